@@ -1,0 +1,574 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/Audio.h"
+#include "engine/Physics.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+
+namespace eng {
+
+namespace {
+Engine* g_current = nullptr;
+// Clock comparisons allow for the rounding of summed frame deltas (12 x 1/60 is a hair
+// under 0.2 in binary), so a 0.2 s wait ends on frame 12, not 13.
+constexpr double kTimeEpsilon = 1e-7;
+
+std::vector<std::function<void()>>& StaticResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+}  // namespace
+
+Object* ResolveObject(std::uint32_t slot, std::uint32_t generation) {
+    Engine* e = g_current;
+    return e ? e->Resolve(slot, generation) : nullptr;
+}
+
+void RoutinePromise::unhandled_exception() { std::terminate(); }
+
+void BeginWait(RoutinePromise& p, WaitKind kind, double seconds, std::function<bool()> until) {
+    Engine& e = Engine::Current();
+    p.waitKind = kind;
+    p.waitFrame = e.time().frameCount;
+    p.waitUntil = (kind == WaitKind::RealTime ? e.time().unscaledTime : e.time().time) + seconds;
+    p.until = std::move(until);
+    static std::uint64_t seq = 0;  // order of waits across the process; only relative order matters
+    p.waitSeq = ++seq;
+}
+
+glm::vec2 Camera::ScreenToWorld(glm::vec2 screen) const {
+    float k = worldHeight / canvas.y;
+    return center + (screen - canvas * 0.5f) * k;
+}
+
+glm::vec2 Camera::WorldToScreen(glm::vec3 world) const {
+    float k = canvas.y / worldHeight;
+    return (glm::vec2(world.x, world.z) - center) * k + canvas * 0.5f;
+}
+
+Engine::Engine(EngineConfig config)
+    : physics_(std::make_unique<PhysicsWorld>()),
+      tweens_(std::make_unique<TweenSystem>()),
+      ui_(std::make_unique<UiSystem>()),
+      audio_(std::make_unique<AudioSystem>()),
+      prefs_(config.prefs ? std::move(config.prefs) : MakeMemoryPrefStore()),
+      rng_(config.seed),
+      contentDir_(config.contentDir.empty() ? std::string(TRUCKLOAD_SOURCE_DIR) + "/content" : config.contentDir) {
+    developmentBuild = config.developmentBuild;
+    slots_.push_back(Slot{});  // slot 0 is never used, so a zero Ref is always empty
+    localClock = [] {
+        return static_cast<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    };
+    previous_ = g_current;
+    g_current = this;
+    for (auto& reset : StaticResets()) reset();
+}
+
+Engine::~Engine() {
+    Engine* saved = g_current;
+    g_current = this;
+    // Objects go first: their colliders and sources unhook from the subsystems.
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (!o->parentObject()) roots.push_back(o.get());
+    for (GameObject* g : roots) DestroyNow(g);
+    RemoveDestroyed();
+    for (auto& r : routines_)
+        if (r->handle) r->handle.destroy();
+    routines_.clear();
+    tweens_->Clear();
+    g_current = (saved == this) ? previous_ : saved;
+}
+
+Engine& Engine::Current() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+void Engine::RegisterStaticReset(std::function<void()> fn) { StaticResets().push_back(std::move(fn)); }
+
+// ---------------- objects ----------------
+
+void Engine::Register(Object* o) {
+    std::uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(Slot{});
+    }
+    Slot& s = slots_[slot];
+    s.obj = o;
+    if (s.generation == 0) s.generation = 1;
+    o->slot_ = slot;
+    o->generation_ = s.generation;
+}
+
+void Engine::Unregister(Object* o) {
+    if (o->slot_ == 0 || o->slot_ >= slots_.size()) return;
+    Slot& s = slots_[o->slot_];
+    if (s.obj != o) return;
+    s.obj = nullptr;
+    ++s.generation;
+    if (s.generation == 0) s.generation = 1;
+    freeSlots_.push_back(o->slot_);
+}
+
+Object* Engine::Resolve(std::uint32_t slot, std::uint32_t generation) const {
+    if (slot == 0 || slot >= slots_.size()) return nullptr;
+    const Slot& s = slots_[slot];
+    return s.generation == generation ? s.obj : nullptr;
+}
+
+GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
+    auto obj = std::make_unique<GameObject>(name);
+    GameObject* raw = obj.get();
+    Register(raw);
+    objects_.push_back(std::move(obj));
+    if (parent) raw->transform.SetParent(&parent->transform, false);
+    return raw;
+}
+
+void Engine::Destroy(GameObject* obj) {
+    if (!obj || obj->destroyPending_) return;
+    std::vector<GameObject*> stack{obj};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->destroyPending_ = true;
+        for (Transform* c : g->transform.children()) stack.push_back(c->gameObject());
+    }
+    pendingDestroy_.push_back(obj);
+}
+
+void Engine::DontDestroyOnLoad(GameObject* obj) {
+    GameObject* root = obj;
+    while (root->parentObject()) root = root->parentObject();
+    root->kept_ = true;
+}
+
+GameObject* Engine::Find(const std::string& name) const {
+    for (const auto& o : objects_)
+        if (o->name == name && !o->destroyPending_ && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+GameObject* Engine::FindIncludingInactive(const std::string& name) const {
+    for (const auto& o : objects_)
+        if (o->name == name && !o->destroyPending_) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& o : objects_)
+        if (o->tag == tag && !o->destroyPending_ && o->activeInHierarchy()) out.push_back(o.get());
+    return out;
+}
+
+std::vector<GameObject*> Engine::AllObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(objects_.size());
+    for (const auto& o : objects_) out.push_back(o.get());
+    return out;
+}
+
+void Engine::CallEnable(Component* c) {
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+        if (c->removed_ || !c->owner_->activeInHierarchy()) return;
+    }
+    if (c->enabled_ && !c->enabledHookState_) {
+        c->enabledHookState_ = true;
+        c->OnEnable();
+    }
+}
+
+void Engine::CallDisable(Component* c) {
+    if (c->enabledHookState_) {
+        c->enabledHookState_ = false;
+        c->OnDisable();
+    }
+    StopRoutines(c, nullptr);
+}
+
+void Engine::OnComponentAdded(Component* c) {
+    Register(c);
+    c->order_ = ++componentOrder_;
+    components_.push_back(c);
+    if (c->owner_->activeInHierarchy()) CallEnable(c);
+}
+
+void Engine::OnActiveChanged(GameObject* g, bool nowActive) {
+    // Copy: a hook may add components to this object.
+    std::vector<Component*> comps;
+    for (auto& c : g->components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (c->removed_) continue;
+        if (nowActive)
+            CallEnable(c);
+        else
+            CallDisable(c);
+    }
+}
+
+void Engine::RemoveComponentLater(Component* c) {
+    if (c->removed_) return;
+    CallDisable(c);
+    CancelInvoke(c, nullptr);
+    c->removed_ = true;
+    pendingRemove_.push_back(c);
+}
+
+void Engine::DestroyNow(GameObject* g) {
+    // Children first, as they were created inside their parent.
+    std::vector<Transform*> kids = g->transform.children();
+    for (Transform* k : kids) DestroyNow(k->gameObject());
+    g->destroyPending_ = true;
+    for (auto& c : g->components_) {
+        if (c->removed_) continue;
+        CallDisable(c.get());
+        CancelInvoke(c.get(), nullptr);
+    }
+    for (auto& c : g->components_) {
+        if (c->removed_) continue;
+        if (c->awoken_) c->OnDestroy();
+        c->removed_ = true;
+    }
+    tweens_->Cancel(g);
+    if (g->transform.parent()) {
+        auto& sib = g->transform.parent()->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &g->transform), sib.end());
+        g->transform.parent_ = nullptr;
+    }
+    for (Transform* k : g->transform.children_) k->parent_ = nullptr;
+    g->transform.children_.clear();
+    for (auto& c : g->components_) {
+        Unregister(c.get());
+        auto it = std::find(components_.begin(), components_.end(), c.get());
+        if (it != components_.end()) *it = nullptr;
+    }
+    Unregister(g);
+}
+
+void Engine::RemoveDestroyed() {
+    // Destroy hooks may destroy more objects; keep going until nothing is pending.
+    while (!pendingDestroy_.empty() || !pendingRemove_.empty()) {
+        auto batch = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (GameObject* g : batch)
+            if (Resolve(g->slot(), g->generation()) == g) DestroyNow(g);
+        auto removals = std::move(pendingRemove_);
+        pendingRemove_.clear();
+        for (Component* c : removals) {
+            if (Resolve(c->slot(), c->generation()) != c) continue;
+            if (c->awoken_) c->OnDestroy();
+            GameObject* owner = c->owner_;
+            Unregister(c);
+            auto it = std::find(components_.begin(), components_.end(), c);
+            if (it != components_.end()) *it = nullptr;
+            auto& v = owner->components_;
+            v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
+        }
+    }
+    // Free the objects whose slots were given up.
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [this](const auto& o) { return Resolve(o->slot(), o->generation()) != o.get(); }),
+                   objects_.end());
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+}
+
+// ---------------- routines and timed calls ----------------
+
+RoutineId Engine::StartRoutine(Component* owner, const std::string& name, Routine r) {
+    Routine::Handle h = r.release();
+    if (!h) return {};
+    if (!owner->owner_->activeInHierarchy() || owner->removed_) {
+        Debug::LogWarning("Coroutine '" + name + "' couldn't be started because the game object '" +
+                          owner->owner_->name + "' is inactive");
+        h.destroy();
+        return {};
+    }
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->id = ++routineIds_;
+    entry->owner = owner;
+    entry->name = name;
+    entry->handle = h;
+    RoutineEntry* raw = entry.get();
+    routines_.push_back(std::move(entry));
+    Resume(*raw);
+    return RoutineId{raw->id};
+}
+
+void Engine::Resume(RoutineEntry& r) {
+    r.running = true;
+    r.handle.resume();
+    r.running = false;
+    if (r.handle.promise().done || r.stopRequested) {
+        r.handle.destroy();
+        r.handle = {};
+        r.owner = nullptr;
+    }
+}
+
+void Engine::StopRoutines(Component* owner, const std::string* name, std::uint64_t id) {
+    for (auto& r : routines_) {
+        if (!r->handle || r->owner != owner) continue;
+        if (name && r->name != *name) continue;
+        if (id && r->id != id) continue;
+        r->stopRequested = true;
+        if (!r->running) {
+            r->handle.destroy();
+            r->handle = {};
+            r->owner = nullptr;
+        }
+    }
+}
+
+std::size_t Engine::routineCount() const {
+    std::size_t n = 0;
+    for (const auto& r : routines_)
+        if (r->handle) ++n;
+    return n;
+}
+
+void Engine::ResumeRoutines() {
+    std::vector<RoutineEntry*> ready;
+    for (auto& r : routines_) {
+        if (!r->handle || r->running) continue;
+        const RoutinePromise& p = r->handle.promise();
+        if (time_.frameCount <= p.waitFrame) continue;
+        bool due = false;
+        switch (p.waitKind) {
+            case WaitKind::None:
+            case WaitKind::NextFrame: due = true; break;
+            case WaitKind::GameTime: due = time_.time + kTimeEpsilon >= p.waitUntil; break;
+            case WaitKind::RealTime: due = time_.unscaledTime + kTimeEpsilon >= p.waitUntil; break;
+            case WaitKind::Until: due = p.until && p.until(); break;
+        }
+        if (due) ready.push_back(r.get());
+    }
+    std::stable_sort(ready.begin(), ready.end(), [](RoutineEntry* a, RoutineEntry* b) {
+        return a->handle.promise().waitSeq < b->handle.promise().waitSeq;
+    });
+    for (RoutineEntry* r : ready)
+        if (r->handle && !r->stopRequested) Resume(*r);
+}
+
+void Engine::Invoke(Component* owner, const std::string& name, double delay, double period, std::function<void()> fn) {
+    timedCalls_.push_back(
+        TimedCall{++timedSeq_, owner, name, time_.time + std::max(0.0, delay), period, std::move(fn), time_.frameCount});
+}
+
+void Engine::CancelInvoke(Component* owner, const std::string* name) {
+    for (auto& t : timedCalls_)
+        if (t.owner == owner && (!name || t.name == *name)) t.cancelled = true;
+}
+
+bool Engine::IsInvoking(const Component* owner, const std::string& name) const {
+    for (const auto& t : timedCalls_)
+        if (!t.cancelled && t.owner == owner && t.name == name) return true;
+    return false;
+}
+
+void Engine::RunTimedCalls() {
+    std::vector<std::size_t> due;
+    for (std::size_t i = 0; i < timedCalls_.size(); ++i) {
+        const TimedCall& t = timedCalls_[i];
+        if (t.cancelled || t.frame >= time_.frameCount) continue;
+        if (time_.time + kTimeEpsilon >= t.due) due.push_back(i);
+    }
+    std::stable_sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
+        return timedCalls_[a].due < timedCalls_[b].due;
+    });
+    std::vector<std::uint64_t> seqs;
+    for (std::size_t i : due) seqs.push_back(timedCalls_[i].seq);
+    for (std::uint64_t seq : seqs) {
+        auto it = std::find_if(timedCalls_.begin(), timedCalls_.end(), [seq](const TimedCall& t) { return t.seq == seq; });
+        if (it == timedCalls_.end() || it->cancelled) continue;
+        auto fn = it->fn;
+        if (it->period >= 0.0) {
+            it->due = time_.time + it->period;
+            it->frame = time_.frameCount;
+        } else {
+            it->cancelled = true;
+        }
+        fn();
+    }
+    timedCalls_.erase(std::remove_if(timedCalls_.begin(), timedCalls_.end(), [](const TimedCall& t) { return t.cancelled; }),
+                      timedCalls_.end());
+}
+
+// ---------------- scenes ----------------
+
+void Engine::RegisterScene(int buildIndex, SceneInfo info) { scenes_[buildIndex] = std::move(info); }
+
+std::string Engine::activeSceneName() const {
+    auto it = scenes_.find(activeScene_);
+    return it == scenes_.end() ? "" : it->second.name;
+}
+
+void Engine::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneIndex = buildIndex;
+    op->startedFrame = time_.frameCount;
+    pendingAsync_ = op;
+    return op;
+}
+
+void Engine::LoadSceneImmediate(int buildIndex) { ReplaceScene(buildIndex); }
+
+void Engine::ReplaceScene(int index) {
+    auto it = scenes_.find(index);
+    if (it == scenes_.end()) {
+        Debug::LogError("Scene with build index " + std::to_string(index) + " is not in the build");
+        return;
+    }
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (!o->parentObject() && !o->kept_ && !o->destroyPending_) roots.push_back(o.get());
+    for (GameObject* g : roots) DestroyNow(g);
+    for (GameObject* g : pendingDestroy_)
+        if (Resolve(g->slot(), g->generation()) == g && !g->kept_) DestroyNow(g);
+    RemoveDestroyed();
+    activeScene_ = index;
+    it->second.build(*this);
+}
+
+void Engine::ApplySceneLoad() {
+    if (pendingLoad_) {
+        int idx = *pendingLoad_;
+        pendingLoad_.reset();
+        ReplaceScene(idx);
+        return;
+    }
+    if (pendingAsync_) {
+        auto op = pendingAsync_;
+        if (time_.frameCount <= op->startedFrame) return;
+        op->progress = 0.9f;
+        if (!op->allowSceneActivation) return;
+        pendingAsync_.reset();
+        ReplaceScene(op->sceneIndex);
+        op->progress = 1.0f;
+        op->isDone = true;
+    }
+}
+
+// ---------------- input ----------------
+
+void Engine::QueueTap(glm::vec2 canvasPoint) { taps_.push_back(canvasPoint); }
+void Engine::QueueKey(int key) { queuedKeys_.insert(key); }
+
+void Engine::DispatchInput() {
+    keysDown_ = std::move(queuedKeys_);
+    queuedKeys_.clear();
+    tapThisFrame_ = false;
+    auto taps = std::move(taps_);
+    taps_.clear();
+    for (glm::vec2 p : taps) {
+        pointer_ = p;
+        tapThisFrame_ = true;
+        ui_->TapAt(p);
+        if (Collider* c = physics_->PickAt(camera_.ScreenToWorld(p))) {
+            std::vector<Component*> comps;
+            for (auto& comp : c->gameObject()->components_) comps.push_back(comp.get());
+            for (Component* comp : comps)
+                if (comp->isActiveAndEnabled() && comp->started_) comp->OnTap();
+        }
+    }
+}
+
+// ---------------- services ----------------
+
+int Engine::RandomRange(int minInclusive, int maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
+    return d(rng_);
+}
+
+float Engine::RandomRange(float minInclusive, float maxInclusive) {
+    if (maxInclusive <= minInclusive) return minInclusive;
+    std::uniform_real_distribution<float> d(minInclusive, maxInclusive);
+    return d(rng_);
+}
+
+void Engine::Post(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+// ---------------- the frame ----------------
+
+void Engine::RunStarts() {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c || c->started_ || c->removed_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Engine::Step(double dt) {
+    Engine* saved = g_current;
+    g_current = this;
+    if (dt < 0) dt = 0;
+
+    // 1. time
+    time_.unscaledDeltaTime = dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.unscaledTime += dt;
+    time_.time += time_.deltaTime;
+    time_.frameCount += 1;
+
+    // 2. Start
+    RunStarts();
+    // 3. input
+    DispatchInput();
+    // 4. Update, in creation order; components added during the pass wait for their Start.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+    // 5. routines
+    ResumeRoutines();
+    // 6. timed calls
+    RunTimedCalls();
+    // 7. tweens
+    tweens_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
+    // 8. LateUpdate
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    }
+    // 9. destruction
+    RemoveDestroyed();
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->handle; }),
+                    routines_.end());
+    // 10. scene load
+    ApplySceneLoad();
+    // 11. posted work, then the broadphase catches up with this frame's moves
+    std::vector<std::function<void()>> posted;
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        posted.swap(posted_);
+    }
+    for (auto& fn : posted) fn();
+    physics_->Sync();
+
+    g_current = saved ? saved : this;
+}
+
+}  // namespace eng

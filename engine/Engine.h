@@ -1,0 +1,283 @@
+// The engine: owner of every scene object, the clock, the frame loop, scenes, input,
+// the preference store, the log and the services. Nothing in here reads a clock or
+// touches a window: the driver (headless or the SDL front end) passes the frame delta
+// to Step() and feeds input before it, so a run is a pure function of seed, delta,
+// input and stored state.
+//
+// Lifecycle of a component:
+//   AddComponent -> Awake (object active) -> OnEnable -> [next frame] Start -> Update...
+//   SetActive(false) / enabled=false -> OnDisable (routines end on deactivation)
+//   Destroy -> OnDisable, OnDestroy at the end of the frame; Refs then read empty.
+//
+// One frame, Step(dt):
+//   1. Time advances: game time by dt x timeScale, real time by dt; frameCount += 1.
+//   2. Components created since the last frame get Start, in creation order.
+//   3. Input of this frame is dispatched: UI buttons under a tap get their click;
+//      the tap goes to the topmost enabled collider under the pointer (OnTap); keys.
+//   4. Update of every enabled component of every active object, in creation order.
+//   5. Routines whose wait is over resume, in the order they began to wait.
+//   6. Timed calls that are due run.
+//   7. Tweens advance on their clock; completion callbacks run.
+//   8. LateUpdate.
+//   9. Objects destroyed in this frame are removed; their handles read empty.
+//  10. A scene load that is ready replaces the scene (kept objects stay).
+//  11. Work queued from other threads runs (posted callbacks), then the front end renders.
+// A wait of t seconds begun in frame n resumes in the first later frame whose clock is
+// at least its start plus t; NextFrame resumes in frame n + 1.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/PrefStore.h"
+#include "engine/Routine.h"
+
+namespace eng {
+
+class PhysicsWorld;
+class TweenSystem;
+class UiSystem;
+class AudioSystem;
+
+struct TimeState {
+    double time = 0.0;              // game time, seconds, at the start of the frame
+    double unscaledTime = 0.0;      // real time, seconds
+    double deltaTime = 0.0;         // game delta of this frame
+    double unscaledDeltaTime = 0.0; // real delta of this frame
+    double fixedDeltaTime = 0.02;   // the physics clock's step, a project setting
+    double timeScale = 1.0;
+    std::int64_t frameCount = 0;
+};
+
+// The top-down camera: maps canvas pixels (1080 x 2400, origin bottom-left) to the lot.
+struct Camera {
+    glm::vec2 center{0.0f, 0.0f};   // world X, Z at the canvas centre
+    float worldHeight = 60.0f;      // world units covered by the canvas height
+    glm::vec2 canvas{1080.0f, 2400.0f};
+    glm::vec2 ScreenToWorld(glm::vec2 screen) const;
+    glm::vec2 WorldToScreen(glm::vec3 world) const;
+};
+
+enum class Reachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
+
+struct AsyncOperation {
+    int sceneIndex = -1;
+    bool allowSceneActivation = true;
+    float progress = 0.0f;  // 0.9 once loaded and waiting for activation, 1 when done
+    bool isDone = false;
+    std::int64_t startedFrame = 0;
+};
+
+struct SceneInfo {
+    std::string name;
+    std::function<void(Engine&)> build;
+};
+
+struct EngineConfig {
+    std::uint32_t seed = 1;
+    bool developmentBuild = false;
+    std::string contentDir;  // root of content/ (levels/, config.json); empty: the source tree's
+    std::unique_ptr<PrefStore> prefs;  // null: in-memory store
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine the static facades talk to: the most recently constructed live one.
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    // --- the frame ---
+    void Step(double dt);
+    const TimeState& time() const { return time_; }
+    void setTimeScale(double s) { time_.timeScale = s < 0 ? 0 : s; }
+    void setFixedDeltaTime(double s) { time_.fixedDeltaTime = s; }
+
+    // --- objects ---
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    void Destroy(GameObject* obj);
+    void DontDestroyOnLoad(GameObject* obj);
+    GameObject* Find(const std::string& name) const;  // active objects only
+    GameObject* FindIncludingInactive(const std::string& name) const;
+    std::vector<GameObject*> FindObjectsWithTag(const std::string& tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (c && !c->removed_ && !c->owner_->destroyPending())
+                if (auto* t = dynamic_cast<T*>(c))
+                    if (includeInactive || c->isActiveAndEnabled()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && !c->removed_ && !c->owner_->destroyPending())
+                if (auto* t = dynamic_cast<T*>(c))
+                    if (includeInactive || c->isActiveAndEnabled()) out.push_back(t);
+        return out;
+    }
+    // Every live object, in creation order (roots and children).
+    std::vector<GameObject*> AllObjects() const;
+    Object* Resolve(std::uint32_t slot, std::uint32_t generation) const;
+
+    // --- scenes ---
+    void RegisterScene(int buildIndex, SceneInfo info);
+    void LoadScene(int buildIndex);  // replaces the scene at step 10 of this frame
+    // Loads in the background; ready after one frame, activates at step 10 once allowed.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    // Builds a scene now, before the first frame (the driver's start).
+    void LoadSceneImmediate(int buildIndex);
+    int activeSceneIndex() const { return activeScene_; }
+    std::string activeSceneName() const;
+    int sceneCountInBuildSettings() const { return static_cast<int>(scenes_.size()); }
+
+    // --- input (fed by the driver before Step) ---
+    void QueueTap(glm::vec2 canvasPoint);
+    void QueueKey(int key);  // a key that went down: use the char code ('m', 'b', 'u') or Key*
+    void SetPointer(glm::vec2 canvasPoint) { pointer_ = canvasPoint; }
+    glm::vec2 pointer() const { return pointer_; }
+    bool GetKeyDown(int key) const { return keysDown_.count(key) != 0; }
+    bool tapThisFrame() const { return tapThisFrame_; }
+    Camera& camera() { return camera_; }
+
+    // --- subsystems ---
+    PhysicsWorld& physics() { return *physics_; }
+    TweenSystem& tweens() { return *tweens_; }
+    UiSystem& ui() { return *ui_; }
+    AudioSystem& audio() { return *audio_; }
+    PrefStore& prefs() { return *prefs_; }
+    LogSink& log() { return log_; }
+
+    // --- services ---
+    bool developmentBuild = false;
+    Reachability internetReachability = Reachability::ViaLocalAreaNetwork;
+    bool multiTouchEnabled = true;
+    std::vector<std::string> openedUrls;  // OpenURL records here; the front end may act on it
+    bool quitRequested = false;
+    // The local clock: seconds since the epoch, as local time. Injectable for tests.
+    std::function<std::int64_t()> localClock;
+    int RandomRange(int minInclusive, int maxExclusive);
+    float RandomRange(float minInclusive, float maxInclusive);
+    const std::string& contentDir() const { return contentDir_; }
+
+    // Work finished on another thread is posted here and runs on the main thread at step 11.
+    void Post(std::function<void()> fn);
+
+    // --- routines and timed calls (used through Component) ---
+    RoutineId StartRoutine(Component* owner, const std::string& name, Routine r);
+    void StopRoutines(Component* owner, const std::string* name, std::uint64_t id = 0);
+    void Invoke(Component* owner, const std::string& name, double delay, double period, std::function<void()> fn);
+    void CancelInvoke(Component* owner, const std::string* name);
+    bool IsInvoking(const Component* owner, const std::string& name) const;
+    std::size_t routineCount() const;
+
+    // Called by GameObject/Component.
+    void OnComponentAdded(Component* c);
+    void OnActiveChanged(GameObject* g, bool nowActive);
+    void RemoveComponentLater(Component* c);
+
+    // Static state of the game that must start fresh with each engine (tests build many).
+    static void RegisterStaticReset(std::function<void()> fn);
+
+private:
+    struct RoutineEntry {
+        std::uint64_t id;
+        Component* owner;
+        std::string name;
+        Routine::Handle handle;
+        bool running = false;
+        bool stopRequested = false;
+    };
+    struct TimedCall {
+        std::uint64_t seq;
+        Component* owner;
+        std::string name;
+        double due;
+        double period;  // < 0: once
+        std::function<void()> fn;
+        std::int64_t frame = 0;  // frame the wait began in; a call never runs in that frame
+        bool cancelled = false;
+    };
+    struct Slot {
+        Object* obj = nullptr;
+        std::uint32_t generation = 0;
+    };
+
+    void Register(Object* o);
+    void Unregister(Object* o);
+    void RunStarts();
+    void DispatchInput();
+    void ResumeRoutines();
+    void RunTimedCalls();
+    void RemoveDestroyed();
+    void ApplySceneLoad();
+    void ReplaceScene(int index);
+    void DestroyNow(GameObject* g);
+    void Resume(RoutineEntry& r);
+    void CallEnable(Component* c);
+    void CallDisable(Component* c);
+
+    TimeState time_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    std::vector<Component*> components_;                // creation order (nullptr once removed)
+    std::uint64_t componentOrder_ = 0;
+    std::vector<GameObject*> pendingDestroy_;
+    std::vector<Component*> pendingRemove_;
+
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::uint64_t routineIds_ = 0;
+    std::uint64_t waitSeq_ = 0;
+    std::vector<TimedCall> timedCalls_;
+    std::uint64_t timedSeq_ = 0;
+
+    std::map<int, SceneInfo> scenes_;
+    int activeScene_ = -1;
+    std::optional<int> pendingLoad_;
+    std::shared_ptr<AsyncOperation> pendingAsync_;
+
+    std::vector<glm::vec2> taps_;
+    std::set<int> queuedKeys_, keysDown_;
+    glm::vec2 pointer_{-1.0f, -1.0f};
+    bool tapThisFrame_ = false;
+    Camera camera_;
+
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<TweenSystem> tweens_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<PrefStore> prefs_;
+    LogSink log_;
+    std::mt19937 rng_;
+    std::string contentDir_;
+
+    std::mutex postMutex_;
+    std::vector<std::function<void()>> posted_;
+
+    Engine* previous_ = nullptr;
+    friend Object* ResolveObject(std::uint32_t, std::uint32_t);
+    friend class RoutineAccess;
+};
+
+// Key codes beyond plain characters.
+enum Key : int { KeyEscape = 27, KeyBackspace = 8, KeyReturn = 13 };
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+// The debug log: info, warning and error lines. Every line goes to the current sink,
+// which keeps them in order so that tests and the headless driver can read them back;
+// echoing to stderr is a switch of the sink, off by default.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+    std::int64_t frame;  // frame count when the line was written
+};
+
+class LogSink {
+public:
+    void Write(LogLevel level, std::string text, std::int64_t frame);
+    const std::vector<LogLine>& Lines() const { return lines_; }
+    // Lines written since the previous call (the headless driver's dump uses this).
+    std::vector<LogLine> TakeNew();
+    bool Contains(const std::string& text) const;
+    void Clear() { lines_.clear(); taken_ = 0; }
+    bool echoToStderr = false;
+
+private:
+    std::vector<LogLine> lines_;
+    std::size_t taken_ = 0;
+};
+
+// Static facade the game calls; writes to the current engine's sink, or to a process
+// sink when no engine runs (tools, early start-up).
+struct Debug {
+    static void Log(const std::string& text);
+    static void LogWarning(const std::string& text);
+    static void LogError(const std::string& text);
+    static LogSink& Sink();
+};
+
+const char* LogLevelName(LogLevel level);
+
+}  // namespace eng

@@ -1,0 +1,119 @@
+// Physics queries, no dynamics: colliders on the X-Z plane with a height span, used by
+// the walkability grid (sphere overlap), the stops and mystery cars (ray casts) and the
+// tap pick. Backed by a Box2D world used purely as a spatial index; the engine calls
+// Sync() once per frame so moved colliders are seen by the broadphase.
+//
+// Layers are numbers 0..31 with names ("Default" 0, "Unwalkable" 8, ...); a layer mask
+// is a 32-bit set of layers. Trigger colliders are hit by queries unless
+// queriesHitTriggers is switched off (the project-wide default is on).
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+
+namespace eng {
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+    bool isTrigger = false;
+    glm::vec3 center{0.0f};  // local offset from the object
+    // World-space axis-aligned bounds after the object's transform (rotation about Y kept exact).
+    virtual bool IsBox() const = 0;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Awake() override;
+    // Proxy bookkeeping for the physics world.
+    int proxyId = -1;
+};
+
+class BoxCollider : public Collider {
+public:
+    glm::vec3 size{1.0f};
+    bool IsBox() const override { return true; }
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+    bool IsBox() const override { return false; }
+};
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    glm::vec3 point{0.0f};
+    float distance = 0.0f;
+    GameObject* gameObject() const { return collider ? collider->gameObject() : nullptr; }
+};
+
+enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
+
+constexpr int kDefaultRaycastLayers = ~(1 << 2);  // everything but "Ignore Raycast"
+constexpr int kAllLayers = ~0;
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+
+    bool queriesHitTriggers = true;
+
+    // True when a sphere overlaps any enabled collider on the masked layers.
+    bool CheckSphere(glm::vec3 center, float radius, int layerMask,
+                     QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, int layerMask,
+                                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    // Nearest hit along the ray within maxDistance. A ray that starts inside a collider
+    // does not hit that collider.
+    bool Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit* hit, float maxDistance,
+                 int layerMask = kDefaultRaycastLayers,
+                 QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                       int layerMask = kDefaultRaycastLayers,
+                                       QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    // The tap pick: the enabled collider whose top is highest under a world X-Z point,
+    // on layers other than "Ignore Raycast".
+    Collider* PickAt(glm::vec2 worldXZ);
+
+    // Called by colliders and by the engine each frame.
+    void Add(Collider* c);
+    void Remove(Collider* c);
+    void Sync();
+    std::size_t colliderCount() const;
+
+    struct Impl;
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+struct LayerMask {
+    static int NameToLayer(const std::string& name);  // -1 when unknown
+    static std::string LayerToName(int layer);
+    static int GetMask(std::initializer_list<const char*> names);
+};
+
+struct Physics {
+    static bool CheckSphere(glm::vec3 c, float r, int mask);
+    static bool Raycast(glm::vec3 origin, glm::vec3 dir, RaycastHit* hit, float maxDistance,
+                        int mask = kDefaultRaycastLayers);
+};
+
+// World-space footprint of a collider: an oriented rectangle or a circle on X-Z, plus a
+// height span. Shared by the query code and the front end's debug view.
+struct ColliderShape {
+    bool box = true;
+    glm::vec2 center{0.0f};     // X, Z
+    glm::vec2 halfExtents{0.0f};
+    float angle = 0.0f;         // rotation about Y, radians, as seen from above
+    float radius = 0.0f;
+    float yMin = 0.0f, yMax = 0.0f;
+};
+ColliderShape WorldShape(const Collider& c);
+
+}  // namespace eng

@@ -1,0 +1,29 @@
+#include "engine/Resources.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/Engine.h"
+
+namespace eng {
+
+std::string Resources::PathFor(const std::string& resourcePath) {
+    static const std::string kLevels = "AllLevelPrefeb/";
+    std::string rel = resourcePath;
+    if (rel.rfind(kLevels, 0) == 0) rel = "levels/" + rel.substr(kLevels.size());
+    return Engine::Current().contentDir() + "/" + rel + ".json";
+}
+
+std::optional<TextAsset> Resources::LoadText(const std::string& resourcePath, std::string* error) {
+    std::string file = PathFor(resourcePath);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + file;
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return TextAsset{ss.str(), file};
+}
+
+}  // namespace eng

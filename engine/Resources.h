@@ -1,0 +1,21 @@
+// Resources by path: "AllLevelPrefeb/Level_01" names content/levels/Level_01.json.
+// Loading reads the file; parsing it is the caller's business.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace eng {
+
+struct TextAsset {
+    std::string text;
+    std::string file;  // where it came from, for error messages
+};
+
+struct Resources {
+    // The file a resource path maps to (whether or not it exists).
+    static std::string PathFor(const std::string& resourcePath);
+    // nullopt when the file is missing or unreadable; *error says which.
+    static std::optional<TextAsset> LoadText(const std::string& resourcePath, std::string* error = nullptr);
+};
+
+}  // namespace eng

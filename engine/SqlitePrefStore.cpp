@@ -1,0 +1,420 @@
+#include "engine/SqlitePrefStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Written into the file header so that we know our own stores from other databases.
+constexpr int kApplicationId = 0x54724C64;  // "TrLd"
+constexpr int kSchemaVersion = 1;
+
+constexpr int kTypeInt = 0;
+constexpr int kTypeText = 1;
+constexpr int kTypeFloat = 2;
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+    "PRAGMA application_id = 1416776804;"
+    "PRAGMA user_version = 1;";
+static_assert(kApplicationId == 1416776804 && kSchemaVersion == 1, "keep kCreateSchema in step");
+
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+
+// A damaged or foreign file is moved aside; anything else (a lock held elsewhere, a
+// failing disk) leaves the file alone, since moving it would not help and might hurt.
+enum class Outcome { Ok, BadFile, Unavailable };
+
+Outcome Classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT: return Outcome::BadFile;
+        default: return Outcome::Unavailable;
+    }
+}
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+// One try at opening the file: either a usable database with its values, or why not.
+struct Attempt {
+    Outcome outcome = Outcome::Ok;
+    std::string reason;
+    DbPtr db;
+    StmtPtr upsert;  // after db, so that it is finalized before the database closes
+    std::map<std::string, PrefValue> values;
+
+    void Fail(Outcome o, std::string why) {
+        outcome = o;
+        reason = std::move(why);
+    }
+    void FailSql(int rc, const std::string& doing) {
+        std::string msg = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+        Fail(Classify(rc), doing + ": " + msg);
+    }
+};
+
+std::string ColumnText(sqlite3_stmt* st, int col) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+    int n = sqlite3_column_bytes(st, col);
+    return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Runs a statement that yields rows; each row goes to `row`, which returns false to stop.
+template <typename RowFn>
+int Query(sqlite3* db, const char* sql, RowFn&& row) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    StmtPtr st(raw);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        if (!row(st.get())) return SQLITE_OK;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int PragmaInt(sqlite3* db, const char* sql, long long* out) {
+    *out = 0;
+    return Query(db, sql, [&](sqlite3_stmt* st) {
+        *out = sqlite3_column_int64(st, 0);
+        return false;
+    });
+}
+
+// Checks that the database is one of our stores, or empty; fills `isEmpty`.
+void Inspect(Attempt& a, bool* isEmpty) {
+    sqlite3* db = a.db.get();
+    std::string firstProblem;
+    int rc = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* st) {
+        firstProblem = ColumnText(st, 0);
+        return false;
+    });
+    if (rc != SQLITE_OK) { a.FailSql(rc, "reading it failed"); return; }
+    if (firstProblem != "ok") { a.Fail(Outcome::BadFile, "it is damaged: " + firstProblem); return; }
+
+    long long appId = 0, version = 0;
+    if ((rc = PragmaInt(db, "PRAGMA application_id", &appId)) != SQLITE_OK ||
+        (rc = PragmaInt(db, "PRAGMA user_version", &version)) != SQLITE_OK) {
+        a.FailSql(rc, "reading its header failed");
+        return;
+    }
+
+    std::vector<std::pair<std::string, std::string>> objects;  // (type, name), ours or not
+    bool hasPrefs = false;
+    rc = Query(db, "SELECT type, name FROM sqlite_schema", [&](sqlite3_stmt* st) {
+        std::string type = ColumnText(st, 0), name = ColumnText(st, 1);
+        if (type == "table" && name == "prefs") hasPrefs = true;
+        else if (name.rfind("sqlite_", 0) != 0) objects.emplace_back(type, name);
+        return true;
+    });
+    if (rc != SQLITE_OK) { a.FailSql(rc, "reading its tables failed"); return; }
+
+    *isEmpty = !hasPrefs && objects.empty() && appId == 0 && version == 0;
+    if (*isEmpty) return;
+    if (appId != kApplicationId) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "0x%08llx", static_cast<unsigned long long>(appId) & 0xffffffffull);
+        a.Fail(Outcome::BadFile, std::string("it is a database of another program, application id ") + buf);
+        return;
+    }
+    if (version != kSchemaVersion) {
+        a.Fail(Outcome::BadFile, "its format version " + std::to_string(version) + " is not one this game reads");
+        return;
+    }
+    if (!objects.empty()) {
+        a.Fail(Outcome::BadFile, "it holds an unexpected " + objects[0].first + " '" + objects[0].second + "'");
+        return;
+    }
+    if (!hasPrefs) { a.Fail(Outcome::BadFile, "its table 'prefs' is missing"); return; }
+
+    // The columns must be the ones we write: (name, declared type, not null, primary key).
+    using Col = std::tuple<std::string, std::string, int, int>;
+    const std::vector<Col> want{{"key", "TEXT", 0, 1}, {"type", "INTEGER", 1, 0}, {"value", "", 0, 0}};
+    std::vector<Col> have;
+    rc = Query(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* st) {
+        have.emplace_back(ColumnText(st, 1), ColumnText(st, 2), sqlite3_column_int(st, 3),
+                          sqlite3_column_int(st, 5));
+        return true;
+    });
+    if (rc != SQLITE_OK) { a.FailSql(rc, "reading its columns failed"); return; }
+    if (have != want) a.Fail(Outcome::BadFile, "its table 'prefs' has other columns than a store's");
+}
+
+void LoadValues(Attempt& a) {
+    std::string bad;
+    int rc = Query(a.db.get(), "SELECT key, type, value FROM prefs", [&](sqlite3_stmt* st) {
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) { bad = "it holds a key that is not text"; return false; }
+        std::string key = ColumnText(st, 0);
+        long long type = sqlite3_column_type(st, 1) == SQLITE_INTEGER ? sqlite3_column_int64(st, 1) : -1;
+        int vt = sqlite3_column_type(st, 2);
+        if (type == kTypeInt && vt == SQLITE_INTEGER) {
+            long long v = sqlite3_column_int64(st, 2);
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+                a.values.emplace(std::move(key), PrefValue(static_cast<int>(v)));
+                return true;
+            }
+        } else if (type == kTypeText && vt == SQLITE_TEXT) {
+            a.values.emplace(std::move(key), PrefValue(ColumnText(st, 2)));
+            return true;
+        } else if (type == kTypeFloat && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER)) {
+            a.values.emplace(std::move(key), PrefValue(static_cast<float>(sqlite3_column_double(st, 2))));
+            return true;
+        } else if (type == kTypeFloat && vt == SQLITE_NULL) {
+            // SQLite stores a NaN as NULL; it is the only way a float row reads as NULL.
+            a.values.emplace(std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()));
+            return true;
+        }
+        bad = "the value of key '" + key + "' does not fit its type";
+        return false;
+    });
+    if (rc != SQLITE_OK) a.FailSql(rc, "reading its values failed");
+    else if (!bad.empty()) a.Fail(Outcome::BadFile, bad);
+}
+
+void TryOpen(Attempt& a, const std::string& path) {
+    std::error_code ec;
+    auto st = fs::status(path, ec);
+    bool exists = fs::exists(st);
+    // Opening a FIFO would hang and a directory cannot be a store: both are moved aside.
+    if (exists && fs::is_directory(st)) return a.Fail(Outcome::BadFile, "it is a directory, not a store file");
+    if (exists && !fs::is_regular_file(st)) return a.Fail(Outcome::BadFile, "it is not a regular file");
+
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    a.db.reset(raw);
+    if (rc != SQLITE_OK) {
+        a.FailSql(rc, "opening it failed");
+        if (exists && (rc & 0xff) == SQLITE_CANTOPEN) a.outcome = Outcome::BadFile;
+        return;
+    }
+    sqlite3* db = a.db.get();
+    sqlite3_extended_result_codes(db, 1);
+    // Another copy of the game may be writing; wait for it rather than call the file bad.
+    sqlite3_busy_timeout(db, 2000);
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return a.Fail(exists ? Outcome::BadFile : Outcome::Unavailable, "it cannot be written");
+
+    bool isEmpty = false;
+    Inspect(a, &isEmpty);
+    if (a.outcome != Outcome::Ok) return;
+
+    // Only now that the file is known to be ours may we change how it is journalled.
+    // Every acknowledged write must survive a kill, so each commit is synced.
+    if ((rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return a.FailSql(rc, "switching it to write-ahead logging failed");
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return a.FailSql(rc, "setting synchronous writes failed");
+
+    if (isEmpty) {
+        const std::string create = std::string("BEGIN IMMEDIATE;") + kCreateSchema + "COMMIT;";
+        if ((rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+            a.FailSql(rc, "creating the store failed");
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return;
+        }
+    } else {
+        LoadValues(a);
+        if (a.outcome != Outcome::Ok) return;
+    }
+
+    sqlite3_stmt* upsert = nullptr;
+    rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+    a.upsert.reset(upsert);
+    if (rc != SQLITE_OK) return a.FailSql(rc, "preparing writes failed");
+}
+
+bool Exists(const std::string& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Renames `from` to `to` only if `to` does not exist; errno is EEXIST when it does.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot refuse to replace: check first, as well as we can.
+    if (Exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves a bad store and the journal files that belong to it to a name nobody uses yet.
+std::optional<std::string> MoveAside(const std::string& path, std::string* error) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".corrupt-" + stamp;
+    static const char* const kCompanions[] = {"-wal", "-journal"};
+
+    for (int n = 0; n < 10000; ++n) {
+        std::string target = n == 0 ? base : base + "-" + std::to_string(n);
+        bool taken = Exists(target);
+        for (const char* c : kCompanions) taken = taken || Exists(target + c);
+        if (taken) continue;
+        if (!RenameNoReplace(path, target)) {
+            if (errno == EEXIST) continue;
+            *error = "renaming it to " + target + " failed: " + std::strerror(errno);
+            return std::nullopt;
+        }
+        for (const char* c : kCompanions) {
+            // A journal left next to a fresh store would be replayed into it.
+            if (Exists(path + c) && !RenameNoReplace(path + c, target + c)) {
+                *error = "moved it to " + target + " but renaming its " + c + " file failed: " + std::strerror(errno);
+                return std::nullopt;
+            }
+        }
+        std::error_code ec;
+        fs::remove(path + "-shm", ec);  // only an index into the journal, rebuilt on open
+        return target;
+    }
+    *error = "every name like " + base + "-N is taken";
+    return std::nullopt;
+}
+
+class SqlitePrefStore final : public PrefStore {
+public:
+    SqlitePrefStore(std::string path, Attempt&& a)
+        : path_(std::move(path)), db_(a.db.release()), upsert_(a.upsert.release()), values_(std::move(a.values)) {}
+
+    ~SqlitePrefStore() override {
+        sqlite3_finalize(upsert_);
+        sqlite3_close_v2(db_);
+    }
+
+    bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
+
+    std::optional<PrefValue> Get(const std::string& key) const override {
+        auto it = values_.find(key);
+        if (it == values_.end()) return std::nullopt;
+        return it->second;
+    }
+
+    std::map<std::string, PrefValue> All() const override { return values_; }
+
+    void Set(const std::string& key, const PrefValue& value) override {
+        auto it = values_.find(key);
+        // The same value again changes nothing on disk; spare the sync, unless an earlier
+        // write of this key failed and the disk still holds something else.
+        if (it != values_.end() && it->second == value && !unsaved_.count(key)) return;
+        values_[key] = value;
+
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const int* i = std::get_if<int>(&value)) {
+            sqlite3_bind_int(upsert_, 2, kTypeInt);
+            sqlite3_bind_int(upsert_, 3, *i);
+        } else if (const std::string* s = std::get_if<std::string>(&value)) {
+            sqlite3_bind_int(upsert_, 2, kTypeText);
+            sqlite3_bind_text(upsert_, 3, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_int(upsert_, 2, kTypeFloat);
+            sqlite3_bind_double(upsert_, 3, static_cast<double>(std::get<float>(value)));
+        }
+        int rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        if (rc == SQLITE_DONE) {
+            unsaved_.erase(key);
+            return;
+        }
+        // The game reads on from memory; the player should still learn that saving broke.
+        unsaved_.insert(key);
+        Debug::LogError("Preference store " + path_ + ": saving '" + key + "' failed: " + sqlite3_errmsg(db_));
+    }
+
+private:
+    std::string path_;
+    sqlite3* db_;
+    sqlite3_stmt* upsert_;
+    std::map<std::string, PrefValue> values_;
+    std::set<std::string> unsaved_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrefStore> OpenSqlitePrefStore(const std::string& path, SqliteOpenReport* report) {
+    SqliteOpenReport local;
+    SqliteOpenReport& r = report ? *report : local;
+    r = SqliteOpenReport{};
+    r.path = path;
+    const std::string noSave = "; nothing will be saved this run";
+    auto inMemory = [&](std::string warning) {
+        r.warning = std::move(warning);
+        Debug::LogWarning(r.warning);
+        return MakeMemoryPrefStore();
+    };
+
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        fs::create_directories(parent, ec);
+        if (ec) return inMemory("Preference store " + path + ": cannot create its folder " + parent.string() + " (" + ec.message() + ")" + noSave);
+    }
+
+    Attempt first;
+    TryOpen(first, path);
+    if (first.outcome == Outcome::Ok) return std::make_unique<SqlitePrefStore>(path, std::move(first));
+    if (first.outcome == Outcome::Unavailable)
+        return inMemory("Preference store " + path + " cannot be used now (" + first.reason + "); it was left as it is" + noSave);
+
+    first.upsert.reset();
+    first.db.reset();  // close it before it is renamed
+    std::string moveError;
+    std::optional<std::string> aside = MoveAside(path, &moveError);
+    if (!aside)
+        return inMemory("Preference store " + path + " is not a valid store (" + first.reason + ") and could not be moved aside (" + moveError + ")" + noSave);
+    r.movedAsideTo = aside;
+
+    Attempt fresh;
+    TryOpen(fresh, path);
+    if (fresh.outcome != Outcome::Ok)
+        return inMemory("Preference store " + path + " was not a valid store (" + first.reason + "); moved it to " + *aside + ", but a fresh store could not be started (" + fresh.reason + ")" + noSave);
+    r.warning = "Preference store " + path + " was not a valid store (" + first.reason + "); moved it to " + *aside + " and started a fresh store";
+    Debug::LogWarning(r.warning);
+    return std::make_unique<SqlitePrefStore>(path, std::move(fresh));
+}
+
+std::string DefaultDataDirectory() {
+    // Relative values are to be ignored, so a stray setting cannot scatter saves around.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "truckload").string();
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0]) home = h;
+    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    else home = ".";
+    return (fs::path(home) / ".local" / "share" / "truckload").string();
+}
+
+}  // namespace eng
