@@ -33,11 +33,14 @@ constexpr int kTypeInt = 0;
 constexpr int kTypeText = 1;
 constexpr int kTypeFloat = 2;
 
-constexpr const char* kCreateSchema =
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
-    "PRAGMA application_id = 1416776804;"
-    "PRAGMA user_version = 1;";
-static_assert(kApplicationId == 1416776804 && kSchemaVersion == 1, "keep kCreateSchema in step");
+// The value column has no declared type, so SQLite keeps each value exactly as bound.
+std::string CreateSchemaSql() {
+    return "BEGIN IMMEDIATE;"
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+           "PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
+           "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";"
+           "COMMIT;";
+}
 
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
@@ -128,7 +131,7 @@ void Inspect(Attempt& a, bool* isEmpty) {
         return;
     }
 
-    std::vector<std::pair<std::string, std::string>> objects;  // (type, name), ours or not
+    std::vector<std::pair<std::string, std::string>> objects;  // (type, name) of what is not ours
     bool hasPrefs = false;
     rc = Query(db, "SELECT type, name FROM sqlite_schema", [&](sqlite3_stmt* st) {
         std::string type = ColumnText(st, 0), name = ColumnText(st, 1);
@@ -218,6 +221,9 @@ void TryOpen(Attempt& a, const std::string& path) {
     }
     sqlite3* db = a.db.get();
     sqlite3_extended_result_codes(db, 1);
+    // Closing would fold another program's journal into its file; a file we end up moving
+    // aside must keep the bytes it had. Switched back on once the file is known to be ours.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Another copy of the game may be writing; wait for it rather than call the file bad.
     sqlite3_busy_timeout(db, 2000);
     if (sqlite3_db_readonly(db, "main") == 1)
@@ -235,8 +241,7 @@ void TryOpen(Attempt& a, const std::string& path) {
         return a.FailSql(rc, "setting synchronous writes failed");
 
     if (isEmpty) {
-        const std::string create = std::string("BEGIN IMMEDIATE;") + kCreateSchema + "COMMIT;";
-        if ((rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        if ((rc = sqlite3_exec(db, CreateSchemaSql().c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
             a.FailSql(rc, "creating the store failed");
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             return;
@@ -250,6 +255,7 @@ void TryOpen(Attempt& a, const std::string& path) {
     rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
     a.upsert.reset(upsert);
     if (rc != SQLITE_OK) return a.FailSql(rc, "preparing writes failed");
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 }
 
 bool Exists(const std::string& p) {
@@ -290,7 +296,7 @@ std::optional<std::string> MoveAside(const std::string& path, std::string* error
             return std::nullopt;
         }
         for (const char* c : kCompanions) {
-            // A journal left next to a fresh store would be replayed into it.
+            // Its latest writes may be only in its journal, which a fresh store would discard.
             if (Exists(path + c) && !RenameNoReplace(path + c, target + c)) {
                 *error = "moved it to " + target + " but renaming its " + c + " file failed: " + std::strerror(errno);
                 return std::nullopt;

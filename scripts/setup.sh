@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Makes this machine ready to build Truckload, then builds it into build/.
+# Debian 12 packages are installed only when missing, and only as root; anyone else is
+# told what is missing and how to install it.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+packages=(
+  g++ cmake pkg-config
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
+  libbox2d-dev libglm-dev nlohmann-json3-dev libcli11-dev libboost-dev libsqlite3-dev
+  libgtest-dev libbenchmark-dev
+  fonts-dejavu-core
+)
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "setup: dpkg-query not found; this set-up needs Debian 12 with these packages:" >&2
+  echo "  ${packages[*]}" >&2
+  exit 1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)" != "installed" ]]; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} > 0)); then
+  if [[ "$(id -u)" == 0 ]]; then
+    echo "setup: installing ${missing[*]}"
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  else
+    echo "setup: these packages are missing: ${missing[*]}" >&2
+    echo "setup: install them with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# Every switch is given outright, so that a build folder once configured otherwise (by
+# hand, or for CI) still builds the game, its tests and its benchmarks the same way.
+werror=OFF
+if [[ "${CI:-}" == "true" ]]; then werror=ON; fi
+
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUCKLOAD_WERROR="$werror" \
+  -DTRUCKLOAD_APP=ON -DTRUCKLOAD_TESTS=ON -DTRUCKLOAD_BENCH=ON
+cmake --build "$root/build" -j"$(nproc)"
