@@ -4,9 +4,14 @@
 
 namespace eng {
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !removed_ && owner_ && owner_->activeInHierarchy();
+namespace {
+// The engine that owns the component's object: with several engines alive (tests), the
+// current one may be another.
+Engine& EngineOf(const Component* c) {
+    GameObject* g = c->gameObject();
+    return g && g->engine() ? *g->engine() : Engine::Current();
 }
+}  // namespace
 
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
@@ -21,28 +26,28 @@ void Component::setEnabled(bool on) {
     }
 }
 
-RoutineId Component::StartCoroutine(Routine r) { return Engine::Current().StartRoutine(this, "", std::move(r)); }
+RoutineId Component::StartCoroutine(Routine r) { return EngineOf(this).StartRoutine(this, "", std::move(r)); }
 RoutineId Component::StartCoroutine(const std::string& name, Routine r) {
-    return Engine::Current().StartRoutine(this, name, std::move(r));
+    return EngineOf(this).StartRoutine(this, name, std::move(r));
 }
-void Component::StopCoroutine(const std::string& name) { Engine::Current().StopRoutines(this, &name); }
+void Component::StopCoroutine(const std::string& name) { EngineOf(this).StopRoutines(this, &name); }
 void Component::StopCoroutine(RoutineId id) {
-    if (id) Engine::Current().StopRoutines(this, nullptr, id.id);
+    if (id) EngineOf(this).StopRoutines(this, nullptr, id.id);
 }
-void Component::StopAllCoroutines() { Engine::Current().StopRoutines(this, nullptr); }
+void Component::StopAllCoroutines() { EngineOf(this).StopRoutines(this, nullptr); }
 
 void Component::Invoke(const std::string& name, double delay, std::function<void()> fn) {
-    Engine::Current().Invoke(this, name, delay, -1.0, std::move(fn));
+    EngineOf(this).Invoke(this, name, delay, -1.0, std::move(fn));
 }
 void Component::InvokeRepeating(const std::string& name, double delay, double period, std::function<void()> fn) {
-    Engine::Current().Invoke(this, name, delay, period, std::move(fn));
+    EngineOf(this).Invoke(this, name, delay, period, std::move(fn));
 }
-void Component::CancelInvoke(const std::string& name) { Engine::Current().CancelInvoke(this, &name); }
-void Component::CancelInvoke() { Engine::Current().CancelInvoke(this, nullptr); }
-bool Component::IsInvoking(const std::string& name) const { return Engine::Current().IsInvoking(this, name); }
+void Component::CancelInvoke(const std::string& name) { EngineOf(this).CancelInvoke(this, &name); }
+void Component::CancelInvoke() { EngineOf(this).CancelInvoke(this, nullptr); }
+bool Component::IsInvoking(const std::string& name) const { return EngineOf(this).IsInvoking(this, name); }
 
 void DestroyComponent(Component* c) {
-    if (c) Engine::Current().RemoveComponentLater(c);
+    if (c) EngineOf(c).RemoveComponentLater(c);
 }
 
 }  // namespace eng

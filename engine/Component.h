@@ -5,6 +5,7 @@
 // per-frame hooks off, as well as taps. Routines and timed calls belong to the component
 // and end with it.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,7 +26,7 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     // Enabled and on an object active in hierarchy.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return enabled_ && !removed_ && owner_ && owner_->activeInHierarchy(); }
 
     template <class T>
     T* GetComponent() const { return owner_->GetComponent<T>(); }
@@ -66,6 +67,7 @@ private:
     bool removed_ = false;
     bool enabledHookState_ = false;  // OnEnable delivered and not yet matched by OnDisable
     std::uint64_t order_ = 0;        // creation order
+    std::uint32_t liveRoutines_ = 0; // lets the engine skip the routine list when it is 0
 };
 
 // Removes a component at the end of the frame (its routines stop at once).

@@ -23,6 +23,26 @@ std::vector<std::function<void()>>& StaticResets() {
     static std::vector<std::function<void()>> resets;
     return resets;
 }
+
+// Every engine alive, oldest first. Engines may end in any order (a test fixture that swaps
+// its engine ends the older one last), and the facades must never reach a dead one.
+std::vector<Engine*>& LiveEngines() {
+    static std::vector<Engine*> live;
+    return live;
+}
+
+// Makes an engine current for the length of a call into game code, so hooks and routines
+// that reach Engine::Current() see the engine that called them.
+class CurrentScope {
+public:
+    explicit CurrentScope(Engine* e) : saved_(g_current) { g_current = e; }
+    ~CurrentScope() { g_current = saved_; }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+private:
+    Engine* saved_;
+};
 }  // namespace
 
 Object* ResolveObject(std::uint32_t slot, std::uint32_t generation) {
@@ -38,8 +58,7 @@ void BeginWait(RoutinePromise& p, WaitKind kind, double seconds, std::function<b
     p.waitFrame = e.time().frameCount;
     p.waitUntil = (kind == WaitKind::RealTime ? e.time().unscaledTime : e.time().time) + seconds;
     p.until = std::move(until);
-    static std::uint64_t seq = 0;  // order of waits across the process; only relative order matters
-    p.waitSeq = ++seq;
+    p.waitSeq = ++e.waitSeq_;
 }
 
 glm::vec2 Camera::ScreenToWorld(glm::vec2 screen) const {
@@ -66,7 +85,7 @@ Engine::Engine(EngineConfig config)
         return static_cast<std::int64_t>(
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     };
-    previous_ = g_current;
+    LiveEngines().push_back(this);
     g_current = this;
     for (auto& reset : StaticResets()) reset();
 }
@@ -84,7 +103,9 @@ Engine::~Engine() {
         if (r->handle) r->handle.destroy();
     routines_.clear();
     tweens_->Clear();
-    g_current = (saved == this) ? previous_ : saved;
+    auto& live = LiveEngines();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    g_current = (saved && saved != this) ? saved : (live.empty() ? nullptr : live.back());
 }
 
 Engine& Engine::Current() {
@@ -133,6 +154,7 @@ Object* Engine::Resolve(std::uint32_t slot, std::uint32_t generation) const {
 GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     auto obj = std::make_unique<GameObject>(name);
     GameObject* raw = obj.get();
+    raw->engine_ = this;
     Register(raw);
     objects_.push_back(std::move(obj));
     if (parent) raw->transform.SetParent(&parent->transform, false);
@@ -204,6 +226,7 @@ void Engine::CallDisable(Component* c) {
 }
 
 void Engine::OnComponentAdded(Component* c) {
+    CurrentScope scope(this);
     Register(c);
     c->order_ = ++componentOrder_;
     components_.push_back(c);
@@ -211,6 +234,7 @@ void Engine::OnComponentAdded(Component* c) {
 }
 
 void Engine::OnActiveChanged(GameObject* g, bool nowActive) {
+    CurrentScope scope(this);
     // Copy: a hook may add components to this object.
     std::vector<Component*> comps;
     for (auto& c : g->components_) comps.push_back(c.get());
@@ -246,47 +270,65 @@ void Engine::DestroyNow(GameObject* g) {
         if (c->awoken_) c->OnDestroy();
         c->removed_ = true;
     }
+    // A routine or timed call begun in an OnDestroy would outlive its component.
+    for (auto& c : g->components_) {
+        StopRoutines(c.get(), nullptr);
+        CancelInvoke(c.get(), nullptr);
+    }
     tweens_->Cancel(g);
     if (g->transform.parent()) {
         auto& sib = g->transform.parent()->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &g->transform), sib.end());
         g->transform.parent_ = nullptr;
     }
-    for (Transform* k : g->transform.children_) k->parent_ = nullptr;
-    g->transform.children_.clear();
-    for (auto& c : g->components_) {
-        Unregister(c.get());
-        auto it = std::find(components_.begin(), components_.end(), c.get());
-        if (it != components_.end()) *it = nullptr;
+    // Children made during the hooks above outlive the parent as roots.
+    for (Transform* k : g->transform.children_) {
+        k->parent_ = nullptr;
+        k->gameObject()->RefreshActive();
     }
+    g->transform.children_.clear();
+    compactPending_ = true;
+    // The engine's list drops them in the sweep at the end of RemoveDestroyed (a search
+    // per component here made a scene's teardown quadratic); until then they read removed.
+    for (auto& c : g->components_) Unregister(c.get());
     Unregister(g);
 }
 
 void Engine::RemoveDestroyed() {
     // Destroy hooks may destroy more objects; keep going until nothing is pending.
     while (!pendingDestroy_.empty() || !pendingRemove_.empty()) {
-        auto batch = std::move(pendingDestroy_);
-        pendingDestroy_.clear();
-        for (GameObject* g : batch)
-            if (Resolve(g->slot(), g->generation()) == g) DestroyNow(g);
+        // Single components first: their object may go in this same batch, and its
+        // destruction would otherwise unhook them before their OnDestroy.
         auto removals = std::move(pendingRemove_);
         pendingRemove_.clear();
         for (Component* c : removals) {
             if (Resolve(c->slot(), c->generation()) != c) continue;
             if (c->awoken_) c->OnDestroy();
+            StopRoutines(c, nullptr);
+            CancelInvoke(c, nullptr);
             GameObject* owner = c->owner_;
             Unregister(c);
             auto it = std::find(components_.begin(), components_.end(), c);
             if (it != components_.end()) *it = nullptr;
             auto& v = owner->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
+            compactPending_ = true;
         }
+        auto batch = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (GameObject* g : batch)
+            if (Resolve(g->slot(), g->generation()) == g) DestroyNow(g);
     }
-    // Free the objects whose slots were given up.
+    // Free the objects whose slots were given up (a frame with no losses skips the sweep).
+    // Components first: the unhooked ones still live inside their objects until then.
+    if (!compactPending_) return;
+    compactPending_ = false;
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [this](Component* c) { return !c || Resolve(c->slot(), c->generation()) != c; }),
+                      components_.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [this](const auto& o) { return Resolve(o->slot(), o->generation()) != o.get(); }),
                    objects_.end());
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
 }
 
 // ---------------- routines and timed calls ----------------
@@ -307,6 +349,8 @@ RoutineId Engine::StartRoutine(Component* owner, const std::string& name, Routin
     entry->handle = h;
     RoutineEntry* raw = entry.get();
     routines_.push_back(std::move(entry));
+    ++owner->liveRoutines_;
+    CurrentScope scope(this);  // the body runs now, and its first wait reads this engine's clock
     Resume(*raw);
     return RoutineId{raw->id};
 }
@@ -315,24 +359,25 @@ void Engine::Resume(RoutineEntry& r) {
     r.running = true;
     r.handle.resume();
     r.running = false;
-    if (r.handle.promise().done || r.stopRequested) {
-        r.handle.destroy();
-        r.handle = {};
-        r.owner = nullptr;
-    }
+    if (r.handle.promise().done || r.stopRequested) EndRoutine(r);
+}
+
+void Engine::EndRoutine(RoutineEntry& r) {
+    r.handle.destroy();
+    r.handle = {};
+    if (r.owner) --r.owner->liveRoutines_;
+    r.owner = nullptr;
 }
 
 void Engine::StopRoutines(Component* owner, const std::string* name, std::uint64_t id) {
+    // Most components own no routine: tearing down a scene must not scan the list for each.
+    if (owner->liveRoutines_ == 0) return;
     for (auto& r : routines_) {
         if (!r->handle || r->owner != owner) continue;
         if (name && r->name != *name) continue;
         if (id && r->id != id) continue;
         r->stopRequested = true;
-        if (!r->running) {
-            r->handle.destroy();
-            r->handle = {};
-            r->owner = nullptr;
-        }
+        if (!r->running) EndRoutine(*r);
     }
 }
 
@@ -344,7 +389,8 @@ std::size_t Engine::routineCount() const {
 }
 
 void Engine::ResumeRoutines() {
-    std::vector<RoutineEntry*> ready;
+    std::vector<RoutineEntry*>& ready = readyScratch_;
+    ready.clear();
     for (auto& r : routines_) {
         if (!r->handle || r->running) continue;
         const RoutinePromise& p = r->handle.promise();
@@ -359,11 +405,15 @@ void Engine::ResumeRoutines() {
         }
         if (due) ready.push_back(r.get());
     }
-    std::stable_sort(ready.begin(), ready.end(), [](RoutineEntry* a, RoutineEntry* b) {
+    // Every wait has its own number, so a plain sort gives the one order (and no buffer).
+    auto byWait = [](RoutineEntry* a, RoutineEntry* b) {
         return a->handle.promise().waitSeq < b->handle.promise().waitSeq;
-    });
+    };
+    if (!std::is_sorted(ready.begin(), ready.end(), byWait)) std::sort(ready.begin(), ready.end(), byWait);
+    // Entries live until step 9, so a routine stopped by one resumed before it reads as ended.
     for (RoutineEntry* r : ready)
         if (r->handle && !r->stopRequested) Resume(*r);
+    ready.clear();
 }
 
 void Engine::Invoke(Component* owner, const std::string& name, double delay, double period, std::function<void()> fn) {
@@ -383,29 +433,40 @@ bool Engine::IsInvoking(const Component* owner, const std::string& name) const {
 }
 
 void Engine::RunTimedCalls() {
-    std::vector<std::size_t> due;
+    if (timedCalls_.empty()) return;
+    std::vector<std::size_t>& due = dueScratch_;
+    due.clear();
     for (std::size_t i = 0; i < timedCalls_.size(); ++i) {
         const TimedCall& t = timedCalls_[i];
         if (t.cancelled || t.frame >= time_.frameCount) continue;
         if (time_.time + kTimeEpsilon >= t.due) due.push_back(i);
     }
-    std::stable_sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
-        return timedCalls_[a].due < timedCalls_[b].due;
+    // By due time; ties in the order they were made (seq rises with the index).
+    std::sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
+        const TimedCall& x = timedCalls_[a];
+        const TimedCall& y = timedCalls_[b];
+        return x.due != y.due ? x.due < y.due : x.seq < y.seq;
     });
-    std::vector<std::uint64_t> seqs;
-    for (std::size_t i : due) seqs.push_back(timedCalls_[i].seq);
-    for (std::uint64_t seq : seqs) {
-        auto it = std::find_if(timedCalls_.begin(), timedCalls_.end(), [seq](const TimedCall& t) { return t.seq == seq; });
-        if (it == timedCalls_.end() || it->cancelled) continue;
-        auto fn = it->fn;
-        if (it->period >= 0.0) {
-            it->due = time_.time + it->period;
-            it->frame = time_.frameCount;
+    // Calls made during the pass are appended and nothing is removed before its end, so the
+    // indices stay good even when the vector grows (references do not: re-index each time).
+    for (std::size_t i : due) {
+        TimedCall& t = timedCalls_[i];
+        if (t.cancelled) continue;
+        std::function<void()> fn;
+        if (t.period >= 0.0) {
+            fn = t.fn;
+            // Keep the cadence of the first due time; only a frame longer than the period
+            // (which can run the call just once) moves it on.
+            t.due += t.period;
+            if (t.due + kTimeEpsilon < time_.time) t.due = time_.time + t.period;
+            t.frame = time_.frameCount;
         } else {
-            it->cancelled = true;
+            fn = std::move(t.fn);
+            t.cancelled = true;
         }
         fn();
     }
+    due.clear();
     timedCalls_.erase(std::remove_if(timedCalls_.begin(), timedCalls_.end(), [](const TimedCall& t) { return t.cancelled; }),
                       timedCalls_.end());
 }
@@ -429,7 +490,10 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
     return op;
 }
 
-void Engine::LoadSceneImmediate(int buildIndex) { ReplaceScene(buildIndex); }
+void Engine::LoadSceneImmediate(int buildIndex) {
+    CurrentScope scope(this);
+    ReplaceScene(buildIndex);
+}
 
 void Engine::ReplaceScene(int index) {
     auto it = scenes_.find(index);
@@ -522,8 +586,7 @@ void Engine::RunStarts() {
 }
 
 void Engine::Step(double dt) {
-    Engine* saved = g_current;
-    g_current = this;
+    CurrentScope scope(this);
     if (dt < 0) dt = 0;
 
     // 1. time
@@ -567,8 +630,6 @@ void Engine::Step(double dt) {
     }
     for (auto& fn : posted) fn();
     physics_->Sync();
-
-    g_current = saved ? saved : this;
 }
 
 }  // namespace eng

@@ -5,25 +5,45 @@
 // input and stored state.
 //
 // Lifecycle of a component:
-//   AddComponent -> Awake (object active) -> OnEnable -> [next frame] Start -> Update...
-//   SetActive(false) / enabled=false -> OnDisable (routines end on deactivation)
-//   Destroy -> OnDisable, OnDestroy at the end of the frame; Refs then read empty.
+//   AddComponent on an active object -> Awake, OnEnable at once; on an inactive one both
+//     wait until the object becomes active.
+//   Start: once, before the first Update, at step 2 of the next frame (a component made
+//     by another's Start starts in the same pass); only while active and enabled.
+//   SetActive(false) on the object or a parent, or moving it under an inactive parent
+//     -> OnDisable, and its routines end (children's too); timed calls go on.
+//     Back to active -> OnEnable only: no second Awake or Start, routines stay ended.
+//   enabled = false -> OnDisable; per-frame hooks and taps stop, routines go on.
+//   Destroy -> the object answers until step 9, then OnDisable, OnDestroy (children
+//     first); its routines, timed calls and tweens end, whatever OnDestroy started too,
+//     and Refs read empty. A Ref never reads a later object that reuses the slot.
 //
-// One frame, Step(dt):
+// One frame, Step(dt), exactly in this order:
 //   1. Time advances: game time by dt x timeScale, real time by dt; frameCount += 1.
-//   2. Components created since the last frame get Start, in creation order.
-//   3. Input of this frame is dispatched: UI buttons under a tap get their click;
-//      the tap goes to the topmost enabled collider under the pointer (OnTap); keys.
-//   4. Update of every enabled component of every active object, in creation order.
-//   5. Routines whose wait is over resume, in the order they began to wait.
-//   6. Timed calls that are due run.
-//   7. Tweens advance on their clock; completion callbacks run.
-//   8. LateUpdate.
+//   2. Components made since the last frame get Start, in creation order.
+//   3. Input of this frame: keys become readable (GetKeyDown; a Start at step 2 still
+//      sees the previous frame's); each tap clicks the topmost UI button under it, then
+//      goes to OnTap of the components on the topmost enabled collider under the pointer.
+//   4. Update of every started, enabled component of every active object, in creation
+//      order; components made during the pass wait for their Start.
+//   5. Routines whose wait is over resume, in the order they began to wait. A routine
+//      started here runs to its first wait at once and is not resumed again this frame.
+//   6. Timed calls that are due run, by due time (ties in the order they were made); a
+//      repeating call runs at most once a frame and keeps the cadence of its first due time.
+//   7. Tweens advance on their clock; completion callbacks run (tweens they start begin
+//      with the next frame).
+//   8. LateUpdate, as Update.
 //   9. Objects destroyed in this frame are removed; their handles read empty.
-//  10. A scene load that is ready replaces the scene (kept objects stay).
-//  11. Work queued from other threads runs (posted callbacks), then the front end renders.
+//  10. A scene load that is ready replaces the scene: a LoadScene of this frame, or a
+//      background load that has had a frame and is allowed to activate (its progress is
+//      0.9 while held). Objects not kept are destroyed; the new scene's components get
+//      Awake and OnEnable now and Start next frame.
+//  11. Work queued from other threads runs (posted callbacks), the physics broadphase
+//      catches up with this frame's moves, then the front end renders.
 // A wait of t seconds begun in frame n resumes in the first later frame whose clock is
-// at least its start plus t; NextFrame resumes in frame n + 1.
+// at least its start plus t (summed deltas are forgiven 1e-7 s, so 12 frames of 1/60 s
+// end a 0.2 s wait); NextFrame resumes in frame n + 1. Timed calls and tweens count time
+// the same way. A time scale of 0 freezes game time and everything that waits on it;
+// real-time waits and real-time tweens go on.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -231,6 +251,7 @@ private:
     void ReplaceScene(int index);
     void DestroyNow(GameObject* g);
     void Resume(RoutineEntry& r);
+    void EndRoutine(RoutineEntry& r);  // frees the coroutine frame; the entry goes at step 9
     void CallEnable(Component* c);
     void CallDisable(Component* c);
 
@@ -242,6 +263,7 @@ private:
     std::uint64_t componentOrder_ = 0;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingRemove_;
+    bool compactPending_ = false;  // something was unhooked and awaits the sweep
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::uint64_t routineIds_ = 0;
@@ -272,8 +294,12 @@ private:
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
 
-    Engine* previous_ = nullptr;
+    // Scratch lists of the frame's passes, kept so a frame allocates nothing when idle.
+    std::vector<RoutineEntry*> readyScratch_;
+    std::vector<std::size_t> dueScratch_;
+
     friend Object* ResolveObject(std::uint32_t, std::uint32_t);
+    friend void BeginWait(RoutinePromise& p, WaitKind kind, double seconds, std::function<bool()> until);
     friend class RoutineAccess;
 };
 

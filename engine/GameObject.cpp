@@ -8,38 +8,54 @@ namespace eng {
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->parentObject())
-        if (!g->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActive() {
+    const GameObject* p = parentObject();
+    activeInHierarchy_ = activeSelf_ && (!p || p->activeInHierarchy_);
+    for (Transform* c : transform.children()) c->gameObject()->RefreshActive();
 }
 
 GameObject* GameObject::parentObject() const {
     return transform.parent() ? transform.parent()->gameObject() : nullptr;
 }
 
+Engine& GameObject::owningEngine() const { return engine_ ? *engine_ : Engine::Current(); }
+
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    RefreshActive();  // every flag below is right before the first hook runs
     if (activeInHierarchy() != was) PropagateActive(was);
 }
 
 void GameObject::PropagateActive(bool wasActive) {
-    Engine::Current().OnActiveChanged(this, !wasActive);
-    for (Transform* c : transform.children())
+    owningEngine().OnActiveChanged(this, !wasActive);
+    // Copy: a hook may re-parent the children.
+    std::vector<Transform*> kids = transform.children();
+    for (Transform* c : kids)
         if (c->gameObject()->activeSelf_) c->gameObject()->PropagateActive(wasActive);
 }
 
+void GameObject::OnParentChanged(bool wasActiveInHierarchy) {
+    // The object and everything below it follow the new parent, as with SetActive.
+    RefreshActive();
+    if (activeInHierarchy() != wasActiveInHierarchy) PropagateActive(wasActiveInHierarchy);
+}
+
 void GameObject::OnParentChanged() {
-    // Activation follows the new parent; components hear about it like any other change.
-    Engine& e = Engine::Current();
-    bool now = activeInHierarchy();
-    for (const auto& c : components_) {
-        bool delivered = c->enabledHookState_;
-        if (now && !delivered) e.OnActiveChanged(this, true);
-        if (!now && delivered) e.OnActiveChanged(this, false);
-        break;
+    RefreshActive();
+    SyncActivation(activeInHierarchy());
+}
+
+void GameObject::SyncActivation(bool now) {
+    bool behind = false;
+    for (const auto& c : components_)
+        if (!c->removed_ && c->enabled_ && c->enabledHookState_ != now) behind = true;
+    if (behind) owningEngine().OnActiveChanged(this, now);
+    std::vector<Transform*> kids = transform.children();
+    for (Transform* c : kids) {
+        GameObject* g = c->gameObject();
+        g->SyncActivation(now && g->activeSelf_);
     }
 }
 
@@ -62,7 +78,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
     components_.push_back(std::move(c));
-    Engine::Current().OnComponentAdded(raw);
+    owningEngine().OnComponentAdded(raw);
 }
 
 bool GameObject::IsRemoved(const Component* c) { return c->removed_; }

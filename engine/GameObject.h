@@ -14,6 +14,7 @@
 namespace eng {
 
 class Component;
+class Engine;
 
 class GameObject : public Object {
 public:
@@ -27,7 +28,8 @@ public:
     Transform transform{this};
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date by SetActive and re-parenting, so the per-frame passes read a flag.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Deactivation runs OnDisable and ends the routines of every component below.
     void SetActive(bool active);
 
@@ -76,7 +78,13 @@ public:
     bool CompareTag(const std::string& t) const { return tag == t; }
 
     // Called by Transform when the parent changes (activation may change with it).
+    // `wasActiveInHierarchy` is the object's activation under its old parent.
+    void OnParentChanged(bool wasActiveInHierarchy);
+    // Without the old state: brings every component below in line with the activation now.
     void OnParentChanged();
+
+    // The engine that made the object (null for one made outside an engine).
+    Engine* engine() const { return engine_; }
 
 private:
     friend class Engine;
@@ -95,7 +103,13 @@ private:
         }
     }
 
+    Engine& owningEngine() const;
+    void SyncActivation(bool now);
+    void RefreshActive();  // this object and everything below, from the parent's flag
+
+    Engine* engine_ = nullptr;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool kept_ = false;  // survives scene loads
     std::vector<std::unique_ptr<Component>> components_;
 };

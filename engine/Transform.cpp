@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -55,6 +56,9 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
+    for (const Transform* p = parent; p; p = p->parent_)
+        assert(p != this && "an object cannot become its own descendant");
+    const bool wasActive = owner_->activeInHierarchy();
     glm::vec3 wp = position();
     glm::quat wr = rotation();
     glm::vec3 ws = lossyScale();
@@ -71,7 +75,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                                ps.z != 0 ? ws.z / ps.z : ws.z);
     }
-    owner_->OnParentChanged();
+    owner_->OnParentChanged(wasActive);
 }
 
 Transform* Transform::Find(const std::string& childName) const {
@@ -84,8 +88,9 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
     float len = glm::length(forward);
     if (len < 1e-6f) return glm::quat(1, 0, 0, 0);
     glm::vec3 f = forward / len;
-    glm::vec3 u = up;
-    if (std::abs(glm::dot(f, glm::normalize(u))) > 0.9999f) u = glm::vec3(0, 0, 1);
+    glm::vec3 u = glm::length(up) < 1e-6f ? glm::vec3(0, 1, 0) : glm::normalize(up);
+    // Looking along the up vector leaves the roll open: settle it with +Z as up.
+    if (std::abs(glm::dot(f, u)) > 0.9999f) u = glm::vec3(0, 0, 1);
     glm::vec3 r = glm::normalize(glm::cross(u, f));
     glm::vec3 nu = glm::cross(f, r);
     glm::mat3 m(r, nu, f);  // columns: right, up, forward

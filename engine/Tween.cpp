@@ -22,10 +22,11 @@ float Evaluate(Ease ease, float t) {
             return u * u * ((s + 1) * u + s) + 1;
         }
         case Ease::Flash: {
-            // Blinks between start and end three times, then settles on the end value.
+            // Blinks between start and end three times, then settles on the end value;
+            // it leaves from the start value, as every easing does.
             if (t >= 1.0f) return 1.0f;
             float phase = std::fmod(t * 6.0f, 2.0f);
-            return phase < 1.0f ? 1.0f : 0.0f;
+            return phase < 1.0f ? 0.0f : 1.0f;
         }
     }
     return t;
@@ -52,8 +53,20 @@ TweenHandle& TweenHandle::setOnUpdate(std::function<void(float)> fn) {
     return *this;
 }
 
+namespace {
+// Summed frame deltas miss round numbers by a hair (12 x 1/60 is just under 0.2), and
+// durations come in as floats: forgive both, as the engine's waits do.
+constexpr double kTimeEpsilon = 1e-7;
+
+std::int64_t CurrentFrame() {
+    Engine* e = Engine::CurrentOrNull();
+    return e ? e->time().frameCount : 0;
+}
+}  // namespace
+
 TweenHandle TweenSystem::Add(Entry e) {
     e.id = nextId_++;
+    e.madeInFrame = CurrentFrame();
     entries_.push_back(std::make_unique<Entry>(std::move(e)));
     return TweenHandle(this, entries_.back()->id);
 }
@@ -122,15 +135,26 @@ void TweenSystem::Apply(Entry& e, float k) {
     GameObject* g = e.target.get();
     if (!g) return;
     Transform& t = g->transform;
-    glm::vec4 v = e.from + (e.to - e.from) * k;
+    // The end lands exactly on the target; on the way, the eased mix.
+    glm::vec4 v = k == 1.0f ? e.to : e.from + (e.to - e.from) * k;
+    // Only the axes the tween owns are written; the others keep what they hold now, which
+    // another tween may be changing.
+    auto owned = [&](glm::vec3 now) {
+        for (int i = 0; i < 3; ++i)
+            if (e.axisMask & (1 << i)) now[i] = v[i];
+        return now;
+    };
+    // Back easings overshoot past 1, where the mix of two rotations is no longer unit length.
+    auto turn = [&] { return glm::normalize(glm::slerp(e.qfrom, e.qto, k)); };
     switch (e.kind) {
-        case TweenKind::Move: t.setPosition(glm::vec3(v)); break;
-        case TweenKind::MoveLocal: t.localPosition = glm::vec3(v); break;
-        case TweenKind::Scale: t.localScale = glm::vec3(v); break;
-        case TweenKind::Rotate: t.setRotation(glm::slerp(e.qfrom, e.qto, k)); break;
-        case TweenKind::RotateLocal: t.localRotation = glm::slerp(e.qfrom, e.qto, k); break;
+        case TweenKind::Move: t.setPosition(owned(t.position())); break;
+        case TweenKind::MoveLocal: t.localPosition = owned(t.localPosition); break;
+        case TweenKind::Scale: t.localScale = owned(t.localScale); break;
+        case TweenKind::Rotate: t.setRotation(k == 1.0f ? e.qto : turn()); break;
+        case TweenKind::RotateLocal: t.localRotation = k == 1.0f ? e.qto : turn(); break;
         case TweenKind::Anchored:
-            if (auto* rt = g->GetComponent<RectTransform>()) rt->anchoredPosition = glm::vec2(v);
+            if (auto* rt = g->GetComponent<RectTransform>())
+                rt->anchoredPosition = glm::vec2(owned(glm::vec3(rt->anchoredPosition, 0)));
             break;
         case TweenKind::Alpha:
             if (auto* cg = g->GetComponent<CanvasGroup>())
@@ -144,29 +168,32 @@ void TweenSystem::Apply(Entry& e, float k) {
 }
 
 void TweenSystem::Advance(double gameDelta, double realDelta) {
+    const std::int64_t frame = CurrentFrame();
     // Tweens added by callbacks during this pass start advancing next frame.
     std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Entry* e = entries_[i].get();
+        Entry* e = entries_[i].get();  // entries are boxed: a callback growing the list moves no entry
         if (e->cancelled) continue;
-        if (e->hasTarget && !e->target) {
+        if (e->hasTarget && (!e->target || e->target->destroyPending())) {
             e->cancelled = true;
             continue;
         }
-        float dt = static_cast<float>(e->realClock ? realDelta : gameDelta);
+        double dt = e->realClock ? realDelta : gameDelta;
+        // Made earlier in this frame: the frame's delta was spent before the tween existed.
+        if (e->madeInFrame == frame) dt = 0.0;
         if (!e->started) {
             if (e->delay > 0.0f) {
-                e->delay -= dt;
-                if (e->delay > 0.0f) continue;
-                dt = -e->delay;  // time left over after the delay
-                e->delay = 0.0f;
+                e->waited += dt;
+                if (e->waited + kTimeEpsilon < e->delay) continue;
+                dt = std::max(0.0, e->waited - e->delay);  // time left over after the delay
             }
             Begin(*e);
         }
         e->elapsed += dt;
-        float frac = e->duration <= 0.0f ? 1.0f : std::min(1.0f, e->elapsed / e->duration);
-        Apply(*e, frac >= 1.0f ? 1.0f : Evaluate(e->ease, frac));
-        if (frac >= 1.0f) {
+        const bool ended = e->duration <= 0.0f || e->elapsed + kTimeEpsilon >= e->duration;
+        const float frac = ended ? 1.0f : static_cast<float>(e->elapsed / e->duration);
+        Apply(*e, ended ? 1.0f : Evaluate(e->ease, frac));
+        if (ended) {
             e->cancelled = true;
             if (e->onComplete) {
                 auto fn = std::move(e->onComplete);

@@ -3,8 +3,13 @@
 // (world or local, from Euler degrees), scales, anchored-position moves of UI rects,
 // alpha fades of UI graphics, plain value tweens and delayed calls. A tween captures
 // its start value when its delay has passed, advances at step 7 of each frame, and runs
-// its completion callback in the frame it reaches its end. A tween whose object is
-// destroyed is dropped without its callback. A duration of 0 completes at the next step.
+// its completion callback in the frame it reaches its end. Time counts from the frame the
+// tween is made in, as a wait does: a 0.2 s tween made in frame n ends in the first frame
+// whose clock is at least frame n's plus 0.2 (frame n + 12 at 1/60 s). A single-axis tween
+// writes its axis only, so tweens of other axes of the same object go on beside it. A
+// tween whose object is destroyed, or marked for destruction, is dropped without its
+// callback. A duration of 0 completes at the next step (the same frame's, when made before
+// it). Tweens made by a completion callback begin with the next frame.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -53,7 +58,10 @@ public:
         int axisMask;  // bit 0 x, 1 y, 2 z: which components of a vector the tween writes
         glm::vec4 from{0}, to{0};
         glm::quat qfrom{1, 0, 0, 0}, qto{1, 0, 0, 0};
-        float duration = 0, delay = 0, elapsed = 0;
+        float duration = 0, delay = 0;
+        double elapsed = 0;               // seconds run since the start value was taken
+        double waited = 0;                // seconds of the delay gone by
+        std::int64_t madeInFrame = -1;    // the frame's own time before the tween is not its
         bool started = false, realClock = false;
         Ease ease = Ease::OutQuad;
         std::function<void()> onComplete;

@@ -13,17 +13,40 @@ RectTransform* RectTransform::parentRect() const {
     return nullptr;
 }
 
+namespace {
+// Where a rectangle's pivot lands on the canvas, the scale it is drawn at there, and its
+// own size before scaling.
+struct Placement {
+    glm::vec2 pivotOnCanvas;
+    glm::vec2 scale;
+    glm::vec2 size;
+};
+
+Placement PlaceOnCanvas(const RectTransform& r) {
+    // The parent's rectangle in its own unscaled space, with its pivot at the origin; the
+    // canvas itself is a parent with its pivot at the bottom-left corner.
+    glm::vec2 parentSize = kCanvasSize, parentPivot{0, 0}, parentOrigin{0, 0}, parentScale{1, 1};
+    if (const RectTransform* p = r.parentRect()) {
+        Placement pp = PlaceOnCanvas(*p);
+        parentSize = pp.size;
+        parentPivot = p->pivot;
+        parentOrigin = pp.pivotOnCanvas;
+        parentScale = pp.scale;
+    }
+    glm::vec2 low = -parentSize * parentPivot;
+    glm::vec2 aMin = low + parentSize * r.anchorMin;
+    glm::vec2 aMax = low + parentSize * r.anchorMax;
+    glm::vec2 pivotLocal = aMin + (aMax - aMin) * r.pivot + r.anchoredPosition;
+    glm::vec3 s = r.gameObject()->transform.localScale;
+    return Placement{parentOrigin + parentScale * pivotLocal, parentScale * glm::vec2(s.x, s.y),
+                     (aMax - aMin) + r.sizeDelta};
+}
+}  // namespace
+
 Rect RectTransform::CanvasRect() const {
-    Rect parent = {0, 0, kCanvasSize.x, kCanvasSize.y};
-    if (RectTransform* p = parentRect()) parent = p->CanvasRect();
-    glm::vec2 aMin(parent.x + parent.w * anchorMin.x, parent.y + parent.h * anchorMin.y);
-    glm::vec2 aMax(parent.x + parent.w * anchorMax.x, parent.y + parent.h * anchorMax.y);
-    glm::vec2 size = (aMax - aMin) + sizeDelta;
-    glm::vec2 anchorRef = aMin + (aMax - aMin) * pivot;
-    glm::vec2 pivotPos = anchorRef + anchoredPosition;
-    glm::vec3 s = gameObject()->transform.localScale;
-    glm::vec2 scaled(size.x * s.x, size.y * s.y);
-    return Rect{pivotPos.x - scaled.x * pivot.x, pivotPos.y - scaled.y * pivot.y, scaled.x, scaled.y};
+    Placement p = PlaceOnCanvas(*this);
+    glm::vec2 scaled = p.size * p.scale;
+    return Rect{p.pivotOnCanvas.x - scaled.x * pivot.x, p.pivotOnCanvas.y - scaled.y * pivot.y, scaled.x, scaled.y};
 }
 
 void RectTransform::Place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
@@ -61,10 +84,19 @@ bool Button::Click() {
     return true;
 }
 
-void Slider::setValue(float v) {
+namespace {
+float ClampToSlider(float v, float minValue, float maxValue, bool wholeNumbers) {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     v = std::clamp(v, lo, hi);
     if (wholeNumbers) v = std::round(v);
+    return v;
+}
+}  // namespace
+
+float Slider::value() const { return ClampToSlider(value_, minValue, maxValue, wholeNumbers); }
+
+void Slider::setValue(float v) {
+    v = ClampToSlider(v, minValue, maxValue, wholeNumbers);
     if (v == value_) return;
     value_ = v;
     if (onValueChanged) onValueChanged(v);
@@ -72,7 +104,7 @@ void Slider::setValue(float v) {
 
 float Slider::normalizedValue() const {
     if (maxValue == minValue) return 0.0f;
-    return (value_ - minValue) / (maxValue - minValue);
+    return (value() - minValue) / (maxValue - minValue);
 }
 
 namespace {

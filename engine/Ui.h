@@ -21,7 +21,10 @@ struct Color {
 
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;  // bottom-left corner and size
-    bool Contains(glm::vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    // Edges included; a rectangle without area (a popup scaled to 0) holds no point.
+    bool Contains(glm::vec2 p) const {
+        return w > 0 && h > 0 && p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
 };
 
 constexpr glm::vec2 kCanvasSize{1080.0f, 2400.0f};
@@ -38,7 +41,8 @@ public:
     glm::vec2 pivot{0.5f, 0.5f};
     glm::vec2 anchoredPosition{0.0f, 0.0f};
     glm::vec2 sizeDelta{100.0f, 100.0f};
-    // Placement on the canvas, parents and the transform's local scale included.
+    // Placement on the canvas, parents and the transforms' local scales included: a child
+    // lives in its parent's scaled space, so its size and offset shrink with the parent.
     Rect CanvasRect() const;
     RectTransform* parentRect() const;
     // Convenience: anchor at a point of the parent and size in pixels.
@@ -89,7 +93,8 @@ public:
     float minValue = 0.0f;
     float maxValue = 1.0f;
     bool wholeNumbers = false;
-    float value() const { return value_; }
+    // Within the range as it is now, also when the range changed after the value was set.
+    float value() const;
     void setValue(float v);
     float normalizedValue() const;
     std::function<void(float)> onValueChanged;
