@@ -1,0 +1,23 @@
+// A tap on this object shows another object, the next tap hides it again.
+#pragma once
+#include <functional>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+
+class On_off_script : public eng::Component {
+public:
+    eng::Ref<eng::GameObject> On_GameObj;
+    bool Start_on = false;  // shown when the scene starts
+    bool Chk_obj = false;   // shown by a tap
+
+    void Start() override;
+    void OnTap() override;
+    // The same as a tap, for a button bound to it.
+    void Toggle();
+
+    // Whether gameplay is paused (`Gameplay_Pause` of `UiControl`): taps do nothing then.
+    // Set by whoever builds the user interface; unset reads as "not paused".
+    static inline std::function<bool()> GameplayPaused;
+};
