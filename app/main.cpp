@@ -1,1 +1,20 @@
-int main() { return 0; }
+// The game binary. The platform calls the game: this file only reads the command line
+// and hands over to one of the three ways of running it.
+#include <iostream>
+
+#include "app/headless/Driver.h"
+#include "app/headless/Options.h"
+
+int main(int argc, char** argv) {
+    driver::ParseOutcome parsed = driver::ParseOptions(argc, argv);
+    if (!parsed.options) {
+        (parsed.exitCode == 0 ? std::cout : std::cerr) << parsed.message << "\n";
+        return parsed.exitCode;
+    }
+    const driver::DriverOptions& options = *parsed.options;
+
+    if (options.headless) return driver::RunHeadless(options, std::cout, std::cerr);
+
+    std::cerr << "truckload: the window is not built yet; use --headless\n";
+    return 2;
+}

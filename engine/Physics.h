@@ -1,7 +1,11 @@
 // Physics queries, no dynamics: colliders on the X-Z plane with a height span, used by
 // the walkability grid (sphere overlap), the stops and mystery cars (ray casts) and the
-// tap pick. Backed by a Box2D world used purely as a spatial index; the engine calls
-// Sync() once per frame so moved colliders are seen by the broadphase.
+// tap pick. Backed by a Box2D world used purely as a spatial index: one static body per
+// collider, whose fixture only nominates candidates; the exact 3-D test on the
+// collider's own shape decides every hit. The engine calls Sync() once per frame; a
+// query also brings up to date any collider whose object moved since, so a move is seen
+// by the very next query. Ties (equal distance, equal top) go to the collider enabled
+// first.
 //
 // Layers are numbers 0..31 with names ("Default" 0, "Unwalkable" 8, ...); a layer mask
 // is a 32-bit set of layers. Trigger colliders are hit by queries unless
@@ -86,6 +90,21 @@ public:
     void Remove(Collider* c);
     void Sync();
     std::size_t colliderCount() const;
+
+    // A run of queries during which no collider changes (the grid's scan of the lot): the
+    // index is brought up to date once on entry instead of before every query, and sphere
+    // tests along a column share their broadphase work. Moving, switching or re-layering a
+    // collider inside the scope is a programmer's mistake; queries may not see it.
+    class QueryBatch {
+    public:
+        explicit QueryBatch(PhysicsWorld& world);
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+
+    private:
+        PhysicsWorld& world_;
+    };
 
     struct Impl;
 private:

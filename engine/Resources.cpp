@@ -1,13 +1,28 @@
 #include "engine/Resources.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/Engine.h"
 
 namespace eng {
 
+namespace {
+std::map<std::string, std::string>& Redirects() {
+    static std::map<std::string, std::string> redirects;
+    return redirects;
+}
+const bool kReset = (Engine::RegisterStaticReset([] { Redirects().clear(); }), true);
+}  // namespace
+
+void Resources::Redirect(const std::string& resourcePath, const std::string& file) {
+    if (file.empty()) Redirects().erase(resourcePath);
+    else Redirects()[resourcePath] = file;
+}
+
 std::string Resources::PathFor(const std::string& resourcePath) {
+    if (auto it = Redirects().find(resourcePath); it != Redirects().end()) return it->second;
     static const std::string kLevels = "AllLevelPrefeb/";
     std::string rel = resourcePath;
     if (rel.rfind(kLevels, 0) == 0) rel = "levels/" + rel.substr(kLevels.size());

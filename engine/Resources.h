@@ -16,6 +16,9 @@ struct Resources {
     static std::string PathFor(const std::string& resourcePath);
     // nullopt when the file is missing or unreadable; *error says which.
     static std::optional<TextAsset> LoadText(const std::string& resourcePath, std::string* error = nullptr);
+    // Makes `resourcePath` read `file` instead (a level played from outside content/), until
+    // the next engine starts; an empty `file` removes the redirect.
+    static void Redirect(const std::string& resourcePath, const std::string& file);
 };
 
 }  // namespace eng

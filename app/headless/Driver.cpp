@@ -1,0 +1,252 @@
+#include "app/headless/Driver.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "analytics/FirebaseManager.h"
+#include "app/headless/Snapshot.h"
+#include "core/PrefKeys.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/SqlitePrefStore.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+#include "flow/LevelTemplate.h"
+#include "flow/LoadLevel.h"
+#include "gameplay/QueueHandling.h"
+#include "gameplay/Unit.h"
+#include "pathfinding/PathRequestManager.h"
+#include "scenes/LevelScene.h"
+
+namespace driver {
+
+std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string* error) {
+    std::string dir = DataDirOf(options);
+    eng::SqliteOpenReport report;
+    auto store = eng::OpenSqlitePrefStore(StoreFileIn(dir), &report);
+    auto session = Open(options, std::move(store), error);
+    if (session && !report.warning.empty()) eng::Debug::LogWarning(report.warning);
+    return session;
+}
+
+std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique_ptr<eng::PrefStore> store,
+                                       std::string* error) {
+    std::unique_ptr<Session> s(new Session());
+    s->options_ = options;
+    eng::EngineConfig config;
+    config.seed = options.seed;
+    config.prefs = std::move(store);
+    s->engine_ = std::make_unique<eng::Engine>(std::move(config));
+    eng::Engine& e = *s->engine_;
+
+    const std::string levelKey(PrefKeys::TotalLevelPlayer);
+    int index = options.level ? *options.level - 1 : e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel);
+    std::string resource = LoadLevel::TemplatePathFor(index);
+    if (!options.levelFile.empty()) eng::Resources::Redirect(resource, options.levelFile);
+
+    // The level is read and checked before anything is stored, so a refused level
+    // leaves the saved game as it was.
+    std::string why;
+    auto asset = eng::Resources::LoadText(resource, &why);
+    if (!asset) {
+        if (error) *error = "level " + (options.levelFile.empty() ? resource : options.levelFile) + ": " + why;
+        return nullptr;
+    }
+    level::LevelParseResult parsed = level::ParseLevel(asset->text, asset->file);
+    if (!parsed.level) {
+        if (error) *error = parsed.Describe(asset->file);
+        return nullptr;
+    }
+    if (options.level) e.prefs().SetInt(levelKey, index);
+
+    // The services the first scene would have started, kept across loads as there.
+    FirebaseManager::Instance();
+    scenes::RegisterScenes(e);
+    e.LoadSceneImmediate(scenes::kLevelScene);
+    return s;
+}
+
+Session::~Session() = default;
+
+void Session::Step() { engine_->Step(options_.dt); }
+
+void Session::Run(double seconds) {
+    if (seconds <= 0) return;
+    // Whole frames: a wait of 0.5 s at 1/60 s runs 30 frames, not 31.
+    auto frames = static_cast<long long>(std::ceil(seconds / options_.dt - 1e-9));
+    for (long long i = 0; i < std::max(1LL, frames); ++i) Step();
+}
+
+bool Session::Busy() {
+    eng::Engine& e = *engine_;
+    bool moved = false;
+    std::map<std::uint64_t, glm::vec3> now;
+    for (Unit* u : e.FindObjectsOfType<Unit>()) {
+        std::uint64_t key = (static_cast<std::uint64_t>(u->slot()) << 32) | u->generation();
+        glm::vec3 p = u->transform().position();
+        auto it = lastCarPositions_.find(key);
+        if (it == lastCarPositions_.end() || it->second != p) moved = true;
+        now[key] = p;
+    }
+    lastCarPositions_ = std::move(now);
+    // A paused game moves nothing that counts game time; what is frozen is at rest.
+    if (e.time().timeScale == 0.0) return false;
+    if (moved) return true;
+    if (e.tweens().activeCount() > 0) return true;
+    if (QueueHandling::instance && QueueHandling::instance->isTruckMoving) return true;
+    if (PathRequestManager* prm = PathRequestManager::instance; prm && (prm->isProcessingPath || !prm->pathRequestQueue.empty()))
+        return true;
+    // The level object is built 0.05 s after the scene starts.
+    if (LoadLevel::instance && !LoadLevel::instance->levelObject() && LoadLevel::instance->buildError().empty())
+        return true;
+    return false;
+}
+
+SettleResult Session::Settle(double maxSeconds) {
+    SettleResult r;
+    double quiet = 0.0;
+    Busy();  // takes the positions to compare the first frame against
+    while (r.seconds < maxSeconds - 1e-9) {
+        Step();
+        r.seconds += options_.dt;
+        if (Busy()) quiet = 0.0;
+        else quiet += options_.dt;
+        if (quiet >= kQuietSeconds - 1e-9) {
+            r.settled = true;
+            break;
+        }
+    }
+    lastSettle_ = r;
+    settledOnce_ = true;
+    return r;
+}
+
+std::string Session::Tap(const std::string& name) {
+    eng::Engine& e = *engine_;
+    eng::GameObject* g = e.Find(name);
+    if (!g) {
+        if (e.FindIncludingInactive(name)) return "object '" + name + "' is not active";
+        return "no object named '" + name + "'";
+    }
+    glm::vec2 point;
+    if (auto* rt = g->GetComponent<eng::RectTransform>()) {
+        eng::Rect r = rt->CanvasRect();
+        point = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    } else {
+        point = e.camera().WorldToScreen(g->transform.position());
+    }
+    e.SetPointer(point);
+    e.QueueTap(point);
+    Step();
+    return {};
+}
+
+std::string Session::Press(const std::string& name) {
+    eng::Engine& e = *engine_;
+    eng::Button* b = e.ui().FindButton(name);
+    if (!b) {
+        if (eng::GameObject* g = e.FindIncludingInactive(name)) {
+            if (!g->activeInHierarchy()) return "object '" + name + "' is not active";
+            return "object '" + name + "' is not a button";
+        }
+        return "no object named '" + name + "'";
+    }
+    if (!b->Click()) eng::Debug::LogWarning("driver: press " + name + ": the button cannot be pressed now");
+    Step();
+    return {};
+}
+
+void Session::Key(int key) {
+    engine_->QueueKey(key);
+    Step();
+}
+
+std::string Session::Execute(const Command& c, std::ostream* report) {
+    switch (c.kind) {
+        case CommandKind::Wait: Run(c.seconds); return {};
+        case CommandKind::Tap: return Tap(c.name);
+        case CommandKind::Press: return Press(c.name);
+        case CommandKind::Key: Key(c.key); return {};
+        case CommandKind::Settle: Settle(c.seconds); return {};
+        case CommandKind::Load:
+            // A scene that is not in the build is refused by the engine, with a logged error.
+            engine_->LoadScene(c.scene);
+            Step();
+            return {};
+        case CommandKind::Dump:
+            if (report) *report << Snapshot().dump() << "\n" << std::flush;
+            return {};
+    }
+    return {};
+}
+
+nlohmann::json Session::Snapshot() {
+    nlohmann::json j = TakeSnapshot(*engine_, soundsTaken_, eventsTaken_);
+    if (settledOnce_) j["lastSettle"] = {{"settled", lastSettle_.settled}, {"seconds", lastSettle_.seconds}};
+    else j["lastSettle"] = nullptr;
+    return j;
+}
+
+int RunHeadless(const DriverOptions& options, std::ostream& out, std::ostream& err) {
+    Script script;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in) {
+            err << "truckload: --script " << options.script << " cannot be read\n";
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        script = ParseScript(text.str());
+        if (!script.errors.empty()) {
+            err << script.Describe(options.script) << "\n";
+            return 2;
+        }
+    }
+
+    // The report file is only tried here (appending changes nothing); it is emptied once
+    // the level has been accepted, so a refused run leaves an old report as it was.
+    if (options.report != "-" && !std::ofstream(options.report, std::ios::binary | std::ios::app)) {
+        err << "truckload: --report " << options.report << " cannot be written\n";
+        return 2;
+    }
+
+    std::string error;
+    auto session = Session::Open(options, &error);
+    if (!session) {
+        err << "truckload: the level is refused:\n" << error << "\n";
+        return 2;
+    }
+
+    std::ofstream file;
+    std::ostream* report = &out;
+    if (options.report != "-") {
+        file.open(options.report, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            err << "truckload: --report " << options.report << " cannot be written\n";
+            return 2;
+        }
+        report = &file;
+    }
+    for (const Command& c : script.commands) {
+        std::string e = session->Execute(c, report);
+        if (!e.empty()) {
+            err << (options.script.empty() ? "script" : options.script) << ":" << c.line << ": " << CommandName(c.kind)
+                << ": " << e << "\n";
+            *report << session->Snapshot().dump() << "\n" << std::flush;
+            return 1;
+        }
+    }
+    // A script without a dump still leaves one snapshot, of the end of the run.
+    if (!script.HasDump()) *report << session->Snapshot().dump() << "\n";
+    report->flush();
+    if (!*report) {
+        err << "truckload: writing the report failed\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace driver

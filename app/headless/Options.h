@@ -1,0 +1,45 @@
+// The command line of the game binary, shared by the headless driver and the window
+// front end: which level to play, the script and report of a headless run, where the
+// saved game lives, the seed and frame time, and what a screenshot should show.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace driver {
+
+struct DriverOptions {
+    bool headless = false;
+    std::optional<int> level;  // 1..64: plays Level_NN, storing index N - 1 first
+    std::string levelFile;     // a level template anywhere on disk
+    std::string script;        // headless commands; empty: none
+    std::string report = "-";  // JSON lines; "-" is standard output
+    std::string dataDir;       // empty: the default data directory
+    std::uint32_t seed = 1;
+    double dt = 1.0 / 60.0;    // seconds per frame
+
+    std::string screenshot;  // PNG to write; empty: no screenshot
+    double after = 0.0;      // seconds of game time before the screenshot
+    int width = 1080;        // window or screenshot size in pixels (--size WxH)
+    int height = 2400;
+};
+
+struct ParseOutcome {
+    std::optional<DriverOptions> options;  // set when the command line is good and asks to run
+    int exitCode = 0;                      // when options is empty: 0 after --help, 2 for a bad line
+    std::string message;                   // help text, or what is wrong
+};
+
+// Parses argv. Mutually exclusive choices, ranges and readable files are checked here, so
+// a bad command line never starts the game.
+ParseOutcome ParseOptions(int argc, const char* const* argv);
+
+// The preference store's file in a data directory.
+std::string StoreFileIn(const std::string& dataDir);
+// The data directory the options name, or the default one.
+std::string DataDirOf(const DriverOptions& options);
+
+constexpr int kFirstLevel = 1;
+constexpr int kLastLevel = 64;
+
+}  // namespace driver

@@ -1,0 +1,143 @@
+#include "gameplay/ChopperScript.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Statics.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+#include "flow/CurrentLevelManager.h"
+#include "gameplay/BusStop.h"
+#include "gameplay/CarColor.h"
+#include "gameplay/Feedback.h"
+#include "gameplay/MainTruck.h"
+#include "gameplay/QueueHandling.h"
+#include "gameplay/Unit.h"
+#include "gameplay/VipTruckScript.h"
+
+ChopperScript* ChopperScript::instance = nullptr;
+
+namespace {
+const bool kReset = (eng::Engine::RegisterStaticReset([] { ChopperScript::instance = nullptr; }), true);
+
+// The carried-car model of each colour; DarkBlue has none.
+int ModelIndex(CarColor c) {
+    switch (c) {
+        case CarColor::Blue: return 0;
+        case CarColor::Green: return 1;
+        case CarColor::Orange: return 2;
+        case CarColor::Red: return 3;
+        case CarColor::White: return 4;
+        case CarColor::Yellow: return 5;
+        case CarColor::Purple: return 6;
+        case CarColor::Pink: return 7;
+        case CarColor::DarkBlue: return -1;
+    }
+    return -1;
+}
+
+const glm::vec3 kParkedPosition{27.9f, 7.0f, -6.1f};
+const glm::vec3 kParkedRotation{0.0f, 0.0f, 20.0f};
+
+// Called 0.8 s of real time after the delivery that filled the truck.
+struct TruckChangeAfterLift {
+    static eng::Routine Run() {
+        co_await eng::WaitForSecondsRealtime{0.8};
+        BusStop::ClearLatches();
+        if (QueueHandling* qh = QueueHandling::instance) {
+            qh->isTruckMoving = false;
+            qh->MoveQueueCar();
+        }
+    }
+};
+}  // namespace
+
+void ChopperScript::Awake() { instance = this; }
+
+void ChopperScript::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void ChopperScript::Start() { AnimationWorking = false; }
+
+void ChopperScript::ChopperFun(eng::GameObject* car) {
+    QueueHandling* qh = QueueHandling::instance;
+    if (!AnimationWorking || !car || !qh) return;
+    qh->isTruckMoving = true;
+
+    if (CurrentLevelManager* lm = CurrentLevelManager::instance)
+        for (const auto& ref : lm->AllCars)
+            if (eng::GameObject* g = ref.get())
+                if (Unit* u = g->GetComponent<Unit>()) u->SpotLightFunOff();
+
+    Unit* unit = car->GetComponent<Unit>();
+    if (MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr) {
+        if (truck->VipTruck && unit && unit->VipCar)
+            truck->VipTruck->VipCarReceived += 1;
+        else if (auto* vip = truck->gameObject()->GetComponent<VipTruckScript>())
+            vip->NormalCarReceived += 1;
+    }
+
+    const int model = unit ? ModelIndex(unit->carColor) : -1;
+    if (model < 0)
+        eng::Debug::Log("Nothing to Move By Heli");
+    else
+        tempCar = All_Cars[static_cast<std::size_t>(model)];
+
+    eng::GameObject* self = gameObject();
+    eng::Ref<eng::GameObject> carRef(car);
+    const glm::vec3 carPos = car->transform.position();
+
+    auto park = [this, self] {
+        self->transform.setPosition(kParkedPosition);
+        self->transform.setEulerAngles(kParkedRotation);
+        AnimationWorking = false;
+        if (QueueHandling* q = QueueHandling::instance) {
+            if (feedback::LevelPlayed() > 14 && q->ChopperBtn) q->ChopperBtn->interactable = true;
+            q->HelicopterMode = false;
+        }
+    };
+    auto deliver = [this, self, carRef, park] {
+        QueueHandling* q = QueueHandling::instance;
+        eng::GameObject* picked = carRef.get();
+        if (q) {
+            if (MainTruck* truck = q->MainTruck ? q->MainTruck->GetComponent<MainTruck>() : nullptr) {
+                truck->SmallCarCounter += 1;
+                truck->SmallCarOn(picked);
+            }
+            if (tempCar) tempCar->SetActive(false);
+            const int before = q->MatchedChecked;
+            q->MatchedChecked += 1;
+            if (before == 2) {
+                q->SetChopperInput(false);
+                StartCoroutine(TruckChangeAfterLift::Run());
+                q->MatchedChecked = 0;
+            } else {
+                q->isTruckMoving = false;
+            }
+        }
+        if (picked) eng::Destroy(picked);
+        eng::Tween::rotate(self, glm::vec3(0.0f, 180.0f, 20.0f), 0.5f);
+        eng::Tween::moveX(self, 30.0f, 1.5f).setOnComplete(park);
+    };
+    auto toTruck = [this, self, carRef, deliver] {
+        if (eng::GameObject* picked = carRef.get()) picked->SetActive(false);
+        if (tempCar) tempCar->SetActive(true);
+        eng::Tween::moveY(self, 7.0f, 1.0f).setOnComplete([self, deliver] {
+            QueueHandling* q = QueueHandling::instance;
+            const glm::vec3 truckPos = q && q->MainTruck ? q->MainTruck->transform.position() : self->transform.position();
+            eng::Tween::moveX(self, truckPos.x - 2.0f, 1.5f);
+            eng::Tween::moveZ(self, truckPos.z, 1.5f).setOnComplete([self, deliver] {
+                eng::Tween::rotate(self, glm::vec3(0.0f, 180.0f, 0.0f), 1.5f).setOnComplete(deliver);
+            });
+        });
+    };
+
+    eng::Tween::moveX(self, carPos.x, 1.5f);
+    eng::Tween::moveZ(self, carPos.z, 1.5f).setOnComplete([self, toTruck] {
+        eng::Tween::rotate(self, glm::vec3(0.0f), 0.5f).setOnComplete([self, toTruck] {
+            eng::Tween::rotate(self, glm::vec3(0.0f, 90.0f, 0.0f), 1.0f).setOnComplete([self, toTruck] {
+                eng::Tween::moveY(self, 2.5f, 1.0f).setOnComplete(toTruck);
+            });
+        });
+    });
+}

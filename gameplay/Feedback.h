@@ -1,0 +1,15 @@
+// The small things every rule does on the side: a sound by number, a haptic when the
+// player has vibration on, and the level count that unlocks the helicopter's switches.
+// Each is skipped quietly when its scene object is missing (a bare test scene).
+#pragma once
+
+namespace feedback {
+
+void PlaySound(int index);
+void MediumHaptic();
+void HeavyHaptic();
+// The level index being played (0 when no level loader is in the scene).
+int LevelPlayed();
+bool IsTutorial();
+
+}  // namespace feedback

@@ -1,0 +1,40 @@
+// One truck of the lane: its colour, the stop it stands at, the small-car models it
+// shows as cars come aboard, and how many cars are booked for it.
+#pragma once
+#include <array>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "gameplay/CarColor.h"
+
+namespace eng {
+class ParticleSystem;
+class Animator;
+}  // namespace eng
+class VipTruckScript;
+
+class MainTruck : public eng::Component {
+public:
+    CarColor BusColor = CarColor::Red;
+    eng::GameObject* CurrentStop = nullptr;
+    eng::GameObject* UpComingStop = nullptr;
+    std::array<eng::GameObject*, 3> AllSmallCars{};
+    std::array<eng::GameObject*, 3> VipSmallCars{};
+    int smallCarOn = 1;       // the next model slot to show, 1 to 3; 4 once full
+    int SmallCarCounter = 0;  // cars booked for or delivered to this truck
+    eng::ParticleSystem* CarComeParti = nullptr;
+    VipTruckScript* VipTruck = nullptr;  // set at start when the truck is a VIP truck
+    eng::Animator* Truck_Ani = nullptr;  // off while driving; its object tilts on arrival
+
+    void Start() override;
+
+    // Move on by one stop along the lane.
+    void CheckingNextStop();
+    // Show the next small car on the truck.
+    void SmallCarOn(eng::GameObject* car);
+    // Start the delayed queue-full check.
+    void Delay();
+
+private:
+    void Arrival();
+};

@@ -1,0 +1,81 @@
+// The waiting queue and the hand-over of waiting cars to the trucks: the queue's spots
+// and which are free, the spot the next queued car gets, the cars waiting, the truck at
+// the loading stop and the one behind it, how many cars the current truck has had, and
+// the truck change that moves every truck on by one stop when the third car is in. The
+// two queue-full checks that end a level live here too.
+#pragma once
+#include <climits>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+namespace eng {
+class ParticleSystem;
+class Button;
+class Text;
+}  // namespace eng
+
+class QueueHandling : public eng::Component {
+public:
+    static QueueHandling* instance;
+
+    std::vector<eng::GameObject*> AllQueueSpot;       // the row, in order; each has a QueueSpotChecker
+    std::vector<eng::GameObject*> AllAvailableSpots;  // the free spots
+    std::vector<eng::Ref<eng::GameObject>> WaitingCars;
+    std::vector<eng::Ref<eng::GameObject>> BackingUpWaitingCars;  // what the queue passes walk
+    int smallest = INT_MAX;
+    eng::GameObject* AvalibleSpot = nullptr;  // where the next queued car drives
+    eng::GameObject* MainTruck = nullptr;     // the truck at the loading stop (a MainTruck object)
+    eng::GameObject* UpComingTruck = nullptr;
+    int MatchedChecked = 0;  // deliveries to the current truck
+    bool isTruckMoving = false;
+    eng::ParticleSystem* ParkedParti = nullptr;
+    eng::ParticleSystem* CarSmashParti = nullptr;
+    eng::GameObject* Chopper = nullptr;
+    int TotalSpacesForCarWaiting = 5;
+
+    // Helicopter ability: what the rules touch.
+    bool HelicopterMode = false;
+    eng::Button* ChopperBtn = nullptr;  // enabled = its input switch
+    eng::Text* AbilityAvailableHeli = nullptr;
+    int CheckNotCarFound = 0;
+
+    // Extra spots ability: what the rules touch.
+    std::vector<eng::GameObject*> ExtraQueueSpotForAbility;  // inactive until opened
+    eng::Text* AbilityAvailableTiles = nullptr;
+    eng::Button* ExtraTilesBtn = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void MakeNextSpotFree();
+    // Start a truck change; the caller has set MatchedChecked back to 0.
+    void MoveQueueCar();
+    eng::Routine ChkMoveAgain();
+    void CheckingIsSmallCarLoaded();
+    void ReloadScene();
+
+    // The queue-full checks: at rest, and during a truck change.
+    eng::Routine CheckingIfAllSpotCoveredCurrently();
+    eng::Routine CheckingIfAllSpotCovered();
+
+    // Open the three extra spots after the player has paid to keep playing.
+    void MakeOtherQueueSpotAvailable2();
+
+    // Switches of the helicopter button, which act only once the helicopter is unlocked.
+    void SetChopperInput(bool on);
+
+private:
+    eng::Routine SceneStart();
+    eng::Routine TruckChange();
+    eng::Routine ClearTruckMovingRealtime();
+    // One entry of a queue pass: sends the car when it fits the truck. Returns false
+    // for an entry whose car has left the scene (skipped without a wait).
+    bool PassEntry(std::size_t index, int& sent);
+    void BringUpFailure();
+    void OpenExtraSpots();
+};

@@ -1,0 +1,67 @@
+#include "gameplay/TruckController.h"
+
+#include <string>
+
+#include "analytics/FirebaseManager.h"
+#include "core/PrefKeys.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Statics.h"
+#include "flow/LoadLevel.h"
+#include "gameplay/Feedback.h"
+#include "gameplay/GameManager.h"
+
+TruckController* TruckController::instance = nullptr;
+
+namespace {
+const bool kReset = (eng::Engine::RegisterStaticReset([] { TruckController::instance = nullptr; }), true);
+
+// The last level of the fixed run; after it the game replays from index 9 on.
+constexpr int kLastLevel = 63;
+constexpr int kLoopFrom = 9;
+}  // namespace
+
+void TruckController::Awake() { instance = this; }
+
+void TruckController::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void TruckController::Start() { StartCoroutine(CountTrucks()); }
+
+eng::Routine TruckController::CountTrucks() {
+    co_await eng::WaitForSeconds{0.1};
+    TotalPointsToComplete = static_cast<int>(AllTrucks.size());
+    PointsEarned = 0;
+}
+
+void TruckController::CheckLevelCompleted() {
+    PointsEarned += 1;
+    if (PointsEarned != TotalPointsToComplete) return;
+
+    eng::Debug::Log("Win");
+    LoadLevel* ll = LoadLevel::instance;
+    if (ll) ll->CheckForPopUp = true;
+
+    const std::string levelKey(PrefKeys::TotalLevelPlayer);
+    const int level = eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel);
+    if (level < kLastLevel) {
+        eng::PlayerPrefs::SetInt(levelKey, level + 1);
+    } else {
+        eng::PlayerPrefs::SetInt(levelKey, kLoopFrom);
+        eng::PlayerPrefs::SetString(std::string(PrefKeys::LevelTesting), std::string(PrefKeys::kUnlocked));
+    }
+
+    if (auto* gm = eng::FindObjectOfType<GameManager>()) gm->PlayWinParticle();
+    feedback::PlaySound(3);
+    if (FirebaseManager* fm = FirebaseManager::Instance())
+        fm->LogFirebaseEvent("Level_", "Complete_", eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
+    if (ll && ll->LevelComplete) ll->LevelComplete->SetActive(true);
+    Invoke("PauseGame", 1.5, [this] { PauseGame(); });
+}
+
+void TruckController::PauseGame() {
+    if (LoadLevel* ll = LoadLevel::instance; ll && ll->LevelComplete) ll->LevelComplete->SetActive(true);
+    eng::Debug::Log("Pausing Game");
+    eng::Time::setTimeScale(0.0f);
+}

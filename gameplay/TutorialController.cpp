@@ -1,0 +1,46 @@
+#include "gameplay/TutorialController.h"
+
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "flow/CurrentLevelManager.h"
+#include "flow/LoadLevel.h"
+
+TutorialController* TutorialController::instance = nullptr;
+
+namespace {
+const bool kReset = (eng::Engine::RegisterStaticReset([] { TutorialController::instance = nullptr; }), true);
+
+// Where the hand floats over the car it points at.
+constexpr glm::vec3 kHandOffset{0.0f, 3.29f, 0.0f};
+}  // namespace
+
+void TutorialController::Awake() { instance = this; }
+
+void TutorialController::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void TutorialController::Start() {
+    if (LoadLevel::instance) LoadLevel::instance->isTutorial = true;
+    ChangingCarIndex = 0;
+    if (!currentLevelManager) currentLevelManager = CurrentLevelManager::instance;
+    if (currentLevelManager)
+        for (const auto& ref : currentLevelManager->AllCars)
+            if (eng::GameObject* car = ref.get())
+                if (auto* box = car->GetComponent<eng::BoxCollider>()) box->setEnabled(false);
+    IndicatorSwitch();
+}
+
+void TutorialController::IndicatorSwitch() {
+    if (!currentLevelManager) return;
+    // The first live car of the list: a car that has left is no one to point at.
+    eng::GameObject* car = nullptr;
+    for (const auto& ref : currentLevelManager->AllCars)
+        if ((car = ref.get())) break;
+    if (!car) return;
+    if (auto* box = car->GetComponent<eng::BoxCollider>()) box->setEnabled(true);
+    if (HandIndicator) {
+        HandIndicator->SetActive(true);
+        HandIndicator->transform.localPosition = car->transform.localPosition + kHandOffset;
+    }
+}

@@ -1,0 +1,379 @@
+#include "gameplay/Unit.h"
+
+#include <glm/gtx/norm.hpp>
+
+#include "core/PrefKeys.h"
+#include "engine/Effects.h"
+#include "engine/Physics.h"
+#include "engine/Statics.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+#include "flow/CurrentLevelManager.h"
+#include "flow/LoadLevel.h"
+#include "gameplay/ChopperScript.h"
+#include "gameplay/Feedback.h"
+#include "gameplay/MainTruck.h"
+#include "gameplay/QueueHandling.h"
+#include "gameplay/QueueSpotChecker.h"
+#include "gameplay/RandomWrongParti.h"
+#include "gameplay/TutorialController.h"
+#include "gameplay/VipTruckScript.h"
+#include "pathfinding/Grid.h"
+#include "pathfinding/PathRequestManager.h"
+
+namespace {
+
+// A car bound for the truck stops this far short of it, on the lot side.
+constexpr glm::vec3 kTruckApproach{0.0f, 0.0f, -5.0f};
+// Closer than this, the car stands on its waypoint.
+constexpr float kOnWaypoint = 9.99999944e-11f;
+
+MainTruck* TruckAtStop() {
+    QueueHandling* qh = QueueHandling::instance;
+    if (!qh || !qh->MainTruck) return nullptr;
+    return qh->MainTruck->GetComponent<MainTruck>();
+}
+
+VipTruckScript* VipOf(const MainTruck* truck) {
+    return truck ? truck->gameObject()->GetComponent<VipTruckScript>() : nullptr;
+}
+
+// A car that has left the lot is no longer the player's to tap or to pick.
+void RemoveFromLot(const std::string& carName) {
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    if (!lm) return;
+    auto& cars = lm->AllCars;
+    for (std::size_t i = 0; i < cars.size();) {
+        eng::GameObject* g = cars[i].get();
+        if (g && g->name == carName)
+            cars.erase(cars.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+}
+
+glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
+    glm::vec3 d = to - from;
+    float len = glm::length(d);
+    if (len <= maxStep || len == 0.0f) return to;
+    return from + d / len * maxStep;
+}
+
+void HandTutorialOn() {
+    if (feedback::IsTutorial() && TutorialController::instance) TutorialController::instance->IndicatorSwitch();
+}
+
+}  // namespace
+
+void Unit::Start() {
+    UnWalkable = eng::LayerMask::NameToLayer("Unwalkable");
+    Default = eng::LayerMask::NameToLayer("Default");
+    gameObject()->layer = UnWalkable;
+    Ismoved = false;
+    isMatched = false;
+    Chopper = QueueHandling::instance ? QueueHandling::instance->Chopper : nullptr;
+    ChopperWork = false;
+}
+
+bool Unit::IsPointerOverUIObject() { return eng::EventSystem::IsPointerOverGameObject(); }
+
+void Unit::OnTap() {
+    if (IsPointerOverUIObject()) return;
+    QueueHandling* qh = QueueHandling::instance;
+    if (!qh || !qh->MainTruck) return;
+
+    if (qh->HelicopterMode) {
+        ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : nullptr;
+        if (!chopper) chopper = ChopperScript::instance;
+        if (!chopper || !chopper->AnimationWorking || !ChopperWork) return;
+        const std::string carName = gameObject()->name;
+        chopper->ChopperFun(gameObject());
+        RemoveFromLot(carName);
+        return;
+    }
+
+    if (Ismoved || isRandomCar) return;
+    CarMovingFun();
+    LoadLevel* ll = LoadLevel::instance;
+    if (ll && ll->isTutorial && TutorialController::instance && TutorialController::instance->HandIndicator)
+        TutorialController::instance->HandIndicator->SetActive(false);
+    if (ll && ll->CoinsAvailable) ll->CoinsAvailable = false;
+}
+
+bool Unit::FitsTruck(const MainTruck* truck) const {
+    if (!truck || truck->BusColor != carColor || truck->SmallCarCounter > 2) return false;
+    if (const VipTruckScript* vip = VipOf(truck))
+        return VipCar ? vip->VipCarReceived < vip->TotalVipCar : vip->NormalCarReceived < vip->TotalNormalCar;
+    // A truck without VIP places takes any car of its colour, VIP or not.
+    return true;
+}
+
+void Unit::CarMovingFun() {
+    QueueHandling* qh = QueueHandling::instance;
+    MainTruck* truck = TruckAtStop();
+    if (!qh || !truck) return;
+    const VipTruckScript* vip = VipOf(truck);
+    const bool sameColourTruck = truck->BusColor == carColor;
+
+    gameObject()->layer = Default;  // free our own cells for our own search
+    if (Grid::instance) Grid::instance->CreateGrid();
+
+    const int counter = truck->SmallCarCounter;
+    int sameColour = 0;
+    for (const auto& ref : qh->WaitingCars)
+        if (eng::GameObject* g = ref.get())
+            if (const Unit* u = g->GetComponent<Unit>(); u && u->carColor == carColor) ++sameColour;
+
+    bool matched = false;
+    if (counter > 2 || sameColour > 2) {
+        Debuging = "Not Matched but greater than 3";
+    } else if (VipCar && vip && sameColourTruck && vip->VipCarReceived < vip->TotalVipCar) {
+        Debuging = "VipMatched";
+        matched = true;
+    } else if (VipCar && (vip || !sameColourTruck)) {
+        Debuging = "Not Vip Matched but Less than 3";
+    } else if (!sameColourTruck) {
+        Debuging = "Not Matched but Less than 3";
+    } else if (vip) {
+        if (vip->NormalCarReceived < vip->TotalNormalCar) {
+            Debuging = "Matched";
+            matched = true;
+        }
+    } else if (counter < 3) {
+        Debuging = "Matched";
+        matched = true;
+    } else {
+        Debuging = "Matched but counter is greater 3";
+    }
+
+    isMatched = matched;
+    target = qh->AvalibleSpot;
+    Ismoved = true;
+
+    if (!matched && !target) {
+        // A scene without a queue row has nowhere to send the car: it cannot move.
+        OnPathFound({}, false);
+        return;
+    }
+    const glm::vec3 end = matched ? truck->transform().position() + kTruckApproach : target->transform.position();
+    eng::Ref<Unit> self(this);
+    PathRequestManager::RequestPath(transform().position(), end,
+                                    [self](std::vector<glm::vec3> newPath, bool ok) {
+                                        if (Unit* u = self.get()) u->OnPathFound(std::move(newPath), ok);
+                                    });
+}
+
+void Unit::PlayClip(const std::string& clip) {
+    if (auto* anim = gameObject()->GetComponentInChildren<eng::Animation>()) anim->Play(clip);
+}
+
+void Unit::ResetAni() { PlayClip("CarIdle_Ani"); }
+
+void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
+    QueueHandling* qh = QueueHandling::instance;
+    if (!pathSuccessful || !qh) {
+        gameObject()->layer = UnWalkable;
+        PlayClip("CarWrongAni");
+        Ismoved = false;
+        if (RandomParti) RandomParti->RandomParti();
+        return;
+    }
+
+    // Another car may have taken our place in the frame the search took (the spot was
+    // booked, a lower spot came free, or the truck filled up): choose again rather than
+    // park two cars on one spot or overload the truck.
+    if (isMatched ? !FitsTruck(TruckAtStop()) : (!target || target != qh->AvalibleSpot ||
+                                                 (target->GetComponent<QueueSpotChecker>() &&
+                                                  target->GetComponent<QueueSpotChecker>()->SpotState ==
+                                                      CurrentState::Filled))) {
+        CarMovingFun();
+        return;
+    }
+
+    path = std::move(newPath);
+    targetIndex = 0;
+    RemoveFromLot(gameObject()->name);
+
+    if (!isMatched) {
+        QueueSpotChecker* spot = target->GetComponent<QueueSpotChecker>();
+        target->layer = spot ? spot->UnWalkable : eng::LayerMask::NameToLayer("Unwalkable");
+        if (spot) spot->SpotState = CurrentState::Filled;
+        MakeSpotBooked(qh->AvalibleSpot);
+        qh->MakeNextSpotFree();
+    } else {
+        Chk();
+        if (auto* col = GetComponent<eng::Collider>()) col->setEnabled(false);
+        if (MainTruck* truck = TruckAtStop()) truck->SmallCarCounter += 1;
+    }
+
+    // The places are taken before the drive starts, so a drive that ends at once (start
+    // and end in one grid cell) finds its booking in place.
+    StartCoroutine("FollowPath", FollowPath());
+}
+
+void Unit::Chk() {
+    MainTruck* truck = TruckAtStop();
+    VipTruckScript* vip = VipOf(truck);
+    if (!truck || !vip || truck->BusColor != carColor) return;
+    if (VipCar) {
+        if (vip->VipCarReceived < vip->TotalVipCar) vip->VipCarReceived += 1;
+    } else if (vip->NormalCarReceived < vip->TotalNormalCar) {
+        vip->NormalCarReceived += 1;
+        Debuging = "Matched";
+    }
+}
+
+void Unit::MakeSpotBooked(eng::GameObject* Target) {
+    if (!Target) return;
+    if (auto* spot = Target->GetComponent<QueueSpotChecker>()) spot->MakeSpotFilled(gameObject());
+}
+
+void Unit::MakeSpotAvailable(eng::GameObject* Target) {
+    if (!Target) return;
+    if (auto* spot = Target->GetComponent<QueueSpotChecker>()) spot->MakeSpotAvailable(gameObject());
+}
+
+void Unit::NearEnd() {
+    QueueHandling* qh = QueueHandling::instance;
+    if (qh && qh->CarSmashParti)
+        qh->CarSmashParti->transform().setPosition(transform().position() + glm::vec3(0.0f, 2.0f, 1.0f));
+    eng::Tween::rotateLocal(gameObject(), glm::vec3(0.0f), 0.0f);
+}
+
+eng::Routine Unit::FollowPath() {
+    bool FirstTime = false;
+    bool followingPath = true;
+    if (SmokeParti) SmokeParti->Play();
+
+    if (path.empty()) {
+        // Start and end share a grid cell: the car is already where it was going.
+        NearEnd();
+        isMatched ? FinishAtTruck() : FinishAtQueue();
+        followingPath = false;
+        co_return;
+    }
+
+    glm::vec3 currentWaypoint = path[0];
+    while (followingPath) {
+        const glm::vec3 pos = transform().position();
+        if (glm::length2(pos - currentWaypoint) < kOnWaypoint) {
+            targetIndex += 1;
+            if (targetIndex + 4 >= static_cast<int>(path.size()) && !FirstTime) {
+                FirstTime = true;
+                NearEnd();
+            }
+            if (targetIndex >= static_cast<int>(path.size())) {
+                isMatched ? FinishAtTruck() : FinishAtQueue();
+                followingPath = false;
+                co_return;
+            }
+            currentWaypoint = path[static_cast<std::size_t>(targetIndex)];
+        }
+
+        // The step is tied to the physics clock, not the frame, as the cars were tuned.
+        const float fixed = eng::Time::fixedDeltaTime();
+        const glm::vec3 toward = currentWaypoint - pos;
+        const glm::quat rot = transform().rotation();
+        const glm::quat wanted = glm::length2(toward) > 0.0f ? eng::LookRotation(toward) : rot;
+        const glm::vec3 newPos = MoveTowards(pos, currentWaypoint, 50.0f * fixed);
+        const glm::quat newRot = glm::slerp(rot, wanted, glm::clamp(40.0f * fixed, 0.0f, 1.0f));
+        transform().setPosition(newPos);
+        transform().setRotation(newRot);
+        co_await eng::NextFrame{};
+    }
+}
+
+void Unit::FinishAtTruck() {
+    QueueHandling* qh = QueueHandling::instance;
+    HandTutorialOn();
+    if (qh) {
+        qh->MatchedChecked += 1;
+        if (qh->MatchedChecked == 3) {
+            qh->MatchedChecked = 0;
+            qh->SetChopperInput(false);
+            qh->isTruckMoving = true;
+            qh->MoveQueueCar();
+        } else {
+            HandTutorialOn();
+        }
+    }
+    eng::GameObject* self = gameObject();
+    eng::Tween::rotateLocal(self, glm::vec3(0.0f), 0.0f);
+    eng::Tween::moveY(self, -0.5f, 0.2f).setOnComplete([self] {
+        if (MainTruck* truck = TruckAtStop()) truck->SmallCarOn(self);
+        eng::Destroy(self);
+    });
+    eng::Tween::scale(self, glm::vec3(0.85f), 0.2f);
+    if (eng::PlayerPrefs::GetString(std::string(PrefKeys::vibration_on)) == PrefKeys::kOn) feedback::MediumHaptic();
+    feedback::PlaySound(1);
+}
+
+void Unit::FinishAtQueue() {
+    QueueHandling* qh = QueueHandling::instance;
+    if (SmokeParti) SmokeParti->Stop();
+    eng::Tween::rotateLocal(gameObject(), glm::vec3(0.0f), 0.2f);
+    PlayClip("CarParkedAni");
+    if (target) {
+        transform().localPosition = target->transform.localPosition + glm::vec3(0.0f, 0.0f, 0.3f);
+        if (auto* spot = target->GetComponent<QueueSpotChecker>()) spot->Delay();
+        if (qh && qh->ParkedParti) {
+            qh->ParkedParti->transform().setPosition(target->transform.position());
+            qh->ParkedParti->Play();
+        }
+    }
+    HandTutorialOn();
+    if (eng::PlayerPrefs::GetString(std::string(PrefKeys::vibration_on)) == PrefKeys::kOn) feedback::MediumHaptic();
+    feedback::PlaySound(1);
+}
+
+void Unit::MoveFromWaiting() {
+    QueueHandling* qh = QueueHandling::instance;
+    MainTruck* truck = TruckAtStop();
+    if (!qh || !truck) return;
+    if (!(qh->MatchedChecked <= 2 && truck->SmallCarCounter <= 2)) return;
+    truck->SmallCarCounter += 1;
+
+    // A car still on its way to the queue is taken straight to the truck instead.
+    StopCoroutine("FollowPath");
+
+    const glm::vec3 truckPos = truck->transform().position();
+    const glm::vec3 toward = truckPos - transform().position();
+    if (glm::length2(toward) > 0.0f) {
+        const float frac = glm::clamp(25.0f * eng::Time::deltaTime(), 0.0f, 1.0f);
+        transform().setRotation(glm::slerp(transform().rotation(), eng::LookRotation(toward), frac));
+    }
+    eng::GameObject* self = gameObject();
+    eng::Tween::move(self, truckPos + glm::vec3(-2.0f, 0.0f, -5.5f), 0.4f).setOnComplete([self] {
+        eng::Tween::moveY(self, -0.5f, 0.1f);
+        eng::Tween::scale(self, glm::vec3(0.85f), 0.1f);
+    });
+}
+
+void Unit::DestroyItself() {
+    QueueHandling* qh = QueueHandling::instance;
+    if (!qh || qh->MatchedChecked >= 3) return;
+    qh->MatchedChecked += 1;
+    MakeSpotAvailable(target);
+    StartCoroutine(BoardAfterWait());
+}
+
+eng::Routine Unit::BoardAfterWait() {
+    co_await eng::WaitForSeconds{0.4};
+    if (MainTruck* truck = TruckAtStop()) truck->SmallCarOn(gameObject());
+    eng::Destroy(gameObject());
+}
+
+void Unit::SpotLightFun() {
+    MainTruck* truck = TruckAtStop();
+    if (!truck || truck->BusColor != carColor) return;
+    if (SpotLight) SpotLight->SetActive(true);
+    ChopperWork = true;
+    if (QueueHandling::instance) QueueHandling::instance->CheckNotCarFound += 1;
+}
+
+void Unit::SpotLightFunOff() {
+    MainTruck* truck = TruckAtStop();
+    if (!truck || truck->BusColor != carColor) return;
+    if (SpotLight) SpotLight->SetActive(false);
+    ChopperWork = false;
+}

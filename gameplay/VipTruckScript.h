@@ -1,0 +1,16 @@
+// What makes a truck a VIP truck: it keeps separate places for VIP cars and for
+// ordinary cars of its colour. The two totals come with the level and add up to 3.
+#pragma once
+#include "engine/Component.h"
+
+class VipTruckScript : public eng::Component {
+public:
+    int TotalVipCar = 0;
+    int TotalNormalCar = 0;
+    int VipCarReceived = 0;
+    int NormalCarReceived = 0;
+
+    // Room for one more car only while both kinds still have a free place: the
+    // queue-full checks judge a VIP truck this way.
+    bool HasRoom() const { return VipCarReceived < TotalVipCar && NormalCarReceived < TotalNormalCar; }
+};

@@ -1,0 +1,119 @@
+#include "pathfinding/Grid.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+
+Grid* Grid::instance = nullptr;
+
+namespace {
+// Nearest integer, an exact half going to the even neighbour.
+int RoundToInt(float v) {
+    float r = std::nearbyint(v);
+    if (!(r > static_cast<float>(std::numeric_limits<int>::min()) &&
+          r < static_cast<float>(std::numeric_limits<int>::max())))
+        return 0;
+    return static_cast<int>(r);
+}
+
+// A side of the lot in nodes. A bad size in the scene (no node radius, a negative or
+// endless side) gives no nodes rather than an array nobody can index.
+int SideInNodes(float worldSize, float diameter, const char* axis) {
+    float n = std::nearbyint(worldSize / diameter);
+    if (!std::isfinite(n) || n < 0.0f || n > 65536.0f) {
+        eng::Debug::LogError(std::string("Grid: gridWorldSize.") + axis + " " + std::to_string(worldSize) +
+                             " with nodeRadius " + std::to_string(diameter / 2.0f) + " gives no usable node count");
+        return 0;
+    }
+    return static_cast<int>(n);
+}
+
+// Far beyond any lot; a scene asking for more has a unit wrong somewhere.
+constexpr long long kMaxNodes = 1 << 24;
+
+float Clamp01(float v) {
+    if (!(v > 0.0f)) return 0.0f;  // NaN lands on the first node too
+    if (v > 1.0f) return 1.0f;
+    return v;
+}
+
+[[maybe_unused]] const bool kStaticReset = [] {
+    eng::Engine::RegisterStaticReset([] { Grid::instance = nullptr; });
+    return true;
+}();
+}  // namespace
+
+void Grid::Awake() {
+    instance = this;
+    nodeDiameter = nodeRadius * 2;
+    gridSizeX = SideInNodes(gridWorldSize.x, nodeDiameter, "x");
+    gridSizeY = SideInNodes(gridWorldSize.y, nodeDiameter, "y");
+    if (static_cast<long long>(gridSizeX) * gridSizeY > kMaxNodes) {
+        eng::Debug::LogError("Grid: " + std::to_string(gridSizeX) + " x " + std::to_string(gridSizeY) +
+                             " nodes is more than a lot can hold (" + std::to_string(kMaxNodes) + ")");
+        gridSizeX = gridSizeY = 0;
+    }
+    CreateGrid();
+}
+
+void Grid::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void Grid::CreateGrid() {
+    eng::Debug::Log("Grid is Called ");
+    auto built = std::make_shared<NodeArray>();
+    built->sizeX = gridSizeX;
+    built->sizeY = gridSizeY;
+    const std::size_t count = static_cast<std::size_t>(gridSizeX) * static_cast<std::size_t>(gridSizeY);
+    built->nodes.reserve(count);
+    built->walkable.reserve(count);
+    built->movementPenalty.assign(count, 0);
+
+    const glm::vec3 pos = transform().position();
+    const glm::vec3 worldBottomLeft = pos - glm::vec3(1, 0, 0) * (gridWorldSize.x / 2) - glm::vec3(0, 0, 1) * (gridWorldSize.y / 2);
+    eng::PhysicsWorld& physics = eng::Engine::Current().physics();
+    // Nothing moves while the lot is scanned, so the index is brought up to date once.
+    eng::PhysicsWorld::QueryBatch batch(physics);
+    for (int x = 0; x < gridSizeX; x++) {
+        for (int y = 0; y < gridSizeY; y++) {
+            glm::vec3 worldPoint = worldBottomLeft + glm::vec3(1, 0, 0) * (static_cast<float>(x) * nodeDiameter + nodeRadius) +
+                                   glm::vec3(0, 0, 1) * (static_cast<float>(y) * nodeDiameter + nodeRadius);
+            bool walkable = !physics.CheckSphere(worldPoint, nodeRadius, unwalkableMask);
+            built->nodes.emplace_back(walkable, worldPoint, x, y);
+            built->walkable.push_back(walkable ? 1 : 0);
+        }
+    }
+    grid = std::move(built);
+}
+
+Node* Grid::NodeFromWorldPoint(glm::vec3 worldPosition) {
+    // A side shorter than half a node has no node to hand out.
+    if (!grid || grid->sizeX <= 0 || grid->sizeY <= 0) return nullptr;
+    float percentX = (worldPosition.x + gridWorldSize.x / 2) / gridWorldSize.x;
+    float percentY = (worldPosition.z + gridWorldSize.y / 2) / gridWorldSize.y;
+    percentX = Clamp01(percentX);
+    percentY = Clamp01(percentY);
+    int x = RoundToInt(static_cast<float>(grid->sizeX - 1) * percentX);
+    int y = RoundToInt(static_cast<float>(grid->sizeY - 1) * percentY);
+    return &grid->At(x, y);
+}
+
+std::vector<Node*> Grid::GetNeighbours(Node* node) {
+    std::vector<Node*> neighbours;
+    if (!node || !grid) return neighbours;
+    for (int x = -1; x <= 1; x++) {
+        for (int y = -1; y <= 1; y++) {
+            if (x == 0 && y == 0) continue;
+            int checkX = node->gridX + x;
+            int checkY = node->gridY + y;
+            if (checkX >= 0 && checkX < grid->sizeX && checkY >= 0 && checkY < grid->sizeY)
+                neighbours.push_back(&grid->At(checkX, checkY));
+        }
+    }
+    return neighbours;
+}

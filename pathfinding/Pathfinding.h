@@ -1,0 +1,76 @@
+// The A* search over the walkability grid. A search runs whole inside StartFindPath and
+// hands its answer to the request queue one frame later.
+//
+// The open set follows the node heap's rules move for move (the same binary heap, the
+// same order, the same ties), laid out flat: slots hold a node number and its packed
+// (fCost, hCost) key, and the costs, parents and open/closed marks of a search live in
+// arrays here, stamped per search. The search reads the build's packed walkable flags and
+// penalties, never the nodes, and writes costs and parents back only onto the nodes of
+// the route it found, which is all RetracePath walks. No allocation once the grid's size
+// is known.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
+#include "pathfinding/Node.h"
+
+class Grid;
+class PathRequestManager;
+struct NodeArray;
+
+class Pathfinding : public eng::Component {
+public:
+    PathRequestManager* requestManager = nullptr;
+    Grid* grid = nullptr;
+
+    void Awake() override;
+
+    void StartFindPath(glm::vec3 startPos, glm::vec3 targetPos);
+
+    // The search itself, synchronous: true when targetNode was reached. The nodes of the
+    // route then carry their costs and parent links (the cost of the route is targetNode's
+    // gCost minus startNode's); nodes off the route keep what they had.
+    bool Search(NodeArray& nodes, Node* startNode, Node* targetNode);
+    std::vector<glm::vec3> RetracePath(Node* startNode, Node* endNode);
+    std::vector<glm::vec3> SimplifyPath(const std::vector<Node*>& path);
+    static int GetDistance(const Node* nodeA, const Node* nodeB) {
+        int dstX = nodeA->gridX - nodeB->gridX;
+        int dstY = nodeA->gridY - nodeB->gridY;
+        dstX = dstX < 0 ? -dstX : dstX;
+        dstY = dstY < 0 ? -dstY : dstY;
+        if (dstX > dstY) return 14 * dstY + 10 * (dstX - dstY);
+        return 14 * dstX + 10 * (dstY - dstX);
+    }
+
+private:
+    eng::Routine FindPath(glm::vec3 startPos, glm::vec3 targetPos);
+    PathRequestManager* Manager();
+    Grid* TheGrid();
+
+    struct OpenSlot {
+        std::uint64_t key;  // fCost, then hCost: the smaller comes out first
+        std::int32_t node;
+        std::int32_t x;     // the node's gridX, so a pop needs no division
+    };
+    void Reserve(std::size_t count);
+    void SortUp(int slot, OpenSlot item);
+    void SortDown(OpenSlot item);
+
+    // Per-search state, indexed by node number (x * gridSizeY + y), kept together so a
+    // visit to a neighbour reads one place; sized once per grid size.
+    struct Visit {
+        std::uint32_t mark;  // stamp_: open, +1: closed; older: not seen in this search
+        std::int32_t g;
+        std::int32_t slot;   // where it sits in open_ while open
+    };
+    std::vector<OpenSlot> open_;
+    int openCount_ = 0;
+    std::vector<Visit> visits_;
+    std::vector<std::int32_t> parent_;
+    std::uint32_t stamp_ = 0;
+};

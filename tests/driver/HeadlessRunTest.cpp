@@ -1,0 +1,292 @@
+// A headless run as the binary makes it: refused levels and scripts, unknown names,
+// exit codes, the report's lines and fields, and a saved game that a refused run leaves
+// alone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "app/headless/Driver.h"
+#include "core/PrefKeys.h"
+#include "engine/Resources.h"
+#include "engine/SqlitePrefStore.h"
+#include "tests/driver/DriverTestUtil.h"
+
+namespace {
+
+using drivertest::JsonLines;
+using drivertest::ReadFile;
+using drivertest::ScratchDir;
+using drivertest::WriteFile;
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+Outcome Headless(driver::DriverOptions o, const std::string& script = "") {
+    ScratchDir scratch("truckload-script");
+    if (!script.empty()) {
+        WriteFile(scratch / "script.txt", script);
+        o.script = (scratch / "script.txt").string();
+    }
+    o.headless = true;
+    std::ostringstream out, err;
+    Outcome r;
+    r.code = driver::RunHeadless(o, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+int StoredLevel(const std::string& dataDir) {
+    auto store = eng::OpenSqlitePrefStore(driver::StoreFileIn(dataDir));
+    return store->GetInt(std::string(PrefKeys::TotalLevelPlayer), -1);
+}
+
+void StoreLevel(const std::string& dataDir, int index) {
+    auto store = eng::OpenSqlitePrefStore(driver::StoreFileIn(dataDir));
+    store->SetInt(std::string(PrefKeys::TotalLevelPlayer), index);
+}
+
+TEST(HeadlessRun, LevelStoresItsIndexAndReportsTheEnd) {
+    ScratchDir data;
+    driver::DriverOptions o;
+    o.level = 3;
+    o.dataDir = data.str();
+    Outcome r = Headless(o, "settle 5\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    // No dump in the script: one snapshot of the end.
+    auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto& d = lines[0];
+    EXPECT_EQ(d["prefs"]["TotalLevelPlayer"], 2);
+    EXPECT_EQ(d["LevelPlayed"], 2);
+    EXPECT_EQ(d["level"], "Level_03");
+    EXPECT_EQ(StoredLevel(data.str()), 2);
+    for (const char* field : {"frame", "gameTime", "realTime", "timeScale", "prefs", "queueSpots", "WaitingCars",
+                              "BackingUpWaitingCars", "mainTruck", "upcomingTruck", "trucks", "MatchedChecked",
+                              "isTruckMoving", "PointsEarned", "TotalPointsToComplete", "CheckForPopUp", "panels",
+                              "log", "analytics", "sounds", "AllCars", "lastSettle"})
+        EXPECT_TRUE(d.contains(field)) << field;
+    // Every key of the table is listed, stored or not.
+    for (const auto& k : PrefKeys::All()) EXPECT_TRUE(d["prefs"].contains(std::string(k.name))) << k.name;
+    EXPECT_EQ(d["queueSpots"].size(), 8u);
+    EXPECT_EQ(d["queueSpots"][0]["number"], 1);
+    EXPECT_EQ(d["queueSpots"][0]["state"], "Available");
+    EXPECT_EQ(d["mainTruck"]["name"], "Truck_01");
+    EXPECT_TRUE(d["mainTruck"].contains("SmallCarCounter"));
+    EXPECT_EQ(d["analytics"], nlohmann::json::array({"GP_LevelStart_2"}));
+    EXPECT_EQ(d["sounds"][0], 5);
+    EXPECT_EQ(d["lastSettle"]["settled"], true);
+}
+
+TEST(HeadlessRun, EachDumpTakesWhatCameSinceThePrevious) {
+    ScratchDir data;
+    driver::DriverOptions o;
+    o.level = 1;
+    o.dataDir = data.str();
+    o.report = (data / "report.jsonl").string();
+    Outcome r = Headless(o, "wait 0.1\ndump\nsettle 5\ndump\ndump\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    auto lines = JsonLines(ReadFile(data / "report.jsonl"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["analytics"].size(), 1u);
+    EXPECT_EQ(lines[1]["analytics"].size(), 0u);
+    EXPECT_GT(lines[1]["frame"].get<int>(), lines[0]["frame"].get<int>());
+    EXPECT_EQ(lines[2]["frame"], lines[1]["frame"]);
+    EXPECT_TRUE(lines[2]["log"].empty());
+    EXPECT_TRUE(lines[2]["sounds"].empty());
+}
+
+TEST(HeadlessRun, LevelFileFromAnywhere) {
+    ScratchDir data;
+    std::string text = drivertest::ShippedLevel(1);
+    // Another name, to see it is this file that is played.
+    auto j = nlohmann::json::parse(text);
+    j["name"] = "Elsewhere";
+    WriteFile(data / "mine.json", j.dump());
+    driver::DriverOptions o;
+    o.levelFile = (data / "mine.json").string();
+    o.dataDir = data.str();
+    Outcome r = Headless(o, "settle 3\ndump\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["level"], "Elsewhere");
+}
+
+// A refused level or script stops the run before the saved game is touched.
+TEST(HeadlessRun, RefusedInputLeavesTheSaveAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(driver::DriverOptions&, ScratchDir&)> setUp;
+        std::string script;
+        int code;
+        std::vector<std::string> mustSay;
+    };
+    const Case cases[] = {
+        {"broken level file",
+         [](driver::DriverOptions& o, ScratchDir& d) {
+             auto j = nlohmann::json::parse(drivertest::ShippedLevel(2));
+             j["cars"][3]["color"] = 11;
+             WriteFile(d / "bad.json", j.dump());
+             o.levelFile = (d / "bad.json").string();
+         },
+         "dump\n", 2, {"bad.json: cars[3].color: colour 11 is out of range 0..8"}},
+        {"level with no file",
+         [](driver::DriverOptions& o, ScratchDir&) { o.level = 6; }, "dump\n", 2, {"Level_06", "cannot open"}},
+        {"report that cannot be written",
+         [](driver::DriverOptions& o, ScratchDir& d) {
+             o.level = 1;
+             o.report = (d / "no" / "such" / "dir" / "r.jsonl").string();
+         },
+         "dump\n", 2, {"--report", "cannot be written"}},
+        {"bad script line",
+         [](driver::DriverOptions& o, ScratchDir&) { o.level = 1; }, "wait 1\nsettle\ntapp Car_01\n", 2,
+         {"script.txt:3: unknown command 'tapp'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir data;
+        StoreLevel(data.str(), 4);
+        driver::DriverOptions o;
+        o.dataDir = data.str();
+        c.setUp(o, data);
+        Outcome r = Headless(o, c.script);
+        EXPECT_EQ(r.code, c.code);
+        for (const auto& s : c.mustSay) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(StoredLevel(data.str()), 4);
+    }
+}
+
+TEST(HeadlessRun, UnknownNamesStopTheRunWithTheirLine) {
+    struct Case {
+        std::string script;
+        std::string mustSay;
+    };
+    const Case cases[] = {
+        {"settle 2\ntap Car_99\ndump\n", ":2: tap: no object named 'Car_99'"},
+        {"wait 0.5\n\npress NoSuchButton\n", ":3: press: no object named 'NoSuchButton'"},
+        {"wait 0.5\npress LevelText\n", ":2: press: object 'LevelText' is not a button"},
+        {"wait 0.5\ntap LevelFailed\n", ":2: tap: object 'LevelFailed' is not active"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScratchDir data;
+        driver::DriverOptions o;
+        o.level = 1;
+        o.dataDir = data.str();
+        Outcome r = Headless(o, c.script);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.mustSay), std::string::npos) << r.err;
+        // The state at the failing line is still reported.
+        EXPECT_EQ(JsonLines(r.out).size(), 1u);
+    }
+}
+
+// Settle ends on a paused game too: the failure panel stops game time.
+TEST(HeadlessRun, SettleEndsWhenTheGamePauses) {
+    ScratchDir data;
+    driver::DriverOptions o;
+    o.level = 2;
+    o.dataDir = data.str();
+    // Five cars that do not fit the red truck fill the queue (a finger needs a moment
+    // between taps: a tap answered in the same frame would head for the same spot).
+    Outcome r = Headless(o, "settle 5\ntap Car_01\nwait 0.2\ntap Car_02\nwait 0.2\ntap Car_03\nwait 0.2\n"
+                            "tap Car_04\nwait 0.2\ntap Car_05\nsettle 60\ndump\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto d = JsonLines(r.out).at(0);
+    EXPECT_EQ(d["timeScale"], 0.0);
+    EXPECT_EQ(d["lastSettle"]["settled"], true);
+    EXPECT_LT(d["lastSettle"]["seconds"].get<double>(), 10.0);
+}
+
+// Same options, same script, same saved game: the same report, line for line.
+TEST(HeadlessRun, RunsAreRepeatable) {
+    const std::string script = "settle 5\ntap Car_01\nwait 0.2\ntap Car_02\nsettle\ndump\n"
+                               "tap Car_03\ntap Car_05\ntap Car_10\nsettle\ndump\n";
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        ScratchDir data;
+        driver::DriverOptions o;
+        o.level = 4;
+        o.seed = 42;
+        o.dataDir = data.str();
+        Outcome r = Headless(o, script);
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(JsonLines(r.out).size(), 2u);
+        if (run == 0) {
+            first = r.out;
+        } else {
+            EXPECT_EQ(r.out, first);
+        }
+    }
+}
+
+// A settle that runs out while things still move says so.
+TEST(HeadlessRun, SettleThatRunsOutIsReported) {
+    ScratchDir data;
+    driver::DriverOptions o;
+    o.level = 1;
+    o.dataDir = data.str();
+    Outcome r = Headless(o, "settle 0.5\ndump\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto d = JsonLines(r.out).at(0);
+    EXPECT_EQ(d["lastSettle"]["settled"], false);  // the trucks are still driving in
+    EXPECT_NEAR(d["lastSettle"]["seconds"].get<double>(), 0.5, 1.0 / 60.0);
+}
+
+// The binary itself: its exit codes and messages for a bad command line, and a good run.
+TEST(HeadlessRun, BinaryExitCodes) {
+    ScratchDir dir;
+    const std::string exe = std::string(TRUCKLOAD_BINARY_DIR) + "/truckload";
+    WriteFile(dir / "s.txt", "settle 2\ndump\n");
+    auto run = [&](const std::string& args) {
+        std::string cmd = exe + " " + args + " > " + (dir / "out").string() + " 2> " + (dir / "err").string();
+        int status = std::system(cmd.c_str());
+        Outcome r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadFile(dir / "out");
+        r.err = ReadFile(dir / "err");
+        return r;
+    };
+    Outcome both = run("--headless --level 1 --level-file " + (dir / "s.txt").string());
+    EXPECT_EQ(both.code, 2);
+    EXPECT_NE(both.err.find("excludes"), std::string::npos) << both.err;
+    Outcome zero = run("--headless --level 0");
+    EXPECT_EQ(zero.code, 2);
+    EXPECT_NE(zero.err.find("--level 0 is out of range"), std::string::npos) << zero.err;
+    Outcome unreadable = run("--headless --level-file " + (dir / "missing.json").string());
+    EXPECT_EQ(unreadable.code, 2);
+    EXPECT_NE(unreadable.err.find("does not exist"), std::string::npos);
+    Outcome good = run("--headless --level 1 --data-dir " + (dir / "data").string() + " --script " + (dir / "s.txt").string());
+    EXPECT_EQ(good.code, 0) << good.err;
+    EXPECT_EQ(JsonLines(good.out).size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.db"));
+}
+
+}  // namespace
+
+namespace {
+
+// A level played from elsewhere is read from there for one run only.
+TEST(HeadlessRun, RedirectLastsOneEngine) {
+    ScratchDir dir;
+    WriteFile(dir / "x.json", "{}");
+    {
+        eng::Engine e;
+        eng::Resources::Redirect("AllLevelPrefeb/Level_01", (dir / "x.json").string());
+        EXPECT_EQ(eng::Resources::PathFor("AllLevelPrefeb/Level_01"), (dir / "x.json").string());
+        auto t = eng::Resources::LoadText("AllLevelPrefeb/Level_01");
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->text, "{}");
+        EXPECT_NE(eng::Resources::PathFor("AllLevelPrefeb/Level_02"), (dir / "x.json").string());
+    }
+    eng::Engine next;
+    EXPECT_NE(eng::Resources::PathFor("AllLevelPrefeb/Level_01"), (dir / "x.json").string());
+    EXPECT_TRUE(eng::Resources::LoadText("AllLevelPrefeb/Level_01"));  // the shipped one again
+}
+
+}  // namespace

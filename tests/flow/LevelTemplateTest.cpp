@@ -1,0 +1,200 @@
+// The level format's checker: a broken level names its file, the field and what is wrong,
+// and is never half-accepted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "flow/LevelTemplate.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A small level that passes: two trucks, six cars, the five spots and the three extras.
+json GoodLevel() {
+    return json::parse(R"({
+      "format": 1,
+      "name": "Tiny",
+      "grid": {"worldSize": [24, 30], "nodeRadius": 0.5, "position": [0, 0, 0]},
+      "lane": {"z": 13, "stops": [
+        {"name": "Exit", "x": 10, "role": "exit", "rayLength": 3},
+        {"name": "Main", "x": 2, "role": "main", "rayLength": 3},
+        {"name": "Next", "x": -6, "role": "upcoming", "rayLength": 3},
+        {"name": "Far", "x": -14, "rayLength": 3}
+      ]},
+      "trucks": [
+        {"name": "T1", "color": "Red", "stop": "Next"},
+        {"name": "T2", "color": 1, "stop": "Far", "vip": {"vipCars": 1, "normalCars": 2}}
+      ],
+      "queue": {
+        "spots": [{"number": 1, "position": [-4, 5]}, {"number": 2, "position": [-1, 5]},
+                  {"number": 3, "position": [2, 5]}, {"number": 4, "position": [5, 5]},
+                  {"number": 5, "position": [8, 5]}],
+        "extraSpots": [{"number": 6, "position": [-10, 5]}, {"number": 7, "position": [-7, 5]},
+                       {"number": 8, "position": [11, 5]}]
+      },
+      "cars": [
+        {"name": "A", "color": "Red", "position": [-0.5, -10]},
+        {"name": "B", "color": "Red", "position": [0.5, -10]},
+        {"name": "C", "color": "Red", "position": [1.5, -10]},
+        {"name": "D", "color": "Blue", "position": [-0.5, -12], "vip": true},
+        {"name": "E", "color": "Blue", "position": [0.5, -12], "rotation": 0, "mystery": false},
+        {"name": "F", "color": "Blue", "position": [1.5, -12]}
+      ]
+    })");
+}
+
+TEST(LevelTemplate, GoodLevelIsReadWhole) {
+    auto r = level::ParseLevel(GoodLevel().dump(), "Tiny.json");
+    ASSERT_TRUE(r.level) << r.Describe("Tiny.json");
+    const level::LevelDef& L = *r.level;
+    EXPECT_EQ(L.cars.size(), 6u);
+    EXPECT_EQ(L.trucks[1].color, 1);
+    EXPECT_TRUE(L.trucks[1].vip);
+    EXPECT_EQ(L.trucks[1].vipCars, 1);
+    EXPECT_EQ(L.lane.stops[0].role, level::StopRole::Exit);
+    EXPECT_EQ(L.lane.stops[3].role, level::StopRole::None);
+    EXPECT_TRUE(L.cars[3].vip);
+    EXPECT_EQ(L.queueSpots.size(), 5u);
+    EXPECT_EQ(L.extraSpots[2].number, 8);
+    // The helicopter parks at its usual place unless the level says otherwise.
+    EXPECT_FLOAT_EQ(L.helicopter.position.x, 27.9f);
+    EXPECT_EQ(L.IndexOfStop("Far"), 3);
+}
+
+struct BadCase {
+    const char* what;
+    std::function<void(json&)> breakIt;
+    const char* path;     // the field the error must name
+    const char* message;  // a piece of what it must say
+};
+
+class LevelTemplateBad : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(LevelTemplateBad, NamesFileFieldAndReason) {
+    const BadCase& c = GetParam();
+    json j = GoodLevel();
+    c.breakIt(j);
+    auto r = level::ParseLevel(j.dump(2), "levels/Broken.json");
+    EXPECT_FALSE(r.level) << c.what;
+    ASSERT_FALSE(r.errors.empty()) << c.what;
+    bool found = false;
+    for (const auto& e : r.errors)
+        if (e.path == c.path && e.message.find(c.message) != std::string::npos) found = true;
+    EXPECT_TRUE(found) << c.what << ": wanted " << c.path << ": ..." << c.message << "...\ngot:\n"
+                       << r.Describe("levels/Broken.json");
+    EXPECT_NE(r.Describe("levels/Broken.json").find(std::string("levels/Broken.json: ") + c.path), std::string::npos);
+}
+
+const BadCase kBadCases[] = {
+    {"colour out of range", [](json& j) { j["cars"][3]["color"] = 9; }, "cars[3].color", "out of range 0..8"},
+    {"negative colour", [](json& j) { j["cars"][0]["color"] = -1; }, "cars[0].color", "out of range"},
+    {"unknown colour name", [](json& j) { j["trucks"][0]["color"] = "Crimson"; }, "trucks[0].color", "unknown colour"},
+    {"colour of the wrong type", [](json& j) { j["cars"][1]["color"] = true; }, "cars[1].color", "colour name or a number"},
+    {"duplicate car name", [](json& j) { j["cars"][4]["name"] = "A"; }, "cars[4].name", "already used by cars[0].name"},
+    {"car named like a truck", [](json& j) { j["cars"][0]["name"] = "T1"; }, "cars[0].name", "already used by trucks[0]"},
+    {"missing car field", [](json& j) { j["cars"][2].erase("position"); }, "cars[2].position", "missing"},
+    {"position of the wrong shape", [](json& j) { j["cars"][2]["position"] = json::array({1, 2, 3}); },
+     "cars[2].position", "array of 2 numbers"},
+    {"number as text", [](json& j) { j["cars"][2]["position"][1] = "-10"; }, "cars[2].position[1]", "must be a number"},
+    {"misspelt field", [](json& j) { j["cars"][5]["colour"] = "Blue"; }, "cars[5].colour", "unknown field"},
+    {"flag of the wrong type", [](json& j) { j["cars"][1]["mystery"] = 1; }, "cars[1].mystery", "true or false"},
+    {"spot number missing", [](json& j) { j["queue"]["spots"][2]["number"] = 1; }, "queue.spots", "spot number 3 is missing"},
+    {"spot number twice", [](json& j) { j["queue"]["spots"][4]["number"] = 2; }, "queue.spots[4].number",
+     "already used by queue.spots[1]"},
+    {"four spots", [](json& j) { j["queue"]["spots"].erase(4); }, "queue.spots", "exactly 5 spots"},
+    {"extra spot numbered inside the row", [](json& j) { j["queue"]["extraSpots"][0]["number"] = 5; },
+     "queue.extraSpots[0].number", "outside 6..8"},
+    {"truck naming no stop", [](json& j) { j["trucks"][1]["stop"] = "Nowhere"; }, "trucks[1].stop",
+     "no stop is named \"Nowhere\""},
+    {"two trucks on one stop", [](json& j) { j["trucks"][1]["stop"] = "Next"; }, "trucks[1].stop", "already taken by trucks[0]"},
+    {"truck that would drive off at once", [](json& j) { j["trucks"][0]["stop"] = "Main"; }, "trucks[0].stop",
+     "at least two stops"},
+    {"VIP places not adding up", [](json& j) { j["trucks"][1]["vip"]["normalCars"] = 1; }, "trucks[1].vip", "add up to 3"},
+    {"VIP car without a VIP place", [](json& j) { j["cars"][0]["vip"] = true; }, "cars", "only 0 VIP places"},
+    {"too few cars for the trucks", [](json& j) { j["cars"].erase(5); }, "cars", "1 ordinary cars for 2 ordinary places"},
+    {"two exit stops", [](json& j) { j["lane"]["stops"][3]["role"] = "exit"; }, "lane.stops",
+     "exactly one stop with role \"exit\", found 2"},
+    {"unknown role", [](json& j) { j["lane"]["stops"][3]["role"] = "depot"; }, "lane.stops[3].role", "unknown role"},
+    {"lane out of order", [](json& j) { j["lane"]["stops"][3]["x"] = 20; }, "lane.stops[3].x", "must lie left of"},
+    {"exit not at the right end", [](json& j) { std::swap(j["lane"]["stops"][0], j["lane"]["stops"][1]);
+                                                  j["lane"]["stops"][0]["x"] = 12; },
+     "lane.stops[0].role", "right end must be the exit"},
+    {"zero ray", [](json& j) { j["lane"]["stops"][1]["rayLength"] = 0; }, "lane.stops[1].rayLength", "above 0"},
+    {"grid off the origin", [](json& j) { j["grid"]["position"] = json::array({1, 0, 0}); }, "grid.position", "X 0 and Z 0"},
+    {"zero node radius", [](json& j) { j["grid"]["nodeRadius"] = 0; }, "grid.nodeRadius", "above 0"},
+    {"grid too fine", [](json& j) { j["grid"]["nodeRadius"] = 0.01; }, "grid.worldSize[0]", "more than 200"},
+    {"car outside the grid", [](json& j) { j["cars"][0]["position"] = json::array({30, 0}); }, "cars[0].position",
+     "outside the grid"},
+    {"cars on top of each other", [](json& j) { j["cars"][1]["position"] = json::array({-0.5, -10.5}); },
+     "cars[1].position", "overlaps cars[0]"},
+    {"missing lane", [](json& j) { j.erase("lane"); }, "lane", "missing"},
+    {"trucks not an array", [](json& j) { j["trucks"] = json::object(); }, "trucks", "must be an array"},
+    {"unknown format", [](json& j) { j["format"] = 2; }, "format", "not known"},
+    {"booth on an unknown side", [](json& j) {
+         j["booths"] = json::parse(R"([{"name": "Booth", "side": "bottom", "position": [5, -3], "exit": [5, -1], "cars": []}])");
+     },
+     "booths[0].side", "unknown side"},
+    {"booth car named like a lot car", [](json& j) {
+         j["booths"] = json::parse(
+             R"([{"name": "Booth", "side": "left", "position": [5, -3], "exit": [5, -1], "cars": [{"name": "B", "color": 0}]}])");
+     },
+     "booths[0].cars[0].name", "already used by cars[1].name"},
+    {"fractional spot number", [](json& j) { j["queue"]["spots"][0]["number"] = 1.5; }, "queue.spots[0].number",
+     "must be an integer"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LevelTemplateBad, ::testing::ValuesIn(kBadCases));
+
+TEST(LevelTemplate, TextThatIsNotJsonNamesLineAndColumn) {
+    auto r = level::ParseLevel("{\n  \"format\": 1,\n  \"cars\": [,]\n}", "x.json");
+    ASSERT_FALSE(r.level);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].message.find("line 3"), std::string::npos) << r.errors[0].message;
+    EXPECT_NE(r.Describe("x.json").find("x.json: not valid JSON"), std::string::npos);
+}
+
+TEST(LevelTemplate, EmptyFileAndWrongTopLevelAreRefused) {
+    EXPECT_FALSE(level::ParseLevel("", "e.json").level);
+    auto r = level::ParseLevel("[1, 2]", "a.json");
+    ASSERT_FALSE(r.level);
+    EXPECT_NE(r.errors[0].message.find("must be an object"), std::string::npos);
+}
+
+TEST(LevelTemplate, ReportsEveryProblemAtOnce) {
+    json j = GoodLevel();
+    j["cars"][0]["color"] = 12;
+    j["trucks"][0]["stop"] = 7;
+    j["queue"]["spots"][0]["position"] = "here";
+    auto r = level::ParseLevel(j.dump(), "many.json");
+    ASSERT_FALSE(r.level);
+    EXPECT_GE(r.errors.size(), 3u) << r.Describe("many.json");
+}
+
+TEST(LevelTemplate, ColoursByNameAndNumberAgree) {
+    for (int c = 0; c < level::kColorCount; ++c) EXPECT_EQ(level::ColorFromName(level::ColorName(c)), c);
+    EXPECT_FALSE(level::ColorFromName("red"));  // names are spelt as the game spells them
+}
+
+// Every level that ships passes its own checker.
+TEST(LevelTemplate, ShippedLevelsAreValid) {
+    namespace fs = std::filesystem;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels")) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        auto r = level::ParseLevel(ss.str(), entry.path().string());
+        EXPECT_TRUE(r.level) << r.Describe(entry.path().string());
+        ++count;
+    }
+    EXPECT_GE(count, 5);
+}
+
+}  // namespace
