@@ -4,6 +4,9 @@
 
 #include "app/headless/Driver.h"
 #include "app/headless/Options.h"
+#if defined(TRUCKLOAD_HAS_SDL)
+#include "app/sdl/FrontEnd.h"
+#endif
 
 int main(int argc, char** argv) {
     driver::ParseOutcome parsed = driver::ParseOptions(argc, argv);
@@ -15,6 +18,11 @@ int main(int argc, char** argv) {
 
     if (options.headless) return driver::RunHeadless(options, std::cout, std::cerr);
 
-    std::cerr << "truckload: the window is not built yet; use --headless\n";
+#if defined(TRUCKLOAD_HAS_SDL)
+    // --screenshot FILE, or else the window.
+    return app::RunFrontEnd(options, std::cerr);
+#else
+    std::cerr << "truckload: this build has no window (built without SDL); use --headless\n";
     return 2;
+#endif
 }

@@ -91,7 +91,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv) {
     if (o.headless && !o.level && o.levelFile.empty()) return bad("--headless needs --level N or --level-file PATH");
     if (!o.script.empty())
         if (auto e = CheckReadable("--script", o.script); !e.empty()) return bad(e);
-    if (!o.script.empty() && !o.headless) return bad("--script is read only with --headless");
+    if (!o.script.empty() && !o.headless && o.screenshot.empty())
+        return bad("--script is read only with --headless or --screenshot");
     if (!(o.dt > 0.0) || !std::isfinite(o.dt) || o.dt > 1.0)
         return bad("--dt must be above 0 and at most 1 second, got " + std::to_string(o.dt));
     if (!(o.after >= 0.0) || !std::isfinite(o.after)) return bad("--after must be 0 or more seconds");

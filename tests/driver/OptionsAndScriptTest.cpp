@@ -77,6 +77,11 @@ TEST(DriverOptions, GoodLineIsRead) {
     EXPECT_EQ(shot.options->width, 540);
     EXPECT_EQ(shot.options->height, 1200);
 
+    // A picture can be taken at the end of a script, as a bug report would want.
+    auto scripted = Parse({"--level", "3", "--screenshot", "x.png", "--script", (dir / "s.txt").string()});
+    ASSERT_TRUE(scripted.options) << scripted.message;
+    EXPECT_EQ(scripted.options->script, (dir / "s.txt").string());
+
     auto help = Parse({"--help"});
     EXPECT_FALSE(help.options);
     EXPECT_EQ(help.exitCode, 0);

@@ -1,0 +1,49 @@
+#include "app/sdl/FrameRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/sdl/Palette.h"
+#include "app/sdl/UiRenderer.h"
+#include "app/sdl/WorldRenderer.h"
+#include "app/sdl/WorldView.h"
+#include "engine/Engine.h"
+#include "sdk/Haptics.h"
+
+namespace app {
+
+void Shake::Kick(float strengthPx, double now) {
+    // A kick during a shake keeps the stronger of the two.
+    float left = active(now) ? strength_ * static_cast<float>(1.0 - (now - start_) / kLength) : 0.0f;
+    strength_ = std::max(strengthPx, left);
+    start_ = now;
+}
+
+glm::vec2 Shake::Offset(double now) const {
+    double t = now - start_;
+    if (t < 0 || t >= kLength || strength_ <= 0) return {0, 0};
+    float fade = static_cast<float>(1.0 - t / kLength);
+    float a = static_cast<float>(t) * 70.0f;
+    return glm::vec2(std::sin(a), std::cos(a * 1.3f)) * strength_ * fade * fade;
+}
+
+FrameRenderer::FrameRenderer(SDL_Renderer* r, std::unique_ptr<TextCache> text) : r_(r), text_(std::move(text)) {}
+
+void FrameRenderer::TakeHaptics(double now) {
+    for (const sdk::HapticEvent& h : sdk::Haptics::Drain()) shake_.Kick(h.kind == sdk::HapticKind::Heavy ? 18.0f : 8.0f, now);
+}
+
+void FrameRenderer::Render(eng::Engine& e, int w, int h) {
+    Painter p(r_, Fit::For(w, h));
+    p.BeginFrame(kGround);
+    // The shake runs on real time: a paused game still feels the last bump settle.
+    p.setShift(shake_.Offset(e.time().unscaledTime));
+    WorldView view = CaptureWorld(e);
+    WorldRenderer(p, e.camera()).Draw(view);
+    p.setShift({0, 0});
+    UiRenderer(p, text_.get()).Draw(e);
+    p.Flush();
+    SDL_RenderSetClipRect(r_, nullptr);
+}
+
+}  // namespace app

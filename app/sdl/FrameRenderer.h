@@ -1,0 +1,49 @@
+// One picture of the game: the world from above, then the user interface over it, both
+// fitted into the target with bars, and the camera shake the haptics ask for. The same
+// code draws a window's frames and a headless screenshot.
+#pragma once
+#include <memory>
+
+#include <SDL.h>
+#include <glm/glm.hpp>
+
+#include "app/sdl/Painter.h"
+#include "app/sdl/TextCache.h"
+
+namespace eng {
+class Engine;
+}
+
+namespace app {
+
+// A short, fading shake of the world view: a medium impact nudges, a heavy one jolts.
+class Shake {
+public:
+    void Kick(float strengthPx, double now);
+    glm::vec2 Offset(double now) const;  // canvas pixels
+    bool active(double now) const { return now - start_ < kLength && strength_ > 0; }
+    static constexpr double kLength = 0.25;
+
+private:
+    double start_ = -1e9;
+    float strength_ = 0.0f;
+};
+
+class FrameRenderer {
+public:
+    // `text` may be null: labels are then left out (a screenshot still shows the world).
+    FrameRenderer(SDL_Renderer* r, std::unique_ptr<TextCache> text);
+    // Draws the engine's current state into a target of w x h pixels (not presented).
+    void Render(eng::Engine& e, int w, int h);
+    // Takes the haptics requested since the last call and starts their shake.
+    void TakeHaptics(double now);
+    Shake& shake() { return shake_; }
+    TextCache* text() { return text_.get(); }
+
+private:
+    SDL_Renderer* r_;
+    std::unique_ptr<TextCache> text_;
+    Shake shake_;
+};
+
+}  // namespace app

@@ -1,0 +1,267 @@
+#include "app/sdl/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace app {
+
+namespace {
+constexpr float kCanvasW = 1080.0f;
+constexpr float kCanvasH = 2400.0f;
+constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+
+glm::vec2 Rotate(glm::vec2 v, float angle) {
+    float c = std::cos(angle), s = std::sin(angle);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+}  // namespace
+
+Fit Fit::For(int w, int h) {
+    Fit f;
+    f.targetW = std::max(1, w);
+    f.targetH = std::max(1, h);
+    f.scale = std::min(static_cast<float>(f.targetW) / kCanvasW, static_cast<float>(f.targetH) / kCanvasH);
+    f.offsetX = (static_cast<float>(f.targetW) - kCanvasW * f.scale) * 0.5f;
+    f.offsetY = (static_cast<float>(f.targetH) - kCanvasH * f.scale) * 0.5f;
+    return f;
+}
+
+glm::vec2 Fit::ToPixels(glm::vec2 canvas) const {
+    return {offsetX + canvas.x * scale, offsetY + (kCanvasH - canvas.y) * scale};
+}
+
+glm::vec2 Fit::ToCanvas(glm::vec2 px) const {
+    return {(px.x - offsetX) / scale, kCanvasH - (px.y - offsetY) / scale};
+}
+
+bool Fit::InsideCanvas(glm::vec2 px) const {
+    glm::vec2 c = ToCanvas(px);
+    return c.x >= 0 && c.x <= kCanvasW && c.y >= 0 && c.y <= kCanvasH;
+}
+
+SDL_Rect Fit::Viewport() const {
+    int x0 = static_cast<int>(std::lround(offsetX)), y0 = static_cast<int>(std::lround(offsetY));
+    int x1 = static_cast<int>(std::lround(offsetX + kCanvasW * scale));
+    int y1 = static_cast<int>(std::lround(offsetY + kCanvasH * scale));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Painter::BeginFrame(Rgba bg) {
+    verts_.clear();
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_Rect vp = fit_.Viewport();
+    // Only the bars are cleared: every pixel is written once, which the software
+    // renderer notices.
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    const SDL_Rect bars[4] = {{0, 0, vp.x, fit_.targetH},
+                              {vp.x + vp.w, 0, fit_.targetW - vp.x - vp.w, fit_.targetH},
+                              {vp.x, 0, vp.w, vp.y},
+                              {vp.x, vp.y + vp.h, vp.w, fit_.targetH - vp.y - vp.h}};
+    for (const SDL_Rect& b : bars)
+        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(r_, &vp);
+    SDL_RenderSetClipRect(r_, &vp);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    blend_ = SDL_BLENDMODE_BLEND;
+}
+
+void Painter::Blend(Rgba c) {
+    // Opaque paint needs no blending; the software renderer then writes the pixels
+    // straight in instead of going through a scratch surface for every triangle.
+    SDL_BlendMode want = c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (want != blend_) {
+        Flush();
+        SDL_SetRenderDrawBlendMode(r_, want);
+        blend_ = want;
+    }
+}
+
+void Painter::Flush() {
+    // Triangles wait here and go to the renderer in one call: colours travel with the
+    // vertices, so shapes of any paint share a batch while the blending stays the same.
+    if (verts_.empty()) return;
+    SDL_RenderGeometry(r_, nullptr, verts_.data(), static_cast<int>(verts_.size()), nullptr, 0);
+    verts_.clear();
+}
+
+SDL_Vertex Painter::V(glm::vec2 canvas, Rgba c) const {
+    glm::vec2 p = fit_.ToPixels(canvas + shift_);
+    return SDL_Vertex{SDL_FPoint{p.x, p.y}, SDL_Color{c.r, c.g, c.b, c.a}, SDL_FPoint{0, 0}};
+}
+
+int Painter::SegmentsFor(float radius) const {
+    float px = radius * fit_.scale;
+    return std::clamp(static_cast<int>(px * 0.8f) + 8, 8, 64);
+}
+
+void Painter::Triangles(const std::vector<glm::vec2>& pts, Rgba c) {
+    if (c.a == 0 || pts.size() < 3) return;
+    Blend(c);
+    std::size_t n = pts.size() / 3 * 3;
+    for (std::size_t i = 0; i < n; ++i) verts_.push_back(V(pts[i], c));
+}
+
+void Painter::Fan(glm::vec2 centre, const std::vector<glm::vec2>& outline, Rgba c) {
+    if (c.a == 0 || outline.size() < 2) return;
+    Blend(c);
+    SDL_Vertex mid = V(centre, c);
+    SDL_Vertex first = V(outline[0], c), prev = first;
+    for (std::size_t i = 1; i <= outline.size(); ++i) {
+        SDL_Vertex next = i < outline.size() ? V(outline[i], c) : first;
+        verts_.push_back(mid);
+        verts_.push_back(prev);
+        verts_.push_back(next);
+        prev = next;
+    }
+}
+
+void Painter::Polygon(const std::vector<glm::vec2>& convex, Rgba c) {
+    if (convex.size() < 3 || c.a == 0) return;
+    if (convex.size() <= 6) {
+        // Few corners: a fan from the first corner takes two triangles fewer than one
+        // from the centre, and boxes are most of what is drawn.
+        Blend(c);
+        SDL_Vertex first = V(convex[0], c), prev = V(convex[1], c);
+        for (std::size_t i = 2; i < convex.size(); ++i) {
+            SDL_Vertex next = V(convex[i], c);
+            verts_.push_back(first);
+            verts_.push_back(prev);
+            verts_.push_back(next);
+            prev = next;
+        }
+        return;
+    }
+    glm::vec2 centre{0.0f};
+    for (glm::vec2 p : convex) centre += p;
+    Fan(centre / static_cast<float>(convex.size()), convex, c);
+}
+
+void Painter::Rect(glm::vec2 mn, glm::vec2 mx, Rgba c) {
+    if (c.a == 0) return;
+    // Upright rectangles are filled directly: the software renderer fills them many
+    // times faster than two triangles, and the lot, the lane and panels are large.
+    glm::vec2 a = fit_.ToPixels(glm::min(mn, mx) + shift_), b = fit_.ToPixels(glm::max(mn, mx) + shift_);
+    SDL_FRect r{a.x, b.y, b.x - a.x, a.y - b.y};
+    Blend(c);
+    Flush();  // drawn in order with the triangles before it
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(r_, &r);
+}
+
+void Painter::RoundedRect(glm::vec2 mn, glm::vec2 mx, float radius, Rgba c) {
+    glm::vec2 lo = glm::min(mn, mx), hi = glm::max(mn, mx);
+    radius = std::clamp(radius, 0.0f, std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f);
+    if (c.a == 0) return;
+    if (radius <= 0.5f) return Rect(lo, hi, c);
+    if (c.a < 255) {
+        // Overlapping pieces would blend twice where they meet: one fan instead.
+        return RoundedBox((lo + hi) * 0.5f, (hi - lo) * 0.5f, 0.0f, radius, c);
+    }
+    // Opaque: three rectangles and four quarter discs.
+    Rect({lo.x + radius, lo.y}, {hi.x - radius, hi.y}, c);
+    Rect({lo.x, lo.y + radius}, {lo.x + radius, hi.y - radius}, c);
+    Rect({hi.x - radius, lo.y + radius}, {hi.x, hi.y - radius}, c);
+    for (glm::vec2 k : {glm::vec2{lo.x + radius, lo.y + radius}, glm::vec2{hi.x - radius, lo.y + radius},
+                        glm::vec2{lo.x + radius, hi.y - radius}, glm::vec2{hi.x - radius, hi.y - radius}})
+        Circle(k, radius, c);
+}
+
+void Painter::RoundedBox(glm::vec2 centre, glm::vec2 half, float angle, float radius, Rgba c) {
+    radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
+    if (radius <= 0.5f) return Box(centre, half, angle, c);
+    std::vector<glm::vec2> pts;
+    int per = std::max(2, SegmentsFor(radius) / 4);
+    const glm::vec2 corners[4] = {{half.x - radius, half.y - radius},
+                                  {-half.x + radius, half.y - radius},
+                                  {-half.x + radius, -half.y + radius},
+                                  {half.x - radius, -half.y + radius}};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= per; ++i) {
+            float a = (static_cast<float>(k) + static_cast<float>(i) / static_cast<float>(per)) * kTau / 4.0f;
+            pts.push_back(centre + Rotate(corners[k] + glm::vec2(std::cos(a), std::sin(a)) * radius, angle));
+        }
+    Fan(centre, pts, c);
+}
+
+void Painter::Circle(glm::vec2 centre, float radius, Rgba c) {
+    if (radius <= 0) return;
+    Fan(centre, CirclePoints(centre, radius, SegmentsFor(radius)), c);
+}
+
+void Painter::Ring(glm::vec2 centre, float outer, float inner, Rgba c) {
+    if (c.a == 0 || outer <= 0) return;
+    int n = SegmentsFor(outer);
+    std::vector<glm::vec2> tris;
+    for (int i = 0; i < n; ++i) {
+        float a0 = kTau * static_cast<float>(i) / static_cast<float>(n);
+        float a1 = kTau * static_cast<float>(i + 1) / static_cast<float>(n);
+        glm::vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+        glm::vec2 o0 = centre + d0 * outer, o1 = centre + d1 * outer;
+        glm::vec2 i0 = centre + d0 * inner, i1 = centre + d1 * inner;
+        tris.insert(tris.end(), {o0, o1, i1, o0, i1, i0});
+    }
+    Triangles(tris, c);
+}
+
+void Painter::Line(glm::vec2 a, glm::vec2 b, float width, Rgba c) {
+    glm::vec2 d = b - a;
+    float len = std::sqrt(d.x * d.x + d.y * d.y);
+    if (len <= 0.0f) return;
+    Box((a + b) * 0.5f, {len * 0.5f, width * 0.5f}, std::atan2(d.y, d.x), c);
+}
+
+void Painter::Box(glm::vec2 centre, glm::vec2 half, float angle, Rgba c) {
+    Polygon(BoxPoints(centre, half, angle), c);
+}
+
+void Painter::Outline(const std::vector<glm::vec2>& closed, float width, Rgba c) {
+    for (std::size_t i = 0; i < closed.size(); ++i) {
+        glm::vec2 a = closed[i], b = closed[(i + 1) % closed.size()];
+        Line(a, b, width, c);
+        Circle(a, width * 0.5f, c);
+    }
+}
+
+std::vector<glm::vec2> CirclePoints(glm::vec2 c, float r, int segments) {
+    std::vector<glm::vec2> pts;
+    pts.reserve(static_cast<std::size_t>(segments));
+    for (int i = 0; i < segments; ++i) {
+        float a = kTau * static_cast<float>(i) / static_cast<float>(segments);
+        pts.push_back(c + glm::vec2(std::cos(a), std::sin(a)) * r);
+    }
+    return pts;
+}
+
+std::vector<glm::vec2> StarPoints(glm::vec2 c, float outer, float inner, int points, float rotation) {
+    std::vector<glm::vec2> pts;
+    for (int i = 0; i < points * 2; ++i) {
+        float a = rotation + std::numbers::pi_v<float> / 2.0f + kTau * static_cast<float>(i) / static_cast<float>(points * 2);
+        float r = (i % 2 == 0) ? outer : inner;
+        pts.push_back(c + glm::vec2(std::cos(a), std::sin(a)) * r);
+    }
+    return pts;
+}
+
+std::vector<glm::vec2> HeartPoints(glm::vec2 c, float size, int segments) {
+    // The classic parametric heart, whose extent is about 34 x 30 units before scaling.
+    std::vector<glm::vec2> pts;
+    float k = size / 17.0f;
+    for (int i = 0; i < segments; ++i) {
+        float t = kTau * static_cast<float>(i) / static_cast<float>(segments);
+        float s = std::sin(t);
+        float x = 16.0f * s * s * s;
+        float y = 13.0f * std::cos(t) - 5.0f * std::cos(2 * t) - 2.0f * std::cos(3 * t) - std::cos(4 * t);
+        pts.push_back(c + glm::vec2(x, y + 2.5f) * k);
+    }
+    return pts;
+}
+
+std::vector<glm::vec2> BoxPoints(glm::vec2 centre, glm::vec2 half, float angle) {
+    return {centre + Rotate({half.x, half.y}, angle), centre + Rotate({-half.x, half.y}, angle),
+            centre + Rotate({-half.x, -half.y}, angle), centre + Rotate({half.x, -half.y}, angle)};
+}
+
+}  // namespace app

@@ -1,0 +1,70 @@
+#include "app/sdl/Screenshot.h"
+
+#include <memory>
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "app/sdl/FrameRenderer.h"
+
+namespace app {
+
+SDL_Surface* RenderToSurface(eng::Engine& e, int w, int h, const FontFiles* fonts, std::string* error) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        if (error) *error = std::string("cannot make a ") + std::to_string(w) + "x" + std::to_string(h) + " picture: " + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        if (error) *error = std::string("no software renderer: ") + SDL_GetError();
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    bool startedFonts = false;
+    std::unique_ptr<TextCache> text;
+    if (fonts) {
+        if (TTF_WasInit() == 0) {
+            if (TTF_Init() != 0) {
+                if (error) *error = std::string("cannot start the font library: ") + TTF_GetError();
+                SDL_DestroyRenderer(r);
+                SDL_FreeSurface(surface);
+                return nullptr;
+            }
+            startedFonts = true;
+        }
+        text = std::make_unique<TextCache>(r, *fonts);
+    }
+    {
+        // A still picture does not shake: the haptics are left for whoever runs the game.
+        FrameRenderer frame(r, std::move(text));
+        frame.Render(e, w, h);
+        SDL_RenderPresent(r);
+    }
+    SDL_DestroyRenderer(r);
+    if (startedFonts) TTF_Quit();
+    return surface;
+}
+
+bool SaveScreenshot(eng::Engine& e, int w, int h, const std::string& file, const FontFiles* fonts, std::string* error) {
+    SDL_Surface* s = RenderToSurface(e, w, h, fonts, error);
+    if (!s) return false;
+    int rc = IMG_SavePNG(s, file.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        if (error) *error = "cannot write " + file + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+Pixel PixelAt(SDL_Surface* s, int x, int y) {
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return {};
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    std::uint32_t v = reinterpret_cast<const std::uint32_t*>(row)[x];
+    std::uint8_t r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return {r, g, b};
+}
+
+}  // namespace app

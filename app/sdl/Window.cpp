@@ -1,0 +1,219 @@
+#include "app/sdl/Window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "app/sdl/FrameRenderer.h"
+#include "app/sdl/Painter.h"
+#include "app/sdl/Sound.h"
+#include "engine/Engine.h"
+#include "engine/Ui.h"
+
+namespace app {
+
+std::string NoDisplayReason() {
+    auto set = [](const char* v) {
+        const char* s = std::getenv(v);
+        return s && *s;
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return {};
+    return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+}
+
+bool PixelsToCanvas(const Fit& fit, glm::vec2 px, glm::vec2* canvas) {
+    if (!fit.InsideCanvas(px)) return false;
+    *canvas = fit.ToCanvas(px);
+    return true;
+}
+
+eng::Button* CloseButton(eng::Engine& e) {
+    std::vector<eng::GameObject*> order = e.ui().DrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        eng::GameObject* g = *it;
+        auto* b = g->GetComponent<eng::Button>();
+        if (!b || !g->activeInHierarchy() || !b->CanPress()) continue;
+        std::string n = g->name;
+        std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (n.find("close") != std::string::npos || n.find("back") != std::string::npos || n.find("cross") != std::string::npos ||
+            n.find("exit") != std::string::npos)
+            return b;
+    }
+    return nullptr;
+}
+
+namespace {
+
+struct SdlWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    ~SdlWindow() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+}  // namespace
+
+int RunWindow(eng::Engine& e, const WindowOptions& o) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "truckload: cannot open the game window: %s. Use --headless --level N to play by script, or --screenshot FILE.png --level N to draw a level without a display.\n", SDL_GetError());
+        return 1;
+    }
+    FontFiles fonts;
+    std::string fontError;
+    if (!FindFonts(o.fontDir, &fonts, &fontError)) {
+        std::fprintf(stderr, "truckload: %s\n", fontError.c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    if (TTF_Init() != 0) {
+        std::fprintf(stderr, "truckload: cannot start the font library: %s\n", TTF_GetError());
+        return 1;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SdlWindow w;
+    int width = o.width, height = o.height;
+    if (width <= 0 || height <= 0) {
+        // Half the canvas, or less on a short screen, keeping the portrait shape.
+        height = 1200;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) height = std::min(height, usable.h * 9 / 10);
+        width = height * 9 / 20;
+    }
+    w.window = SDL_CreateWindow("Truckload", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w.window) {
+        std::fprintf(stderr, "truckload: cannot open the game window: %s. Use --headless or --screenshot FILE.png.\n", SDL_GetError());
+        return 1;
+    }
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | (o.paced ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w.renderer) {
+        std::fprintf(stderr, "truckload: no renderer for the window: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(w.renderer, &info);
+    bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+
+    std::unique_ptr<MixerOut> mixer = MixerOut::Open();
+    std::unique_ptr<SoundBridge> sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
+    auto frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, fonts));
+
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    double owed = o.dt;  // the first frame takes its step at once
+    int quickFrames = 0;
+    bool running = true;
+    int exitCode = 0;
+    long frames = 0;
+    while (running) {
+        int dw = 0, dh = 0, ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(w.renderer, &dw, &dh);
+        SDL_GetWindowSize(w.window, &ww, &wh);
+        Fit fit = Fit::For(dw, dh);
+        // Mouse and window events come in screen points; drawing is in drawable pixels.
+        glm::vec2 toPixels(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f,
+                           wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f);
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            glm::vec2 canvas;
+            switch (ev.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which != SDL_TOUCH_MOUSEID &&
+                    PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)) * toPixels, &canvas))
+                    e.SetPointer(canvas);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                // Touches arrive again as mouse clicks; they are taken below, once.
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                if (PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels, &canvas)) {
+                    e.SetPointer(canvas);
+                    e.QueueTap(canvas);
+                }
+                break;
+            case SDL_FINGERDOWN:
+                if (PixelsToCanvas(fit, glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)), &canvas)) {
+                    e.SetPointer(canvas);
+                    e.QueueTap(canvas);
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (ev.key.repeat) break;
+                switch (ev.key.keysym.sym) {
+                case SDLK_m: e.QueueKey('m'); break;
+                case SDLK_b: e.QueueKey('b'); break;
+                case SDLK_u: e.QueueKey('u'); break;
+                case SDLK_ESCAPE:
+                case SDLK_AC_BACK:
+                    if (eng::Button* b = CloseButton(e))
+                        b->Click();
+                    else
+                        running = false;
+                    break;
+                default: break;
+                }
+                break;
+            default: break;
+            }
+        }
+        if (!running) break;
+        // Game time moves in fixed steps of dt whatever the display's rate: the real
+        // time that passed decides how many steps this frame takes (usually one at 60 Hz,
+        // none or one on a faster screen), and a stall is not made up for in a rush.
+        Uint64 now = SDL_GetPerformanceCounter();
+        owed += static_cast<double>(now - last) / static_cast<double>(freq);
+        last = now;
+        owed = std::min(owed, 4 * o.dt);
+        int steps = 0;
+        if (!o.paced) {
+            steps = 1;
+        } else {
+            while (owed >= o.dt && steps < 4) {
+                owed -= o.dt;
+                ++steps;
+            }
+        }
+        for (int i = 0; i < steps && running; ++i) {
+            e.Step(o.dt);
+            if (e.quitRequested) running = false;
+            if (o.maxFrames > 0 && ++frames >= o.maxFrames) running = false;
+        }
+        if (steps > 0) {
+            frame->TakeHaptics(e.time().unscaledTime);
+            if (sound) sound->Update(e);
+        }
+        frame->Render(e, dw, dh);
+        SDL_RenderPresent(w.renderer);
+        // Some drivers promise vsync and do not wait: a long run of frames much shorter
+        // than dt says so, and the loop then paces itself.
+        double took = static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
+        if (vsync && took < o.dt * 0.5 && ++quickFrames > 30) vsync = false;
+        if (took >= o.dt * 0.5) quickFrames = 0;
+        if (!vsync && o.paced) {
+            // No vsync to hold us back: sleep until the next step is due.
+            double wait = o.dt - owed - static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
+            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+        }
+    }
+    if (sound) sound->HaltAll();
+    sound.reset();
+    mixer.reset();
+    frame.reset();  // its text textures and fonts go before the renderer and the font library
+    SDL_DestroyRenderer(w.renderer);
+    w.renderer = nullptr;
+    SDL_DestroyWindow(w.window);
+    w.window = nullptr;
+    TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return exitCode;
+}
+
+}  // namespace app

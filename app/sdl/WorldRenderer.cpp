@@ -1,0 +1,406 @@
+#include "app/sdl/WorldRenderer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+namespace app {
+
+namespace {
+constexpr float kPi = std::numbers::pi_v<float>;
+
+glm::vec2 Dir(float angle) { return {std::cos(angle), std::sin(angle)}; }
+glm::vec2 Perp(glm::vec2 d) { return {-d.y, d.x}; }
+
+// A cheap, repeatable scatter for effect pieces.
+float Hash01(unsigned seed, unsigned i) {
+    unsigned x = seed * 747796405u + i * 2891336453u + 12345u;
+    x ^= x >> 16;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return static_cast<float>(x & 0xffffff) / static_cast<float>(0xffffff);
+}
+
+bool Has(const std::string& s, const char* word) {
+    std::string low = s;
+    std::transform(low.begin(), low.end(), low.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return low.find(word) != std::string::npos;
+}
+}  // namespace
+
+float HeightScale(float y) { return 1.0f + 0.06f * std::clamp(y, 0.0f, 20.0f); }
+
+WorldRenderer::WorldRenderer(Painter& p, const eng::Camera& cam)
+    : p_(p), cam_(cam), k_(cam.canvas.y / cam.worldHeight) {}
+
+glm::vec2 WorldRenderer::ToCanvas(glm::vec2 w) const { return cam_.WorldToScreen({w.x, 0.0f, w.y}); }
+
+void WorldRenderer::Draw(const WorldView& w) {
+    Lot(w);
+    Lane(w);
+    for (const SpotView& s : w.spots) Spot(s);
+    for (const StopView& s : w.stops) Stop(s);
+    for (const BoxView& b : w.others) {
+        glm::vec2 c = ToCanvas(b.pos);
+        float s = HeightScale(b.y);
+        if (b.round)
+            p_.Circle(c, b.half.x * k_ * s, Rgba{90, 96, 104, 200});
+        else
+            p_.Box(c, b.half * k_ * s, b.angle, Rgba{90, 96, 104, 200});
+    }
+    for (const TruckView& t : w.trucks) Shadow(t, 1.0f, kLaneAsphalt);
+    for (const TruckView& t : w.trucks) Truck(t);
+    // Low things first, so a lifted car passes over the others.
+    std::vector<const CarView*> cars;
+    for (const CarView& c : w.cars) cars.push_back(&c);
+    std::stable_sort(cars.begin(), cars.end(), [](const CarView* a, const CarView* b) { return a->y < b->y; });
+    for (const CarView* c : cars) Shadow(*c, 1.0f, kAsphalt);
+    for (const CarView* c : cars) Car(*c);
+    for (const HeliView& h : w.helicopters) Helicopter(h, w.time);
+    for (const EffectView& fx : w.effects) Effect(fx);
+    p_.Flush();
+}
+
+void WorldRenderer::Helicopter(const HeliView& h, double time) {
+    float s = HeightScale(h.y);
+    glm::vec2 c = ToCanvas(h.pos);
+    glm::vec2 d = Dir(h.angle);
+    float len = 1.6f * k_ * s, wid = 0.8f * k_ * s;
+    // The shadow falls straight below, far from the body when it flies high.
+    glm::vec2 shadowAt = c + glm::vec2(0.12f, -0.16f) * k_ * (1.0f + h.y * 0.8f);
+    p_.RoundedBox(shadowAt, {len, wid}, h.angle, wid * 0.9f, Rgba{0, 0, 0, 70});
+    Rgba body{58, 128, 210, 255}, dark{30, 60, 100, 255};
+    p_.Box(c - d * (len * 1.2f), {len * 0.75f, wid * 0.18f}, h.angle, dark);
+    p_.Box(c - d * (len * 1.9f), {wid * 0.12f, wid * 0.55f}, h.angle, dark);
+    p_.RoundedBox(c, {len * 0.75f, wid}, h.angle, wid * 0.95f, body);
+    p_.RoundedBox(c + d * (len * 0.35f), {len * 0.28f, wid * 0.7f}, h.angle, wid * 0.6f, Rgba{150, 210, 250, 255});
+    if (h.carried >= 0) {
+        // The car hangs below, where the body would hide it: it is shown on the body
+        // instead, so the player sees which colour is on its way.
+        CarView car;
+        car.pos = h.pos - glm::vec2(d.x, d.y) * (0.35f * len / k_);
+        car.y = std::max(0.0f, h.y - 1.5f);
+        car.half = {0.95f, 0.45f};
+        car.angle = h.angle;
+        car.color = h.carried;
+        Car(car);
+    }
+    // Rotor: two blades turning with game time, so a paused game freezes them too.
+    float spin = static_cast<float>(std::fmod(time * 25.0, 2.0 * kPi));
+    for (int i = 0; i < 2; ++i)
+        p_.Box(c, {len * 1.5f, wid * 0.09f}, spin + static_cast<float>(i) * kPi / 2, Rgba{30, 30, 36, 200});
+    p_.Circle(c, wid * 0.2f, dark);
+}
+
+void WorldRenderer::Lane(const WorldView& w) {
+    float z = 0, minX = 1e9f, maxX = -1e9f, halfW = 2.6f;
+    int n = 0;
+    for (const StopView& s : w.stops) {
+        z += s.pos.y;
+        minX = std::min(minX, s.pos.x);
+        maxX = std::max(maxX, s.pos.x);
+        ++n;
+    }
+    if (n == 0)
+        for (const TruckView& t : w.trucks) {
+            z += t.pos.y;
+            minX = std::min(minX, t.pos.x);
+            maxX = std::max(maxX, t.pos.x);
+            ++n;
+        }
+    if (n == 0) return;
+    z /= static_cast<float>(n);
+    for (const TruckView& t : w.trucks) halfW = std::max(halfW, std::min(t.half.x, t.half.y) * 2.0f);
+    // The lane runs off both edges of the view: trucks come in from the left and leave
+    // to the right.
+    glm::vec2 a = ToCanvas({minX - 200.0f, z - halfW}), b = ToCanvas({maxX + 200.0f, z + halfW});
+    p_.Rect(glm::min(a, b), glm::max(a, b), kLaneAsphalt);
+    glm::vec2 e0 = ToCanvas({minX - 200.0f, z + halfW}), e1 = ToCanvas({maxX + 200.0f, z + halfW});
+    p_.Line(e0, e1, 0.12f * k_, kPaint);
+    e0 = ToCanvas({minX - 200.0f, z - halfW});
+    e1 = ToCanvas({maxX + 200.0f, z - halfW});
+    p_.Line(e0, e1, 0.12f * k_, kPaint);
+    // The exit: chevrons painted at the rightmost stop, pointing the way out.
+    const StopView* exit = nullptr;
+    for (const StopView& s : w.stops)
+        if (s.exit) exit = &s;
+    float ex = exit ? exit->pos.x : maxX;
+    for (int i = 0; i < 3; ++i) {
+        float x = ex - 1.2f + static_cast<float>(i) * 1.6f;
+        std::vector<glm::vec2> chevron = {ToCanvas({x, z + halfW * 0.3f}), ToCanvas({x + 0.6f, z}),
+                                          ToCanvas({x, z - halfW * 0.3f})};
+        Rgba paint = Mix(kLaneAsphalt, Rgba{250, 210, 60, 255}, 0.7f);
+        p_.Line(chevron[0], chevron[1], 0.16f * k_, paint);
+        p_.Line(chevron[1], chevron[2], 0.16f * k_, paint);
+    }
+}
+
+void WorldRenderer::Lot(const WorldView& w) {
+    if (!w.lot.known) return;
+    glm::vec2 a = ToCanvas(w.lot.min), b = ToCanvas(w.lot.max);
+    glm::vec2 mn = glm::min(a, b), mx = glm::max(a, b);
+    float kerb = 0.35f * k_;
+    Rgba stone{150, 150, 140, 255};
+    // The kerb as four strips with round corners, not a slab under the whole lot.
+    p_.Rect({mn.x, mx.y}, {mx.x, mx.y + kerb}, stone);
+    p_.Rect({mn.x, mn.y - kerb}, {mx.x, mn.y}, stone);
+    p_.Rect({mn.x - kerb, mn.y}, {mn.x, mx.y}, stone);
+    p_.Rect({mx.x, mn.y}, {mx.x + kerb, mx.y}, stone);
+    for (glm::vec2 corner : {mn, mx, glm::vec2{mn.x, mx.y}, glm::vec2{mx.x, mn.y}}) p_.Circle(corner, kerb, stone);
+    p_.Rect(mn, mx, kAsphalt);
+    // Painted bays, one cell wide and two long, below the queue row: a car at rest sits
+    // in one of them.
+    float cell = std::max(0.25f, w.lot.cell);
+    float top = w.lot.max.y;
+    for (const SpotView& s : w.spots) top = std::min(top, s.pos.y - std::max(s.half.x, s.half.y) - cell);
+    // Worn paint: mixed into the asphalt rather than blended over it, for speed.
+    Rgba line = Mix(kAsphalt, kPaint, 0.3f);
+    float width = 0.07f * k_;
+    for (float z = w.lot.min.y; z + 2 * cell <= top + 1e-3f; z += 2 * cell) {
+        for (float x = w.lot.min.x + cell; x < w.lot.max.x - 0.5f * cell; x += cell)
+            p_.Line(ToCanvas({x, z + 0.2f * cell}), ToCanvas({x, z + 1.8f * cell}), width, line);
+        p_.Line(ToCanvas({w.lot.min.x, z + 2 * cell}), ToCanvas({w.lot.max.x, z + 2 * cell}), width * 0.6f, Mix(kAsphalt, kPaint, 0.12f));
+    }
+}
+
+void WorldRenderer::Shadow(const Footprint& f, float grow, Rgba ground) {
+    float s = HeightScale(f.y) * grow;
+    glm::vec2 off = glm::vec2(0.12f, -0.16f) * k_ * (1.0f + f.y * 0.8f);
+    float alpha = std::clamp(0.4f - f.y * 0.04f, 0.12f, 0.4f);
+    // On the ground the shadow falls on known paint and is drawn solid, which costs the
+    // software renderer far less than a blended one; a lifted object's shadow is blended.
+    Rgba shade = f.y < 0.5f ? Mix(ground, Rgba{0, 0, 0, 255}, alpha) : Rgba{0, 0, 0, static_cast<std::uint8_t>(255 * alpha)};
+    p_.RoundedBox(ToCanvas(f.pos) + off, f.half * k_ * std::min(s, 1.0f + 0.02f * f.y), f.angle, 0.25f * k_, shade);
+}
+
+void WorldRenderer::CarBody(glm::vec2 c, glm::vec2 half, float angle, Rgba body, bool vip) {
+    glm::vec2 d = Dir(angle), n = Perp(d);
+    // Wheels stick out a little at the sides, so the heading reads from the axle spacing.
+    Rgba tyre{24, 24, 28, 255};
+    for (float along : {-0.62f, 0.62f})
+        for (float across : {-1.0f, 1.0f})
+            p_.Box(c + d * (along * half.x) + n * (across * half.y * 0.92f), {half.x * 0.2f, half.y * 0.16f}, angle, tyre);
+    if (vip) p_.RoundedBox(c, half + glm::vec2(0.14f * k_), angle, half.y * 0.55f, kGold);
+    p_.RoundedBox(c, half, angle, half.y * 0.45f, body);
+    // Windscreen in front of the roof, a smaller rear window behind it.
+    Rgba glass{40, 56, 76, 255};
+    auto pane = [&](float from, float to, float narrowFront) {
+        float w0 = half.y * 0.8f, w1 = half.y * 0.8f * narrowFront;
+        p_.Polygon({c + d * (from * half.x) + n * w0, c + d * (to * half.x) + n * w1,
+                    c + d * (to * half.x) - n * w1, c + d * (from * half.x) - n * w0},
+                   glass);
+    };
+    pane(0.22f, 0.55f, 0.82f);
+    pane(-0.68f, -0.9f, 0.85f);
+    // Headlights at the front corners.
+    Rgba lamp{255, 246, 190, 255};
+    for (float across : {-0.6f, 0.6f}) p_.Circle(c + d * (0.9f * half.x) + n * (across * half.y), half.y * 0.14f, lamp);
+}
+
+void WorldRenderer::Car(const CarView& car) {
+    float s = HeightScale(car.y);
+    glm::vec2 c = ToCanvas(car.pos);
+    glm::vec2 half = car.half * k_ * s;
+    float angle = car.angle + car.wobble;
+    glm::vec2 d = Dir(angle);
+    if (car.highlighted) p_.Ring(c, std::max(half.x, half.y) * 1.25f, std::max(half.x, half.y) * 1.12f, Rgba{255, 255, 255, 220});
+    Rgba body = car.mystery ? kMysteryBody : BodyColor(car.color);
+    CarBody(c, half, angle, body, car.vip);
+    // The symbol sits on the roof behind the centre, upright whatever the heading.
+    glm::vec2 at = c - d * (0.38f * half.x);
+    float r = std::min(0.24f * half.x, 0.72f * half.y);
+    if (car.mystery)
+        QuestionMark(at, r * 1.1f, Rgba{250, 250, 250, 255});
+    else
+        SymbolAt(SymbolOf(car.color), at, r, SymbolInk(car.color));
+    if (car.vip) {
+        // A small crown on the bonnet.
+        glm::vec2 cc = c + d * (0.76f * half.x);
+        float w = std::min(0.5f * half.y, 0.2f * half.x), h = w * 0.8f;
+        p_.Polygon({cc + glm::vec2(-w, -h * 0.5f), cc + glm::vec2(w, -h * 0.5f), cc + glm::vec2(w, h * 0.1f), cc + glm::vec2(-w, h * 0.1f)}, kGold);
+        for (float x : {-w, 0.0f, w})
+            p_.Polygon({cc + glm::vec2(x - w * 0.35f, h * 0.1f), cc + glm::vec2(x + w * 0.35f, h * 0.1f), cc + glm::vec2(x, h * 0.75f)}, kGold);
+    }
+}
+
+void WorldRenderer::SymbolAt(Symbol s, glm::vec2 c, float r, Rgba ink) {
+    switch (s) {
+    case Symbol::Circle: p_.Circle(c, r, ink); break;
+    case Symbol::Square: p_.Rect(c - glm::vec2(r * 0.68f), c + glm::vec2(r * 0.68f), ink); break;
+    case Symbol::Triangle:
+        p_.Polygon({c + glm::vec2(0, r), c + glm::vec2(-r * 0.9f, -r * 0.65f), c + glm::vec2(r * 0.9f, -r * 0.65f)}, ink);
+        break;
+    case Symbol::Diamond:
+        p_.Polygon({c + glm::vec2(0, r), c + glm::vec2(-r * 0.7f, 0), c + glm::vec2(0, -r), c + glm::vec2(r * 0.7f, 0)}, ink);
+        break;
+    case Symbol::Star: p_.Fan(c, StarPoints(c, r, r * 0.45f, 5), ink); break;
+    case Symbol::Cross:
+        p_.Box(c, {r, r * 0.28f}, kPi / 4, ink);
+        p_.Box(c, {r, r * 0.28f}, -kPi / 4, ink);
+        break;
+    case Symbol::Ring: p_.Ring(c, r * 0.9f, r * 0.5f, ink); break;
+    case Symbol::Bar: p_.Rect(c - glm::vec2(r, r * 0.3f), c + glm::vec2(r, r * 0.3f), ink); break;
+    case Symbol::Heart: p_.Fan(c, HeartPoints(c, r, 28), ink); break;
+    }
+}
+
+void WorldRenderer::QuestionMark(glm::vec2 c, float r, Rgba ink) {
+    // The hook: an open arc, a short stem, and the dot.
+    glm::vec2 hook = c + glm::vec2(0, r * 0.35f);
+    float ro = r * 0.6f, ri = r * 0.32f;
+    std::vector<glm::vec2> tris;
+    const int n = 14;
+    for (int i = 0; i < n; ++i) {
+        float a0 = kPi * 1.05f - (kPi * 1.55f) * static_cast<float>(i) / n;
+        float a1 = kPi * 1.05f - (kPi * 1.55f) * static_cast<float>(i + 1) / n;
+        glm::vec2 d0 = Dir(a0), d1 = Dir(a1);
+        tris.insert(tris.end(), {hook + d0 * ro, hook + d1 * ro, hook + d1 * ri, hook + d0 * ro, hook + d1 * ri, hook + d0 * ri});
+    }
+    p_.Triangles(tris, ink);
+    p_.Rect(c + glm::vec2(-r * 0.14f, -r * 0.42f), c + glm::vec2(r * 0.14f, r * 0.05f), ink);
+    p_.Circle(c + glm::vec2(0, -r * 0.75f), r * 0.17f, ink);
+}
+
+void WorldRenderer::Truck(const TruckView& t) {
+    // The long side is the length; the cab faces the way trucks drive, towards +X.
+    glm::vec2 half = t.half;
+    float angle = t.angle;
+    if (half.y > half.x) {
+        std::swap(half.x, half.y);
+        angle += kPi / 2;
+    }
+    if (std::cos(angle) < -1e-4f) angle += kPi;
+    float s = HeightScale(t.y);
+    glm::vec2 c = ToCanvas(t.pos);
+    glm::vec2 h = half * k_ * s;
+    glm::vec2 d = Dir(angle), n = Perp(d);
+    Rgba body = BodyColor(t.color);
+    Rgba dark = Mix(body, Rgba{0, 0, 0, 255}, 0.45f);
+    Rgba tyre{24, 24, 28, 255};
+    for (float along : {-0.75f, -0.2f, 0.78f})
+        for (float across : {-1.0f, 1.0f}) p_.Box(c + d * (along * h.x) + n * (across * h.y * 0.95f), {h.x * 0.1f, h.y * 0.14f}, angle, tyre);
+    // Cab.
+    glm::vec2 cab = c + d * (0.8f * h.x);
+    p_.RoundedBox(cab, {0.2f * h.x, 0.92f * h.y}, angle, 0.3f * h.y, body);
+    p_.Box(cab + d * (0.08f * h.x), {0.06f * h.x, 0.75f * h.y}, angle, Rgba{40, 56, 76, 255});
+    // Bed: a rim in the truck's paint around three slots.
+    glm::vec2 bed = c - d * (0.2f * h.x);
+    glm::vec2 bedHalf{0.78f * h.x, h.y};
+    p_.RoundedBox(bed, bedHalf, angle, 0.15f * h.y, body);
+    p_.Box(bed, bedHalf - glm::vec2(0.12f * h.y), angle, dark);
+    float slotLen = (bedHalf.x - 0.12f * h.y) * 2.0f / 3.0f;
+    for (int i = 0; i < 3; ++i) {
+        // Slot 0 is at the tail: cars load from the back towards the cab.
+        glm::vec2 sc = bed - d * (bedHalf.x - 0.12f * h.y - slotLen * (static_cast<float>(i) + 0.5f));
+        glm::vec2 carHalf{slotLen * 0.4f, std::min(h.y * 0.62f, slotLen * 0.3f)};
+        bool vip = t.vipSlots[static_cast<std::size_t>(i)];
+        if (t.slots[static_cast<std::size_t>(i)] || vip) {
+            CarBody(sc, carHalf, angle, body, vip);
+            SymbolAt(SymbolOf(t.color), sc - d * (0.3f * carHalf.x), std::min(0.3f * carHalf.x, 0.7f * carHalf.y), SymbolInk(t.color));
+        } else {
+            p_.Box(sc, carHalf, angle, Mix(dark, Rgba{255, 255, 255, 255}, 0.12f));
+            if (t.vipTruck) p_.Ring(sc, carHalf.y * 0.5f, carHalf.y * 0.36f, WithAlpha(kGold, 0.8f));
+        }
+    }
+    // The truck's symbol on the cab roof, so trucks match cars by shape too.
+    SymbolAt(SymbolOf(t.color), cab - d * (0.06f * h.x), std::min(0.13f * h.x, 0.55f * h.y), SymbolInk(t.color));
+    if (t.vipTruck) p_.Outline(BoxPoints(c, h, angle), 0.08f * k_, kGold);
+}
+
+void WorldRenderer::Spot(const SpotView& s) {
+    glm::vec2 c = ToCanvas(s.pos);
+    glm::vec2 h = s.half * k_;
+    Rgba fill = s.booked ? kSpotBooked : kSpotFree;
+    p_.Box(c, h, s.angle, fill);
+    p_.Outline(BoxPoints(c, h, s.angle), 0.1f * k_, kPaint);
+    if (!s.booked) {
+        // A painted arrow-head at the bay's mouth says it can be taken.
+        glm::vec2 d = Dir(s.angle);
+        glm::vec2 tip = c + d * (h.x * 0.75f);
+        p_.Polygon({tip, tip - d * (h.x * 0.18f) + Perp(d) * (h.y * 0.3f), tip - d * (h.x * 0.18f) - Perp(d) * (h.y * 0.3f)}, WithAlpha(kPaint, 0.5f));
+    }
+}
+
+void WorldRenderer::Stop(const StopView& s) {
+    glm::vec2 c = ToCanvas(s.pos);
+    float r = 0.45f * k_;
+    Rgba col = s.exit ? Rgba{220, 60, 50, 255} : s.main ? Rgba{60, 200, 90, 255} : s.upcoming ? Rgba{70, 140, 240, 255} : Rgba{170, 170, 170, 255};
+    // The stop's mark is painted on the far edge of the lane, where a truck does not
+    // hide it and the queue row does not crowd it.
+    glm::vec2 at = c + glm::vec2(0, 2.9f * k_);
+    p_.Circle(at, r, Rgba{20, 20, 24, 255});
+    p_.Circle(at, r * 0.75f, col);
+    if (s.main) p_.Ring(at, r * 1.5f, r * 1.25f, col);
+}
+
+void WorldRenderer::Effect(const EffectView& fx) {
+    glm::vec2 c = ToCanvas(fx.pos);
+    double dur = fx.duration > 0 ? fx.duration : 1.0;
+    float t = static_cast<float>(fx.duration > 0 ? std::clamp(fx.age / dur, 0.0, 1.0) : std::fmod(fx.age, 1.0));
+    float fade = 1.0f - t;
+    const std::string& k = fx.kind;
+    if (Has(k, "smoke")) {
+        for (unsigned i = 0; i < 5; ++i) {
+            float phase = std::fmod(t + static_cast<float>(i) * 0.2f, 1.0f);
+            glm::vec2 o{(Hash01(fx.seed, i) - 0.5f) * 0.6f * k_, -phase * 1.6f * k_};
+            p_.Circle(c + o, (0.2f + phase * 0.45f) * k_, Rgba{200, 200, 205, static_cast<std::uint8_t>(150 * (1 - phase))});
+        }
+    } else if (Has(k, "confetti") || Has(k, "win")) {
+        // Falls over the whole view, not just the effect's spot.
+        for (unsigned i = 0; i < 90; ++i) {
+            float x = Hash01(fx.seed, i) * 1080.0f;
+            float speed = 0.6f + Hash01(fx.seed, i + 500) * 0.8f;
+            float y = 2400.0f + 60.0f - std::fmod(t * speed * 3000.0f + Hash01(fx.seed, i + 900) * 600.0f, 2600.0f);
+            float spin = t * 12.0f * speed + static_cast<float>(i);
+            p_.Box({x + std::sin(spin) * 20.0f, y}, {14.0f, 7.0f}, spin, WithAlpha(BodyColor(static_cast<int>(i % kColorCount)), std::min(1.0f, fade * 3.0f)));
+        }
+    } else if (Has(k, "smash") || Has(k, "crash")) {
+        p_.Circle(c, (0.4f + t) * k_, Rgba{255, 240, 200, static_cast<std::uint8_t>(200 * fade)});
+        for (unsigned i = 0; i < 10; ++i) {
+            float a = Hash01(fx.seed, i) * 2 * kPi;
+            glm::vec2 o = Dir(a) * ((0.3f + 2.2f * t) * k_ * (0.6f + Hash01(fx.seed, i + 50)));
+            p_.Box(c + o, glm::vec2(0.16f, 0.09f) * k_, a + t * 8, Rgba{230, 230, 230, static_cast<std::uint8_t>(255 * fade)});
+        }
+    } else if (Has(k, "blocked")) {
+        // A no-entry sign that pops up and fades.
+        float pop = std::min(1.0f, t * 6.0f);
+        Rgba red{225, 40, 40, static_cast<std::uint8_t>(240 * fade)};
+        p_.Circle(c + glm::vec2(0, 1.2f * k_), 0.9f * k_ * pop, red);
+        p_.Rect(c + glm::vec2(-0.6f, 1.05f) * k_ * pop, c + glm::vec2(0.6f, 1.35f) * k_ * pop, Rgba{255, 255, 255, red.a});
+    } else if (Has(k, "oops")) {
+        Rgba red{240, 70, 50, static_cast<std::uint8_t>(230 * fade)};
+        for (unsigned i = 0; i < 8; ++i) {
+            glm::vec2 d = Dir(static_cast<float>(i) * kPi / 4);
+            p_.Line(c + d * ((0.6f + t) * k_), c + d * ((1.0f + 1.6f * t) * k_), 0.16f * k_, red);
+        }
+    } else if (Has(k, "shake")) {
+        float wob = std::sin(t * 40.0f) * 0.3f * k_ * fade;
+        Rgba red{235, 50, 50, static_cast<std::uint8_t>(200 * fade)};
+        p_.Ring(c + glm::vec2(wob, 0), 1.3f * k_, 1.1f * k_, red);
+    } else if (Has(k, "wrong") || Has(k, "cross") || Has(k, "nope")) {
+        float pulse = 0.8f + 0.2f * std::sin(t * 20.0f);
+        Rgba red{235, 50, 50, static_cast<std::uint8_t>(230 * fade)};
+        p_.Ring(c, 1.2f * k_ * pulse, 1.0f * k_ * pulse, red);
+        p_.Box(c, glm::vec2(0.8f, 0.14f) * k_ * pulse, kPi / 4, red);
+        p_.Box(c, glm::vec2(0.8f, 0.14f) * k_ * pulse, -kPi / 4, red);
+    } else if (Has(k, "sparkle") || Has(k, "arriv") || Has(k, "come") || Has(k, "load")) {
+        for (unsigned i = 0; i < 8; ++i) {
+            float a = static_cast<float>(i) * kPi / 4 + Hash01(fx.seed, i) * 0.3f;
+            glm::vec2 o = Dir(a) * ((0.3f + 1.4f * t) * k_);
+            p_.Fan(c + o, StarPoints(c + o, 0.28f * k_ * fade + 2, 0.12f * k_ * fade + 1, 4), Rgba{255, 230, 90, static_cast<std::uint8_t>(255 * fade)});
+        }
+    } else if (Has(k, "truck") || Has(k, "dust")) {
+        for (unsigned i = 0; i < 6; ++i) {
+            float side = (i % 2 == 0) ? 1.0f : -1.0f;
+            glm::vec2 o{(-1.5f - t * 1.5f - Hash01(fx.seed, i) * 1.5f) * k_, side * (1.4f + t) * k_};
+            p_.Circle(c + o, (0.3f + 0.5f * t) * k_, Rgba{190, 170, 140, static_cast<std::uint8_t>(160 * fade)});
+        }
+    } else if (Has(k, "park")) {
+        p_.Ring(c, (0.6f + 1.2f * t) * k_, (0.45f + 1.2f * t) * k_, Rgba{90, 230, 120, static_cast<std::uint8_t>(230 * fade)});
+    } else {
+        p_.Ring(c, (0.4f + 1.4f * t) * k_, (0.3f + 1.4f * t) * k_, Rgba{255, 255, 255, static_cast<std::uint8_t>(200 * fade)});
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,43 @@
+// Draws the lot from above: lane and exit, lot and bays, queue spots, stops, trucks with
+// their loaded slots, cars with heading and colour symbol, height as scale and shadow,
+// and the effects that are playing. Input is a WorldView; output goes through a Painter.
+#pragma once
+#include "app/sdl/Painter.h"
+#include "app/sdl/Palette.h"
+#include "app/sdl/WorldView.h"
+#include "engine/Engine.h"
+
+namespace app {
+
+class WorldRenderer {
+public:
+    WorldRenderer(Painter& p, const eng::Camera& cam);
+    void Draw(const WorldView& w);
+
+    // Parts, public for the legend and the checks.
+    void Car(const CarView& c);
+    void Truck(const TruckView& t);
+    void Spot(const SpotView& s);
+    void Stop(const StopView& s);
+    void Helicopter(const HeliView& h, double time);
+    void Effect(const EffectView& fx);
+    void SymbolAt(Symbol s, glm::vec2 centre, float radius, Rgba ink);
+    void QuestionMark(glm::vec2 centre, float radius, Rgba ink);
+
+    glm::vec2 ToCanvas(glm::vec2 worldXZ) const;
+    float Scale() const { return k_; }  // canvas pixels per world unit
+
+private:
+    void Lane(const WorldView& w);
+    void Lot(const WorldView& w);
+    void Shadow(const Footprint& f, float grow, Rgba ground);
+    void CarBody(glm::vec2 centre, glm::vec2 half, float angle, Rgba body, bool vip);
+    Painter& p_;
+    eng::Camera cam_;
+    float k_;
+};
+
+// Height shows as size: an object this many units up is drawn this much larger.
+float HeightScale(float y);
+
+}  // namespace app

@@ -1,0 +1,229 @@
+#include "app/sdl/WorldView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/Effects.h"
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+
+#if __has_include("gameplay/Unit.h")
+#include "gameplay/Unit.h"
+#define TL_HAVE_UNIT 1
+#endif
+#if __has_include("gameplay/MainTruck.h")
+#include "gameplay/MainTruck.h"
+#define TL_HAVE_TRUCK 1
+#endif
+#if __has_include("gameplay/VipTruckScript.h")
+#include "gameplay/VipTruckScript.h"
+#define TL_HAVE_VIPTRUCK 1
+#endif
+#if __has_include("gameplay/QueueSpotChecker.h")
+#include "gameplay/QueueSpotChecker.h"
+#define TL_HAVE_SPOT 1
+#endif
+#if __has_include("gameplay/BusStop.h")
+#include "gameplay/BusStop.h"
+#define TL_HAVE_STOP 1
+#endif
+#if __has_include("gameplay/ChopperScript.h")
+#include "gameplay/ChopperScript.h"
+#include "flow/LevelTemplate.h"
+#define TL_HAVE_CHOPPER 1
+#endif
+#if __has_include("pathfinding/Grid.h")
+#include "pathfinding/Grid.h"
+#define TL_HAVE_GRID 1
+#endif
+
+namespace app {
+
+namespace {
+
+[[maybe_unused]] eng::GameObject* ObjectOf(eng::GameObject* g) { return g; }
+[[maybe_unused]] eng::GameObject* ObjectOf(const eng::Ref<eng::GameObject>& r) { return r.get(); }
+
+bool Shown(eng::GameObject* g) { return g && g->activeInHierarchy() && !g->destroyPending(); }
+
+float Heading(const eng::GameObject& g) {
+    glm::vec3 f = g.transform.forward();
+    if (std::abs(f.x) + std::abs(f.z) < 1e-5f) return 0.0f;
+    return std::atan2(f.z, f.x);
+}
+
+// Where an object stands and how big it looks from above: its collider's footprint if
+// it has one, else the given size.
+Footprint FootprintOf(const eng::GameObject& g, glm::vec2 fallbackHalf) {
+    Footprint f;
+    glm::vec3 p = g.transform.position();
+    f.pos = {p.x, p.z};
+    f.y = p.y;
+    f.angle = Heading(g);
+    f.half = fallbackHalf;
+    for (const auto& c : g.components())
+        if (auto* col = dynamic_cast<const eng::Collider*>(c.get())) {
+            eng::ColliderShape s = eng::WorldShape(*col);
+            f.pos = s.center;
+            if (s.box)
+                f.half = {s.halfExtents.y, s.halfExtents.x};
+            else
+                f.half = {s.radius, s.radius};
+            break;
+        }
+    return f;
+}
+
+bool HasCollider(const eng::GameObject& g) {
+    for (const auto& c : g.components())
+        if (auto* col = dynamic_cast<const eng::Collider*>(c.get()); col && col->isActiveAndEnabled()) return true;
+    return false;
+}
+
+}  // namespace
+
+WorldView CaptureWorld(eng::Engine& e) {
+    WorldView w;
+    w.time = e.time().time;
+    std::vector<eng::GameObject*> all = e.AllObjects();
+    std::set<const eng::GameObject*> claimed;
+
+    for (eng::GameObject* g : all) {
+        if (!Shown(g)) continue;
+#ifdef TL_HAVE_UNIT
+        if (auto* u = g->GetComponent<Unit>()) {
+            CarView c;
+            static_cast<Footprint&>(c) = FootprintOf(*g, {1.0f, 0.5f});
+            c.color = static_cast<int>(u->carColor);
+            c.vip = u->VipCar;
+            c.mystery = u->isRandomCar;
+            c.moving = u->Ismoved;
+            c.highlighted = u->ChopperWork;
+            for (eng::Animation* a : g->GetComponentsInChildren<eng::Animation>())
+                if (a->IsPlaying("CarWrongAni")) {
+                    double age = e.time().time - a->startedAt();
+                    c.wobble = 0.22f * static_cast<float>(std::sin(age * 45.0) * std::max(0.0, 1.0 - age / std::max(0.05f, a->clipLength)));
+                }
+            w.cars.push_back(c);
+            claimed.insert(g);
+            continue;
+        }
+#endif
+#ifdef TL_HAVE_TRUCK
+        if (auto* t = g->GetComponent<MainTruck>()) {
+            TruckView v;
+            static_cast<Footprint&>(v) = FootprintOf(*g, {3.0f, 1.2f});
+            v.color = static_cast<int>(t->BusColor);
+            for (std::size_t i = 0; i < 3 && i < std::size(t->AllSmallCars); ++i)
+                v.slots[i] = Shown(ObjectOf(t->AllSmallCars[i]));
+            for (std::size_t i = 0; i < 3 && i < std::size(t->VipSmallCars); ++i)
+                v.vipSlots[i] = Shown(ObjectOf(t->VipSmallCars[i]));
+#ifdef TL_HAVE_VIPTRUCK
+            v.vipTruck = g->GetComponent<VipTruckScript>() != nullptr;
+#endif
+            w.trucks.push_back(v);
+            claimed.insert(g);
+            continue;
+        }
+#endif
+#ifdef TL_HAVE_SPOT
+        if (auto* s = g->GetComponent<QueueSpotChecker>()) {
+            SpotView v;
+            static_cast<Footprint&>(v) = FootprintOf(*g, {1.1f, 0.6f});
+            v.booked = s->SpotState == CurrentState::Filled;
+            v.number = s->SpotNumber;
+            w.spots.push_back(v);
+            claimed.insert(g);
+            continue;
+        }
+#endif
+#ifdef TL_HAVE_STOP
+        if (auto* s = g->GetComponent<BusStop>()) {
+            StopView v;
+            glm::vec3 p = g->transform.position();
+            v.pos = {p.x, p.z};
+            v.main = s->MainStop;
+            v.upcoming = s->UpcomingBus;
+            v.exit = s->FullBus;
+            w.stops.push_back(v);
+            claimed.insert(g);
+            continue;
+        }
+#endif
+#ifdef TL_HAVE_CHOPPER
+        if (auto* heli = g->GetComponent<ChopperScript>()) {
+            HeliView h;
+            static_cast<Footprint&>(h) = FootprintOf(*g, {1.6f, 0.8f});
+            for (eng::GameObject* model : heli->All_Cars) {
+                if (!Shown(model)) continue;
+                // The model's name ends in its colour's name.
+                for (int c = 0; c < 9; ++c) {
+                    std::string colour = level::ColorName(c);
+                    const std::string& n = model->name;
+                    if (n.size() > colour.size() && n.compare(n.size() - colour.size(), colour.size(), colour) == 0 &&
+                        n[n.size() - colour.size() - 1] == '_')
+                        h.carried = c;
+                }
+            }
+            w.helicopters.push_back(h);
+            claimed.insert(g);
+            continue;
+        }
+#endif
+#ifdef TL_HAVE_GRID
+        if (auto* grid = g->GetComponent<Grid>()) {
+            glm::vec3 p = g->transform.position();
+            glm::vec2 size(grid->gridWorldSize.x, grid->gridWorldSize.y);
+            w.lot.known = size.x > 0 && size.y > 0;
+            w.lot.min = glm::vec2(p.x, p.z) - size * 0.5f;
+            w.lot.max = glm::vec2(p.x, p.z) + size * 0.5f;
+            w.lot.cell = std::max(0.25f, grid->nodeRadius * 2.0f);
+        }
+#endif
+    }
+
+    for (eng::GameObject* g : all) {
+        if (!Shown(g)) continue;
+        bool underClaimed = false;
+        for (const eng::GameObject* p = g; p; p = p->parentObject())
+            if (claimed.count(p)) underClaimed = true;
+        if (auto* ps = g->GetComponent<eng::ParticleSystem>(); ps && ps->isActiveAndEnabled() && ps->isPlaying()) {
+            EffectView fx;
+            glm::vec3 p = g->transform.position();
+            fx.pos = {p.x, p.z};
+            fx.y = p.y;
+            fx.kind = ps->kind;
+            fx.age = std::max(0.0, e.time().time - ps->startedAt());
+            fx.duration = ps->loop ? 0.0 : ps->duration;
+            fx.seed = static_cast<unsigned>(ps->playSerial() * 2654435761u) ^ g->slot();
+            w.effects.push_back(fx);
+        }
+        if (underClaimed || !HasCollider(*g)) continue;
+        BoxView b;
+        static_cast<Footprint&>(b) = FootprintOf(*g, {0.5f, 0.5f});
+        for (const auto& c : g->components())
+            if (auto* col = dynamic_cast<const eng::Collider*>(c.get())) {
+                b.round = !col->IsBox();
+                break;
+            }
+        w.others.push_back(b);
+    }
+
+    if (!w.lot.known && !w.cars.empty()) {
+        // No grid to say where the lot is: frame the cars with a margin of a bay.
+        glm::vec2 mn(1e9f), mx(-1e9f);
+        for (const CarView& c : w.cars) {
+            float r = std::max(c.half.x, c.half.y);
+            mn = glm::min(mn, c.pos - glm::vec2(r));
+            mx = glm::max(mx, c.pos + glm::vec2(r));
+        }
+        w.lot.known = true;
+        w.lot.min = mn - glm::vec2(1.0f);
+        w.lot.max = mx + glm::vec2(1.0f);
+        w.lot.cell = 1.0f;
+    }
+    return w;
+}
+
+}  // namespace app

@@ -1,0 +1,92 @@
+// What the top-down view shows, read from the scene once per frame: the lot, cars,
+// trucks with their loaded slots, queue spots, stops and the lane, playing effects, and
+// plain colliders for anything else. Reading and drawing are split so the drawing can
+// be checked on a picture built by hand, and the reading on a scene.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng {
+class Engine;
+}
+
+namespace app {
+
+// Positions are world X, Z; `y` is the height over the lot; `angle` is the heading on
+// the X-Z plane as seen from above (radians from +X towards +Z); `half` is half the
+// length along the heading and half the width across it.
+struct Footprint {
+    glm::vec2 pos{0.0f};
+    float y = 0.0f;
+    glm::vec2 half{1.0f, 0.5f};
+    float angle = 0.0f;
+};
+
+struct CarView : Footprint {
+    int color = 0;  // CarColor value
+    bool vip = false;
+    bool mystery = false;
+    bool moving = false;
+    bool highlighted = false;  // can be picked by the helicopter
+    float wobble = 0.0f;       // radians: the shake of a car that cannot move
+};
+
+struct TruckView : Footprint {
+    int color = 0;
+    bool vipTruck = false;
+    std::array<bool, 3> slots{};     // ordinary small cars shown
+    std::array<bool, 3> vipSlots{};  // VIP small cars shown
+};
+
+struct SpotView : Footprint {
+    bool booked = false;
+    int number = 0;
+};
+
+struct StopView {
+    glm::vec2 pos{0.0f};
+    bool main = false, upcoming = false, exit = false;
+};
+
+struct EffectView {
+    glm::vec2 pos{0.0f};
+    float y = 0.0f;
+    std::string kind;
+    double age = 0.0;       // seconds of game time since it started
+    double duration = 1.0;  // seconds; loops run on
+    unsigned seed = 0;      // scatter of the pieces, fixed per play
+};
+
+struct HeliView : Footprint {
+    int carried = -1;  // CarColor of the car on the hook, -1 when none
+};
+
+struct BoxView : Footprint {
+    bool round = false;
+};
+
+struct LotView {
+    bool known = false;
+    glm::vec2 min{0.0f}, max{0.0f};
+    float cell = 1.0f;
+};
+
+struct WorldView {
+    LotView lot;
+    std::vector<CarView> cars;
+    std::vector<TruckView> trucks;
+    std::vector<SpotView> spots;
+    std::vector<StopView> stops;
+    std::vector<EffectView> effects;
+    std::vector<HeliView> helicopters;
+    std::vector<BoxView> others;  // colliders of objects none of the above claims
+    double time = 0.0;            // game time, for the wobble of moving things
+};
+
+// Reads the active scene. Objects inactive in the hierarchy are not shown.
+WorldView CaptureWorld(eng::Engine& e);
+
+}  // namespace app

@@ -1,0 +1,137 @@
+// What one frame of the largest shipped level costs to draw with the software renderer
+// (the slowest path the game has: headless screenshots and machines with no GPU), as a
+// share of the 16.7 ms a frame may take at 60 frames a second. Peers in the same run:
+// reading the scene into a WorldView alone, and the same frame at full canvas size.
+#ifdef TRUCKLOAD_HAS_SDL
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "app/headless/Driver.h"
+#include "app/sdl/FrameRenderer.h"
+#include "app/sdl/TextCache.h"
+#include "app/sdl/WorldView.h"
+#include "engine/PrefStore.h"
+#include "flow/LevelTemplate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kFrameBudget = 1.0 / 60.0;
+
+// The shipped level with the most cars: the most to draw.
+int LargestLevel() {
+    int best = 1;
+    std::size_t most = 0;
+    for (int n = 1; n <= 64; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Level_%02d.json", n);
+        fs::path file = fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels" / name;
+        std::ifstream in(file);
+        if (!in) continue;
+        std::stringstream text;
+        text << in.rdbuf();
+        level::LevelParseResult r = level::ParseLevel(text.str(), file.string());
+        if (r.level && r.level->cars.size() > most) {
+            most = r.level->cars.size();
+            best = n;
+        }
+    }
+    return best;
+}
+
+struct Scene {
+    std::unique_ptr<driver::Session> session;
+    int level = 0;
+    Scene() {
+        driver::DriverOptions o;
+        level = LargestLevel();
+        o.level = level;
+        std::string error;
+        session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+        if (session) session->Run(1.0);  // trucks in place, every car still in the lot
+    }
+};
+
+Scene& TheScene() {
+    static Scene s;
+    return s;
+}
+
+void RenderFrame(benchmark::State& state, int w, int h) {
+    Scene& scene = TheScene();
+    if (!scene.session) {
+        state.SkipWithError("the level did not open");
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    TTF_Init();
+    app::FontFiles fonts;
+    std::string error;
+    std::unique_ptr<app::TextCache> text;
+    if (app::FindFonts("", &fonts, &error)) text = std::make_unique<app::TextCache>(r, fonts);
+    {
+        app::FrameRenderer frame(r, std::move(text));
+        auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            frame.Render(scene.session->engine(), w, h);
+            SDL_RenderPresent(r);  // flushes the queued drawing
+            benchmark::ClobberMemory();
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (state.iterations() > 0)
+            state.counters["share_of_16.7ms"] = seconds / static_cast<double>(state.iterations()) / kFrameBudget;
+    }
+    state.counters["level"] = scene.level;
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+    TTF_Quit();
+}
+
+void BM_SoftwareFrame_540x1200(benchmark::State& state) { RenderFrame(state, 540, 1200); }
+void BM_SoftwareFrame_1080x2400(benchmark::State& state) { RenderFrame(state, 1080, 2400); }
+
+void BM_ReadSceneOnly(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!scene.session) {
+        state.SkipWithError("the level did not open");
+        return;
+    }
+    std::size_t cars = 0;
+    for (auto _ : state) {
+        app::WorldView v = app::CaptureWorld(scene.session->engine());
+        cars = v.cars.size();
+        benchmark::DoNotOptimize(v);
+    }
+    state.counters["cars"] = static_cast<double>(cars);
+}
+
+// Peak resident memory of this process once the scene is loaded and drawn (the figure
+// for the game itself comes from a whole-process run of a screenshot).
+void BM_PeakResidentMiB(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(TheScene().session.get());
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_rss_MiB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SoftwareFrame_540x1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftwareFrame_1080x2400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSceneOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeakResidentMiB)->Iterations(1);
+#endif

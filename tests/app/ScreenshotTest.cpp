@@ -1,0 +1,266 @@
+// A screenshot pictures its level: for each of the shipped levels, the pixel at every
+// car's position in the level file has that car's paint (grey for a mystery car), every
+// queue spot of the row shows free at its place, the extra spots are not drawn until
+// opened, and every truck shows its paint over its footprint at its stop. Taken in-process with the
+// software renderer, and once through the binary as a child process.
+#ifdef TRUCKLOAD_HAS_SDL
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "app/headless/Driver.h"
+#include "app/sdl/FrontEnd.h"
+#include "app/sdl/Painter.h"
+#include "app/sdl/Palette.h"
+#include "app/sdl/Screenshot.h"
+#include "app/sdl/TextCache.h"
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/PrefStore.h"
+#include "flow/LevelTemplate.h"
+#include "scenes/LevelObjects.h"
+#include "scenes/LevelScene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Picture = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+bool Near(app::Pixel p, app::Rgba c, int tol = 3) {
+    return std::abs(p.r - c.r) <= tol && std::abs(p.g - c.g) <= tol && std::abs(p.b - c.b) <= tol;
+}
+std::string Show(app::Pixel p) {
+    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
+}
+
+level::LevelDef ReadLevel(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Level_%02d.json", n);
+    fs::path file = fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels" / name;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    level::LevelParseResult r = level::ParseLevel(text.str(), file.string());
+    EXPECT_TRUE(r.level) << r.Describe(file.string());
+    return r.level ? *r.level : level::LevelDef{};
+}
+
+glm::ivec2 PixelOf(eng::Engine& e, glm::vec2 xz, int w, int h) {
+    glm::vec2 px = app::Fit::For(w, h).ToPixels(e.camera().WorldToScreen({xz.x, 0.0f, xz.y}));
+    return {static_cast<int>(std::floor(px.x)), static_cast<int>(std::floor(px.y))};
+}
+app::Pixel At(eng::Engine& e, SDL_Surface* s, glm::vec2 xz) {
+    glm::ivec2 p = PixelOf(e, xz, s->w, s->h);
+    return app::PixelAt(s, p.x, p.y);
+}
+
+// What must be true of a picture of level n taken before any car has moved.
+void ExpectPicturesLevel(eng::Engine& e, SDL_Surface* pic, const level::LevelDef& L, const std::string& where) {
+    for (const level::CarDef& c : L.cars) {
+        app::Rgba paint = c.mystery ? app::kMysteryBody : app::BodyColor(c.color);
+        app::Pixel p = At(e, pic, c.position);
+        EXPECT_TRUE(Near(p, paint)) << where << ": " << c.name << " at (" << c.position.x << ", " << c.position.y
+                                    << ") shows " << Show(p);
+    }
+    for (const level::SpotDef& s : L.queueSpots)
+        EXPECT_TRUE(Near(At(e, pic, s.position), app::kSpotFree)) << where << ": queue spot " << s.number;
+    for (const level::SpotDef& s : L.extraSpots)
+        EXPECT_FALSE(Near(At(e, pic, s.position), app::kSpotFree)) << where << ": extra spot " << s.number << " is closed";
+    // Trucks roll one stop on when the level starts: a truck set at a stop stands at the
+    // stop before it in the lane (the first stays), a second after the start.
+    int trucksSeen = 0;
+    for (const level::TruckDef& t : L.trucks) {
+        int i = L.IndexOfStop(t.stop);
+        float x = L.lane.stops[static_cast<std::size_t>(std::max(0, i - 1))].x;
+        glm::vec2 half{scenes::kTruckLength * 0.5f, scenes::kTruckWidth * 0.5f};
+        glm::vec2 mn = glm::vec2(x, L.lane.z) - half, mx = glm::vec2(x, L.lane.z) + half;
+        glm::ivec2 a = PixelOf(e, mn, pic->w, pic->h), b = PixelOf(e, mx, pic->w, pic->h);
+        app::Rgba paint = app::BodyColor(t.color);
+        int inside = 0, painted = 0;
+        for (int y = std::min(a.y, b.y); y < std::max(a.y, b.y); ++y)
+            for (int x = std::min(a.x, b.x); x < std::max(a.x, b.x); ++x) {
+                if (x < 0 || y < 0 || x >= pic->w || y >= pic->h) continue;
+                if (!app::Fit::For(pic->w, pic->h).InsideCanvas({x + 0.5f, y + 0.5f})) continue;  // under a bar
+                ++inside;
+                app::Pixel p = app::PixelAt(pic, x, y);
+                // The paint, or the darker paint of the empty bed.
+                if (Near(p, paint) || Near(p, app::Mix(paint, {0, 0, 0, 255}, 0.45f))) ++painted;
+            }
+        if (inside == 0) continue;  // still off the picture, waiting further up the lane
+        ++trucksSeen;
+        EXPECT_GT(painted, inside / 2) << where << ": " << t.name << " at x " << x << ": " << painted << " of " << inside;
+    }
+    EXPECT_GE(trucksSeen, 2) << where << ": the loading truck and the next one are in view";
+}
+
+class LevelPicture : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelPicture, ShowsEveryCarSpotAndTruckWhereTheLevelPutsThem) {
+    level::LevelDef L = ReadLevel(GetParam());
+    ASSERT_FALSE(L.cars.empty());
+    driver::DriverOptions o;
+    o.level = GetParam();
+    o.after = 1.0;  // the trucks have rolled in; no car has been tapped
+    std::string error;
+    auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+    ASSERT_TRUE(session) << error;
+    ASSERT_EQ(app::PlayToPicture(*session, o), "");
+    app::FontFiles fonts;
+    ASSERT_TRUE(app::FindFonts("", &fonts, &error)) << error;
+    for (auto [w, h] : {std::pair{1080, 2400}, std::pair{540, 1200}, std::pair{900, 1600}}) {
+        Picture pic(app::RenderToSurface(session->engine(), w, h, &fonts, &error));
+        ASSERT_TRUE(pic) << error;
+        ExpectPicturesLevel(session->engine(), pic.get(), L,
+                            "level " + std::to_string(GetParam()) + " at " + std::to_string(w) + "x" + std::to_string(h));
+    }
+}
+
+// Every level that ships, as the content folder holds them.
+std::vector<int> ShippedLevelNumbers() {
+    std::vector<int> out;
+    for (int n = 1; n <= 64; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Level_%02d.json", n);
+        if (fs::exists(fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels" / name)) out.push_back(n);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelPicture, ::testing::ValuesIn(ShippedLevelNumbers()));
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelPicture);
+
+TEST(ScriptedPicture, APictureAfterAScriptShowsWhereTheScriptLeftTheGame) {
+    level::LevelDef L = ReadLevel(1);
+    ASSERT_FALSE(L.cars.empty());
+    const level::CarDef& car = L.cars.front();
+    fs::path script = fs::temp_directory_path() / ("tl_picture_script_" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream out(script);
+        out << "wait 1\ntap " << car.name << "\nsettle 10\n";
+    }
+    driver::DriverOptions o;
+    o.level = 1;
+    o.script = script.string();
+    std::string error;
+    auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+    ASSERT_TRUE(session) << error;
+    ASSERT_EQ(app::PlayToPicture(*session, o), "");
+    Picture pic(app::RenderToSurface(session->engine(), 540, 1200, nullptr, &error));
+    ASSERT_TRUE(pic) << error;
+    // The tapped car has left its bay: the asphalt shows there now.
+    EXPECT_TRUE(Near(At(session->engine(), pic.get(), car.position), app::kAsphalt))
+        << car.name << " shows " << Show(At(session->engine(), pic.get(), car.position));
+    for (std::size_t i = 1; i < L.cars.size(); ++i)
+        EXPECT_TRUE(Near(At(session->engine(), pic.get(), L.cars[i].position), app::BodyColor(L.cars[i].color))) << L.cars[i].name;
+
+    // A script that fails says where.
+    {
+        std::ofstream out(script);
+        out << "wait 0.1\ntap Car_99\n";
+    }
+    auto again = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+    ASSERT_TRUE(again) << error;
+    std::string e = app::PlayToPicture(*again, o);
+    EXPECT_NE(e.find(script.string() + ":2:"), std::string::npos) << e;
+    fs::remove(script);
+}
+
+// ---- the binary ----
+
+struct ChildRun {
+    int code = -1;
+    std::string err;
+};
+
+ChildRun RunBinary(const std::string& args, const std::string& env = "") {
+    fs::path errFile = fs::temp_directory_path() / ("tl_shot_err_" + std::to_string(::getpid()));
+    std::string cmd = env + " " + std::string(TRUCKLOAD_BINARY_DIR) + "/truckload " + args + " 2>" + errFile.string() + " >/dev/null";
+    int status = std::system(cmd.c_str());
+    ChildRun r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    fs::remove(errFile);
+    return r;
+}
+
+class Binary : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tl_shot_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Common() const { return "--data-dir " + (dir / "data").string(); }
+};
+
+TEST_F(Binary, WritesThePictureOfTheLevelWithNoDisplay) {
+    fs::path png = dir / "shot.png";
+    // No display of any kind: the program picks its own video driver.
+    ChildRun r = RunBinary("--screenshot " + png.string() + " --level 2 --after 0.5 --size 540x1200 " + Common(),
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Picture pic(IMG_Load(png.string().c_str()));
+    ASSERT_TRUE(pic) << IMG_GetError();
+    EXPECT_EQ(pic->w, 540);
+    EXPECT_EQ(pic->h, 1200);
+    Picture rgb(SDL_ConvertSurfaceFormat(pic.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    // The camera is the level's own: framed the way the level scene frames it.
+    level::LevelDef L = ReadLevel(2);
+    eng::Engine e;
+    scenes::FrameCamera(e.camera(), L);
+    for (const level::CarDef& c : L.cars) {
+        app::Rgba paint = c.mystery ? app::kMysteryBody : app::BodyColor(c.color);
+        EXPECT_TRUE(Near(At(e, rgb.get(), c.position), paint)) << c.name << " shows " << Show(At(e, rgb.get(), c.position));
+    }
+}
+
+TEST_F(Binary, RefusesWhatItCannotDoWithAMessageNamingIt) {
+    struct Case {
+        const char* what;
+        std::string args, env;
+        int code;
+        std::string says;
+    } cases[] = {
+        {"bad size", "--screenshot " + (dir / "a.png").string() + " --level 1 --size 540by1200", "", 2, "--size"},
+        {"size too small", "--screenshot " + (dir / "a.png").string() + " --level 1 --size 8x8", "", 2, "--size"},
+        {"missing font", "--screenshot " + (dir / "a.png").string() + " --level 1", "TRUCKLOAD_FONT_DIR=" + (dir / "nofonts").string(), 2,
+         (dir / "nofonts" / "DejaVuSans.ttf").string()},
+        {"unwritable picture", "--screenshot " + (dir / "no" / "such" / "dir" / "a.png").string() + " --level 1", "", 1, "cannot write"},
+        {"level out of range", "--screenshot " + (dir / "a.png").string() + " --level 99", "", 2, "--level"},
+        {"no display for the window", "--level 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 1, "--screenshot"},
+    };
+    for (const Case& c : cases) {
+        ChildRun r = RunBinary(c.args + " " + Common(), c.env);
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": one clear line, got: " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "a.png"));
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,277 @@
+// The top-down picture, checked on scenes built here: every car shows its paint at its
+// centre wherever it stands and however it is turned, the nine symbols differ, trucks
+// show their loaded slots, queue spots show booked or free, height makes things larger,
+// and the canvas fits any window with bars.
+#ifdef TRUCKLOAD_HAS_SDL
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "app/sdl/Painter.h"
+#include "app/sdl/Palette.h"
+#include "app/sdl/Screenshot.h"
+#include "app/sdl/Window.h"
+#include "app/sdl/WorldView.h"
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "gameplay/ChopperScript.h"
+#include "gameplay/MainTruck.h"
+#include "gameplay/QueueSpotChecker.h"
+#include "gameplay/Unit.h"
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Picture = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+bool Near(app::Pixel p, app::Rgba c, int tol = 3) {
+    return std::abs(p.r - c.r) <= tol && std::abs(p.g - c.g) <= tol && std::abs(p.b - c.b) <= tol;
+}
+
+std::string Show(app::Pixel p) {
+    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
+}
+
+class WorldPicture : public ::testing::Test {
+protected:
+    eng::Engine engine;
+
+    eng::GameObject* Car(const std::string& name, CarColor color, glm::vec2 xz, float yawDeg, float y = 0.0f) {
+        eng::GameObject* g = engine.CreateObject(name);
+        g->transform.localPosition = {xz.x, y, xz.y};
+        g->transform.localRotation = eng::EulerDegrees({0.0f, yawDeg, 0.0f});
+        auto* box = g->AddComponent<eng::BoxCollider>();
+        box->size = {0.9f, 1.0f, 1.9f};
+        box->center = {0.0f, 0.5f, 0.0f};
+        g->AddComponent<Unit>()->carColor = color;
+        return g;
+    }
+    eng::GameObject* Truck(const std::string& name, CarColor color, glm::vec2 xz) {
+        eng::GameObject* g = engine.CreateObject(name);
+        g->transform.localPosition = {xz.x, 0.0f, xz.y};
+        auto* box = g->AddComponent<eng::BoxCollider>();
+        box->size = {5.6f, 2.0f, 2.4f};
+        auto* mt = g->AddComponent<MainTruck>();
+        mt->BusColor = color;
+        for (int i = 0; i < 3; ++i) {
+            eng::GameObject* slot = engine.CreateObject(name + "_slot" + std::to_string(i), g);
+            slot->SetActive(false);
+            mt->AllSmallCars[static_cast<std::size_t>(i)] = slot;
+        }
+        return g;
+    }
+    eng::GameObject* Spot(const std::string& name, glm::vec2 xz, bool booked) {
+        eng::GameObject* g = engine.CreateObject(name);
+        g->transform.localPosition = {xz.x, 0.0f, xz.y};
+        auto* box = g->AddComponent<eng::BoxCollider>();
+        box->size = {1.9f, 0.1f, 1.9f};
+        g->AddComponent<QueueSpotChecker>()->SpotState = booked ? CurrentState::Filled : CurrentState::Available;
+        return g;
+    }
+
+    Picture Render(int w, int h) {
+        std::string error;
+        Picture p(app::RenderToSurface(engine, w, h, nullptr, &error));
+        EXPECT_TRUE(p) << error;
+        return p;
+    }
+    // The pixel under a world point in a picture of w x h.
+    static glm::ivec2 PixelOf(eng::Engine& e, glm::vec2 xz, int w, int h) {
+        glm::vec2 canvas = e.camera().WorldToScreen({xz.x, 0.0f, xz.y});
+        glm::vec2 px = app::Fit::For(w, h).ToPixels(canvas);
+        return {static_cast<int>(std::floor(px.x)), static_cast<int>(std::floor(px.y))};
+    }
+    app::Pixel At(SDL_Surface* s, glm::vec2 xz) {
+        glm::ivec2 p = PixelOf(engine, xz, s->w, s->h);
+        return app::PixelAt(s, p.x, p.y);
+    }
+    // Pixels of one paint inside a world box.
+    int CountNear(SDL_Surface* s, glm::vec2 mn, glm::vec2 mx, app::Rgba c) {
+        glm::ivec2 a = PixelOf(engine, mn, s->w, s->h), b = PixelOf(engine, mx, s->w, s->h);
+        int n = 0;
+        for (int y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y)
+            for (int x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x)
+                if (Near(app::PixelAt(s, x, y), c)) ++n;
+        return n;
+    }
+};
+
+TEST_F(WorldPicture, EveryCarShowsItsPaintAtItsCentreAtAnyHeadingAndSize) {
+    const float yaws[] = {0.0f, 90.0f, 45.0f, 180.0f, -30.0f, 270.0f, 10.0f, 135.0f, 60.0f};
+    std::vector<glm::vec2> where;
+    for (int c = 0; c < app::kColorCount; ++c) {
+        glm::vec2 xz{-8.0f + 4.0f * static_cast<float>(c % 5), -6.0f + 5.0f * static_cast<float>(c / 5)};
+        Car("Car_" + std::to_string(c), static_cast<CarColor>(c), xz, yaws[c]);
+        where.push_back(xz);
+    }
+    for (auto [w, h] : {std::pair{1080, 2400}, std::pair{540, 1200}, std::pair{1000, 1000}, std::pair{720, 2000}}) {
+        Picture pic = Render(w, h);
+        ASSERT_TRUE(pic);
+        for (int c = 0; c < app::kColorCount; ++c) {
+            app::Pixel p = At(pic.get(), where[static_cast<std::size_t>(c)]);
+            EXPECT_TRUE(Near(p, app::BodyColor(c))) << "colour " << c << " at " << w << "x" << h << " shows " << Show(p);
+        }
+    }
+}
+
+TEST_F(WorldPicture, MysteryCarsAreGreyAndVipCarsKeepTheirPaintInsideAGoldRim) {
+    eng::GameObject* mystery = Car("Mystery", CarColor::Red, {-3.0f, 0.0f}, 0.0f);
+    mystery->GetComponent<Unit>()->isRandomCar = true;
+    eng::GameObject* vip = Car("Vip", CarColor::Blue, {3.0f, 0.0f}, 0.0f);
+    vip->GetComponent<Unit>()->VipCar = true;
+    Picture pic = Render(1080, 2400);
+    ASSERT_TRUE(pic);
+    EXPECT_TRUE(Near(At(pic.get(), {-3.0f, 0.0f}), app::kMysteryBody)) << Show(At(pic.get(), {-3.0f, 0.0f}));
+    EXPECT_EQ(CountNear(pic.get(), {-3.5f, -1.0f}, {-2.5f, 1.0f}, app::BodyColor(0)), 0) << "a mystery car shows no red";
+    EXPECT_TRUE(Near(At(pic.get(), {3.0f, 0.0f}), app::BodyColor(1)));
+    EXPECT_GT(CountNear(pic.get(), {2.3f, -1.3f}, {3.7f, 1.3f}, app::kGold), 40);
+}
+
+// Each colour's symbol, cut out of a close-up of its car, as a set of ink pixels.
+TEST_F(WorldPicture, TheNineSymbolsCanBeToldApartByShape) {
+    engine.camera().worldHeight = 6.0f;  // close up: one car fills the view
+    eng::GameObject* car = Car("Car", CarColor::Red, {0.0f, 0.0f}, 90.0f);
+    std::vector<std::set<std::pair<int, int>>> masks;
+    for (int c = 0; c < app::kColorCount; ++c) {
+        car->GetComponent<Unit>()->carColor = static_cast<CarColor>(c);
+        Picture pic = Render(540, 1200);
+        ASSERT_TRUE(pic);
+        std::set<std::pair<int, int>> ink;
+        for (int y = 0; y < pic->h; ++y)
+            for (int x = 0; x < pic->w; ++x)
+                if (Near(app::PixelAt(pic.get(), x, y), app::SymbolInk(c), 2)) ink.insert({x, y});
+        // Glass and lamps are not ink; only a symbol-sized blob remains.
+        EXPECT_GT(ink.size(), 150u) << "colour " << c << " shows no symbol";
+        masks.push_back(ink);
+    }
+    for (int a = 0; a < app::kColorCount; ++a)
+        for (int b = a + 1; b < app::kColorCount; ++b) {
+            std::size_t both = 0;
+            for (auto& p : masks[static_cast<std::size_t>(a)]) both += masks[static_cast<std::size_t>(b)].count(p);
+            std::size_t either = masks[static_cast<std::size_t>(a)].size() + masks[static_cast<std::size_t>(b)].size() - both;
+            EXPECT_LT(static_cast<double>(both) / static_cast<double>(either), 0.8) << "colours " << a << " and " << b << " look alike";
+        }
+}
+
+TEST_F(WorldPicture, ATruckShowsItsPaintAndFillsOneSlotPerLoadedCar) {
+    eng::GameObject* truck = Truck("Truck", CarColor::Green, {0.0f, 10.0f});
+    auto* mt = truck->GetComponent<MainTruck>();
+    const app::Rgba green = app::BodyColor(2);
+    std::vector<int> painted;
+    for (int loaded = 0; loaded <= 3; ++loaded) {
+        for (int i = 0; i < 3; ++i) mt->AllSmallCars[static_cast<std::size_t>(i)]->SetActive(i < loaded);
+        Picture pic = Render(1080, 2400);
+        ASSERT_TRUE(pic);
+        painted.push_back(CountNear(pic.get(), {-2.8f, 8.8f}, {2.8f, 11.2f}, green));
+        // The cab leads towards +X, where trucks drive off.
+        EXPECT_TRUE(Near(At(pic.get(), {2.4f, 11.0f}), green)) << Show(At(pic.get(), {2.4f, 11.0f}));
+    }
+    EXPECT_GT(painted[0], 1500) << "an empty truck still shows its paint";
+    for (int i = 1; i <= 3; ++i) EXPECT_GT(painted[static_cast<std::size_t>(i)], painted[static_cast<std::size_t>(i - 1)] + 100) << "slot " << i;
+}
+
+TEST_F(WorldPicture, QueueSpotsShowWhetherTheyAreBooked) {
+    Spot("Free", {-2.0f, 5.0f}, false);
+    Spot("Booked", {2.0f, 5.0f}, true);
+    eng::GameObject* closed = Spot("Closed", {6.0f, 5.0f}, false);
+    closed->SetActive(false);
+    Picture pic = Render(1080, 2400);
+    ASSERT_TRUE(pic);
+    EXPECT_TRUE(Near(At(pic.get(), {-2.0f, 5.0f}), app::kSpotFree)) << Show(At(pic.get(), {-2.0f, 5.0f}));
+    EXPECT_TRUE(Near(At(pic.get(), {2.0f, 5.0f}), app::kSpotBooked)) << Show(At(pic.get(), {2.0f, 5.0f}));
+    EXPECT_FALSE(Near(At(pic.get(), {6.0f, 5.0f}), app::kSpotFree)) << "an extra spot not yet open is not drawn";
+}
+
+TEST_F(WorldPicture, ALiftedCarLooksLargerThanOneOnTheGround) {
+    eng::GameObject* car = Car("Car", CarColor::Purple, {0.0f, 0.0f}, 0.0f);
+    const app::Rgba purple = app::BodyColor(6);
+    Picture ground = Render(1080, 2400);
+    car->transform.localPosition.y = 6.0f;
+    Picture lifted = Render(1080, 2400);
+    ASSERT_TRUE(ground && lifted);
+    int a = CountNear(ground.get(), {-2, -2}, {2, 2}, purple), b = CountNear(lifted.get(), {-2, -2}, {2, 2}, purple);
+    EXPECT_GT(b, a * 1.5) << a << " vs " << b;
+}
+
+TEST_F(WorldPicture, TheHelicopterFliesOverTheLotWithTheCarItCarries) {
+    eng::GameObject* heli = engine.CreateObject("Chopper");
+    heli->transform.localPosition = {0.0f, 7.0f, 0.0f};
+    auto* chopper = heli->AddComponent<ChopperScript>();
+    for (int c = 0; c < 8; ++c) {
+        // The helicopter's models are named by colour, in an order of their own.
+        static const char* kNames[8] = {"Blue", "Green", "Orange", "Red", "White", "Yellow", "Purple", "Pink"};
+        eng::GameObject* m = engine.CreateObject(std::string("CarriedCar_") + kNames[c], heli);
+        m->SetActive(false);
+        chopper->All_Cars[static_cast<std::size_t>(c)] = m;
+    }
+    app::WorldView empty = app::CaptureWorld(engine);
+    ASSERT_EQ(empty.helicopters.size(), 1u);
+    EXPECT_EQ(empty.helicopters[0].carried, -1);
+    chopper->All_Cars[4]->SetActive(true);  // the white one
+    app::WorldView carrying = app::CaptureWorld(engine);
+    EXPECT_EQ(carrying.helicopters[0].carried, static_cast<int>(CarColor::White));
+    EXPECT_TRUE(carrying.others.empty()) << "the helicopter's models are not drawn as boxes of their own";
+    Picture pic = Render(1080, 2400);
+    ASSERT_TRUE(pic);
+    // The carried car shows under the body, not hidden by it.
+    EXPECT_GT(CountNear(pic.get(), {-2.5f, -3.5f}, {2.5f, 1.5f}, app::BodyColor(static_cast<int>(CarColor::White))), 100);
+    EXPECT_GT(CountNear(pic.get(), {-2.5f, -1.5f}, {2.5f, 1.5f}, {58, 128, 210, 255}), 200) << "the body";
+}
+
+TEST(CanvasFit, TheCanvasIsCentredAndScaledToFitWithBars) {
+    struct Case {
+        int w, h;
+        float scale, offX, offY;
+    } cases[] = {
+        {1080, 2400, 1.0f, 0.0f, 0.0f},   {540, 1200, 0.5f, 0.0f, 0.0f},
+        {1200, 1200, 0.5f, 330.0f, 0.0f}, {540, 2400, 0.5f, 0.0f, 600.0f},
+        {2160, 2400, 1.0f, 540.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        app::Fit f = app::Fit::For(c.w, c.h);
+        EXPECT_FLOAT_EQ(f.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(f.offsetX, c.offX) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(f.offsetY, c.offY) << c.w << "x" << c.h;
+        // Canvas bottom-left is the picture's bottom-left corner of the canvas area.
+        glm::vec2 bl = f.ToPixels({0, 0});
+        EXPECT_FLOAT_EQ(bl.x, c.offX);
+        EXPECT_FLOAT_EQ(bl.y, c.offY + 2400.0f * c.scale);
+        glm::vec2 back = f.ToCanvas(f.ToPixels({314.0f, 2321.0f}));
+        EXPECT_NEAR(back.x, 314.0f, 1e-3);
+        EXPECT_NEAR(back.y, 2321.0f, 1e-3);
+    }
+}
+
+TEST(CanvasFit, TapsOnTheBarsAreNotTaps) {
+    app::Fit f = app::Fit::For(1200, 1200);  // bars 330 px wide left and right
+    glm::vec2 canvas;
+    EXPECT_FALSE(app::PixelsToCanvas(f, {100.0f, 600.0f}, &canvas));
+    EXPECT_FALSE(app::PixelsToCanvas(f, {1100.0f, 600.0f}, &canvas));
+    ASSERT_TRUE(app::PixelsToCanvas(f, {600.0f, 600.0f}, &canvas));
+    EXPECT_NEAR(canvas.x, 540.0f, 1e-3);
+    EXPECT_NEAR(canvas.y, 1200.0f, 1e-3);
+    // The top of the window is the top of the canvas (canvas Y grows upwards).
+    ASSERT_TRUE(app::PixelsToCanvas(f, {600.0f, 0.0f}, &canvas));
+    EXPECT_NEAR(canvas.y, 2400.0f, 1e-3);
+}
+
+TEST_F(WorldPicture, BarsStayBlackWhereTheWindowIsWiderThanTheCanvas) {
+    Car("Car", CarColor::Red, {0.0f, 0.0f}, 0.0f);
+    Picture pic = Render(1200, 1200);
+    ASSERT_TRUE(pic);
+    for (glm::ivec2 p : {glm::ivec2{5, 5}, glm::ivec2{1194, 600}, glm::ivec2{200, 1190}})
+        EXPECT_TRUE(Near(app::PixelAt(pic.get(), p.x, p.y), {0, 0, 0, 255})) << p.x << "," << p.y;
+    EXPECT_TRUE(Near(app::PixelAt(pic.get(), 340, 5), app::kGround));
+}
+
+}  // namespace
+#endif
