@@ -175,7 +175,6 @@ bool Pathfinding::Search(NodeArray& nodes, Node* startNode, Node* targetNode) {
         const std::int32_t cg = visits[ci].g;
 
         // Grid::GetNeighbours' order: dx = -1, 0, 1, each with dy = -1, 0, 1.
-        // Grid::GetNeighbours' order: dx = -1, 0, 1, each with dy = -1, 0, 1.
         auto visit = [&](int ni, int nx, int ny, int step) __attribute__((always_inline)) {
             Visit& v = visits[ni];
             const std::uint32_t mark = v.mark;

@@ -7,43 +7,20 @@
 #include "engine/Effects.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
-
-#if __has_include("gameplay/Unit.h")
-#include "gameplay/Unit.h"
-#define TL_HAVE_UNIT 1
-#endif
-#if __has_include("gameplay/MainTruck.h")
-#include "gameplay/MainTruck.h"
-#define TL_HAVE_TRUCK 1
-#endif
-#if __has_include("gameplay/VipTruckScript.h")
-#include "gameplay/VipTruckScript.h"
-#define TL_HAVE_VIPTRUCK 1
-#endif
-#if __has_include("gameplay/QueueSpotChecker.h")
-#include "gameplay/QueueSpotChecker.h"
-#define TL_HAVE_SPOT 1
-#endif
-#if __has_include("gameplay/BusStop.h")
-#include "gameplay/BusStop.h"
-#define TL_HAVE_STOP 1
-#endif
-#if __has_include("gameplay/ChopperScript.h")
-#include "gameplay/ChopperScript.h"
 #include "flow/LevelTemplate.h"
-#define TL_HAVE_CHOPPER 1
-#endif
-#if __has_include("pathfinding/Grid.h")
+#include "gameplay/BusStop.h"
+#include "gameplay/ChopperScript.h"
+#include "gameplay/MainTruck.h"
+#include "gameplay/QueueSpotChecker.h"
+#include "gameplay/Unit.h"
+#include "gameplay/VipTruckScript.h"
 #include "pathfinding/Grid.h"
-#define TL_HAVE_GRID 1
-#endif
 
 namespace app {
 
 namespace {
 
-[[maybe_unused]] eng::GameObject* ObjectOf(eng::GameObject* g) { return g; }
-[[maybe_unused]] eng::GameObject* ObjectOf(const eng::Ref<eng::GameObject>& r) { return r.get(); }
+eng::GameObject* ObjectOf(eng::GameObject* g) { return g; }
 
 bool Shown(eng::GameObject* g) { return g && g->activeInHierarchy() && !g->destroyPending(); }
 
@@ -91,7 +68,6 @@ WorldView CaptureWorld(eng::Engine& e) {
 
     for (eng::GameObject* g : all) {
         if (!Shown(g)) continue;
-#ifdef TL_HAVE_UNIT
         if (auto* u = g->GetComponent<Unit>()) {
             CarView c;
             static_cast<Footprint&>(c) = FootprintOf(*g, {1.0f, 0.5f});
@@ -109,8 +85,6 @@ WorldView CaptureWorld(eng::Engine& e) {
             claimed.insert(g);
             continue;
         }
-#endif
-#ifdef TL_HAVE_TRUCK
         if (auto* t = g->GetComponent<MainTruck>()) {
             TruckView v;
             static_cast<Footprint&>(v) = FootprintOf(*g, {3.0f, 1.2f});
@@ -119,15 +93,11 @@ WorldView CaptureWorld(eng::Engine& e) {
                 v.slots[i] = Shown(ObjectOf(t->AllSmallCars[i]));
             for (std::size_t i = 0; i < 3 && i < std::size(t->VipSmallCars); ++i)
                 v.vipSlots[i] = Shown(ObjectOf(t->VipSmallCars[i]));
-#ifdef TL_HAVE_VIPTRUCK
             v.vipTruck = g->GetComponent<VipTruckScript>() != nullptr;
-#endif
             w.trucks.push_back(v);
             claimed.insert(g);
             continue;
         }
-#endif
-#ifdef TL_HAVE_SPOT
         if (auto* s = g->GetComponent<QueueSpotChecker>()) {
             SpotView v;
             static_cast<Footprint&>(v) = FootprintOf(*g, {1.1f, 0.6f});
@@ -137,8 +107,6 @@ WorldView CaptureWorld(eng::Engine& e) {
             claimed.insert(g);
             continue;
         }
-#endif
-#ifdef TL_HAVE_STOP
         if (auto* s = g->GetComponent<BusStop>()) {
             StopView v;
             glm::vec3 p = g->transform.position();
@@ -150,8 +118,6 @@ WorldView CaptureWorld(eng::Engine& e) {
             claimed.insert(g);
             continue;
         }
-#endif
-#ifdef TL_HAVE_CHOPPER
         if (auto* heli = g->GetComponent<ChopperScript>()) {
             HeliView h;
             static_cast<Footprint&>(h) = FootprintOf(*g, {1.6f, 0.8f});
@@ -170,8 +136,6 @@ WorldView CaptureWorld(eng::Engine& e) {
             claimed.insert(g);
             continue;
         }
-#endif
-#ifdef TL_HAVE_GRID
         if (auto* grid = g->GetComponent<Grid>()) {
             glm::vec3 p = g->transform.position();
             glm::vec2 size(grid->gridWorldSize.x, grid->gridWorldSize.y);
@@ -180,7 +144,6 @@ WorldView CaptureWorld(eng::Engine& e) {
             w.lot.max = glm::vec2(p.x, p.z) + size * 0.5f;
             w.lot.cell = std::max(0.25f, grid->nodeRadius * 2.0f);
         }
-#endif
     }
 
     for (eng::GameObject* g : all) {

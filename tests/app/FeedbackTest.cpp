@@ -17,13 +17,11 @@
 #include "engine/Effects.h"
 #include "engine/Engine.h"
 #include "sdk/Haptics.h"
+#include "tests/app/PictureTestUtil.h"
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Picture = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using picture_test::Picture;
 
 // Pixels that differ between two pictures of the same size.
 int Changed(SDL_Surface* a, SDL_Surface* b) {

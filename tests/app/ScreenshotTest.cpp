@@ -35,22 +35,15 @@
 #include "flow/LevelTemplate.h"
 #include "scenes/LevelObjects.h"
 #include "scenes/LevelScene.h"
+#include "tests/app/PictureTestUtil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Picture = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-bool Near(app::Pixel p, app::Rgba c, int tol = 3) {
-    return std::abs(p.r - c.r) <= tol && std::abs(p.g - c.g) <= tol && std::abs(p.b - c.b) <= tol;
-}
-std::string Show(app::Pixel p) {
-    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
-}
+using picture_test::Near;
+using picture_test::Picture;
+using picture_test::Show;
 
 level::LevelDef ReadLevel(int n) {
     char name[32];
