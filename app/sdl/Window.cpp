@@ -14,6 +14,7 @@
 #include "app/sdl/Sound.h"
 #include "engine/Engine.h"
 #include "engine/Ui.h"
+#include "flow/LoadLevel.h"
 
 namespace app {
 
@@ -47,7 +48,32 @@ eng::Button* CloseButton(eng::Engine& e) {
     return nullptr;
 }
 
+// Whether a level has ended on screen: its complete or failed panel is up. The panels'
+// own buttons to go on come with the reward and retry screens; until then the window
+// offers a key, so a person can play level after level.
+bool LevelEndShown() {
+    LoadLevel* l = LoadLevel::instance;
+    if (!l) return false;
+    for (eng::GameObject* panel : {l->LevelComplete, l->LevelFailed})
+        if (panel && panel->activeInHierarchy()) return true;
+    return false;
+}
+
 namespace {
+
+// A line along the bottom of the window, over everything.
+void DrawHint(SDL_Renderer* r, TextCache* text, const std::string& line, int dw, int dh) {
+    if (!text) return;
+    int px = std::max(12, dh / 45);
+    const TextCache::Entry& t = text->Get(line, px, true, 0);
+    if (!t.texture) return;
+    SDL_Rect box{dw / 2 - t.w / 2 - px / 2, dh - t.h - px, t.w + px, t.h + px / 2};
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 170);
+    SDL_RenderFillRect(r, &box);
+    SDL_Rect dst{dw / 2 - t.w / 2, dh - t.h - px * 3 / 4, t.w, t.h};
+    SDL_RenderCopy(r, t.texture, nullptr, &dst);
+}
 
 struct SdlWindow {
     SDL_Window* window = nullptr;
@@ -151,6 +177,12 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
                 case SDLK_m: e.QueueKey('m'); break;
                 case SDLK_b: e.QueueKey('b'); break;
                 case SDLK_u: e.QueueKey('u'); break;
+                case SDLK_r:
+                case SDLK_RETURN:
+                    // The win has already stored the next level's index, so this plays
+                    // the next level after a win and the same one after a loss.
+                    if (LevelEndShown()) e.LoadScene(1);
+                    break;
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
                     if (eng::Button* b = CloseButton(e))
@@ -191,6 +223,7 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
             if (sound) sound->Update(e);
         }
         frame->Render(e, dw, dh);
+        if (LevelEndShown()) DrawHint(w.renderer, frame->text(), "Press R to play on", dw, dh);
         SDL_RenderPresent(w.renderer);
         // Some drivers promise vsync and do not wait: a long run of frames much shorter
         // than dt says so, and the loop then paces itself.

@@ -38,4 +38,7 @@ bool PixelsToCanvas(const Fit& fit, glm::vec2 px, glm::vec2* canvas);
 // closes or goes back; null when none is open (Escape then quits).
 eng::Button* CloseButton(eng::Engine& e);
 
+// Whether the level's complete or failed panel is up; R (or Return) then plays on.
+bool LevelEndShown();
+
 }  // namespace app

@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
 #include "engine/Ui.h"
+#include "flow/LoadLevel.h"
 
 namespace {
 
@@ -117,6 +118,22 @@ TEST_F(WindowInput, EscapeQuitsFromTheTopLevelAndClosesAnOpenPopupFirst) {
     EXPECT_FALSE(popup->activeSelf());
     EXPECT_EQ(engine().time().frameCount, before + options.maxFrames);
     EXPECT_EQ(app::CloseButton(engine()), nullptr);
+}
+
+TEST_F(WindowInput, KeyRPlaysOnOnlyOnceTheLevelHasEnded) {
+    eng::Ref<LoadLevel> first(LoadLevel::instance);
+    ASSERT_TRUE(first);
+    Key(SDLK_r);
+    ASSERT_EQ(app::RunWindow(engine(), options), 0);
+    EXPECT_TRUE(first) << "mid-level, R leaves the level alone";
+
+    first->LevelFailed->SetActive(true);
+    EXPECT_TRUE(app::LevelEndShown());
+    Key(SDLK_r);
+    ASSERT_EQ(app::RunWindow(engine(), options), 0);
+    EXPECT_FALSE(first) << "the level scene was built anew";
+    ASSERT_TRUE(LoadLevel::instance);
+    EXPECT_FALSE(app::LevelEndShown());
 }
 
 }  // namespace
