@@ -88,7 +88,50 @@ void Grid::CreateGrid() {
             built->walkable.push_back(walkable ? 1 : 0);
         }
     }
+    built->BuildNeighbours();
     grid = std::move(built);
+}
+
+void NodeArray::BuildNeighbours() {
+    const std::size_t count = static_cast<std::size_t>(sizeX) * static_cast<std::size_t>(sizeY);
+    neighbours.assign(count, 0);
+    if (walkable.size() != count) return;
+    for (int x = 0; x < sizeX; x++) {
+        for (int y = 0; y < sizeY; y++) {
+            unsigned bits = 0, bit = 1;
+            for (int dx = -1; dx <= 1; dx++) {
+                for (int dy = -1; dy <= 1; dy++) {
+                    if (dx == 0 && dy == 0) continue;
+                    const int checkX = x + dx, checkY = y + dy;
+                    if (checkX >= 0 && checkX < sizeX && checkY >= 0 && checkY < sizeY &&
+                        walkable[static_cast<std::size_t>(checkX) * static_cast<std::size_t>(sizeY) + static_cast<std::size_t>(checkY)])
+                        bits |= bit;
+                    bit <<= 1;
+                }
+            }
+            neighbours[static_cast<std::size_t>(x) * static_cast<std::size_t>(sizeY) + static_cast<std::size_t>(y)] =
+                static_cast<std::uint8_t>(bits);
+        }
+    }
+}
+
+// The cell at (x, y) is the (7 - k)-th neighbour of its own k-th neighbour: the order is
+// symmetric about the middle.
+void NodeArray::MarkAround(int x, int y, bool on) {
+    int k = 0;
+    for (int dx = -1; dx <= 1; dx++) {
+        for (int dy = -1; dy <= 1; dy++) {
+            if (dx == 0 && dy == 0) continue;
+            const int checkX = x + dx, checkY = y + dy;
+            if (checkX >= 0 && checkX < sizeX && checkY >= 0 && checkY < sizeY) {
+                std::uint8_t& bits =
+                    neighbours[static_cast<std::size_t>(checkX) * static_cast<std::size_t>(sizeY) + static_cast<std::size_t>(checkY)];
+                const std::uint8_t bit = static_cast<std::uint8_t>(1u << (7 - k));
+                bits = static_cast<std::uint8_t>(on ? (bits | bit) : (bits & ~bit));
+            }
+            k++;
+        }
+    }
 }
 
 Node* Grid::NodeFromWorldPoint(glm::vec3 worldPosition) {

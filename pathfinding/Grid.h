@@ -19,23 +19,34 @@
 // `walkable` and `movementPenalty` mirror the nodes' own fields, packed so the search
 // reads a byte per cell instead of a node; change a node's flag or penalty after the
 // build through SetWalkable / SetMovementPenalty so both stay equal.
+// `neighbours` says, per cell, which of the up to eight cells around it are on the lot
+// and walkable: bit k for the k-th cell in GetNeighbours' order. A search then steps
+// only onto cells a car can enter, without looking at the others; SetWalkable keeps it
+// up to date.
 struct NodeArray {
     int sizeX = 0;
     int sizeY = 0;
     std::vector<Node> nodes;
     std::vector<std::uint8_t> walkable;
     std::vector<std::int32_t> movementPenalty;
+    std::vector<std::uint8_t> neighbours;
 
     Node& At(int x, int y) { return nodes[static_cast<std::size_t>(x) * static_cast<std::size_t>(sizeY) + static_cast<std::size_t>(y)]; }
     int IndexOf(const Node& n) const { return n.gridX * sizeY + n.gridY; }
     void SetWalkable(Node& n, bool on) {
         n.walkable = on;
         walkable[static_cast<std::size_t>(IndexOf(n))] = on ? 1 : 0;
+        if (neighbours.size() == walkable.size()) MarkAround(n.gridX, n.gridY, on);
     }
+    // Recomputes `neighbours` for every cell from `walkable`.
+    void BuildNeighbours();
     void SetMovementPenalty(Node& n, int penalty) {
         n.movementPenalty = penalty;
         movementPenalty[static_cast<std::size_t>(IndexOf(n))] = penalty;
     }
+
+private:
+    void MarkAround(int x, int y, bool on);
 };
 
 class Grid : public eng::Component {

@@ -1,6 +1,7 @@
 #include "pathfinding/Pathfinding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "pathfinding/Grid.h"
@@ -63,13 +64,17 @@ inline std::int32_t Octile(int dstX, int dstY) {
     return dstX > dstY ? 14 * dstY + 10 * (dstX - dstY) : 14 * dstX + 10 * (dstY - dstX);
 }
 
+// What a slot past the end of the heap holds: it loses to every real key.
+constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
+
 }  // namespace
 
 void Pathfinding::Reserve(std::size_t count) {
     if (visits_.size() >= count) return;
-    open_.resize(2 * count + 8);  // SortDown reads two levels ahead
-    visits_.assign(count, Visit{0, 0, 0});
-    parent_.resize(count);
+    open_.assign(2 * count + 8, OpenSlot{kEmptyKey, 0, 0});  // SortDown reads two levels ahead
+    openCount_ = 0;
+    visits_.assign(count, Visit{0, 0, 0, 0});
+    unclosed_.resize(count);
     stamp_ = 0;
 }
 
@@ -94,23 +99,19 @@ inline __attribute__((always_inline)) void Pathfinding::SortUp(int slot, OpenSlo
 // child wins is a coin toss the CPU cannot guess, so the choice is made without a branch,
 // and the keys a level further down are read before that choice is known (both pairs of
 // grandchildren sit side by side), which keeps the walk down from waiting on each read.
+// A missing child reads as the empty key, which is never preferred.
 inline __attribute__((always_inline)) void Pathfinding::SortDown(OpenSlot item) {
     OpenSlot* const open = open_.data();
     Visit* const visits = visits_.data();
     const int count = openCount_;
-    constexpr std::uint64_t kNone = ~std::uint64_t{0};
-    // open_ is long enough for every index read here; slots at or past count are stale
-    auto keyAt = [&](int i) __attribute__((always_inline)) {
-        const std::uint64_t k = open[i].key;
-        return i < count ? k : kNone;
-    };
     int slot = 0;
     int left = 1;
     if (left < count) {
-        std::uint64_t leftKey = keyAt(left), rightKey = keyAt(left + 1);
+        std::uint64_t leftKey = open[left].key, rightKey = open[left + 1].key;
         while (true) {
             const int below = 2 * left + 1;
-            const std::uint64_t a = keyAt(below), b = keyAt(below + 1), c = keyAt(below + 2), d = keyAt(below + 3);
+            const std::uint64_t a = open[below].key, b = open[below + 1].key, c = open[below + 2].key,
+                                d = open[below + 3].key;
             const bool goRight = rightKey < leftKey;
             const int swapSlot = left + static_cast<int>(goRight);
             const std::uint64_t childKey = goRight ? rightKey : leftKey;
@@ -134,39 +135,52 @@ bool Pathfinding::Search(NodeArray& nodes, Node* startNode, Node* targetNode) {
     const int sizeY = nodes.sizeY;
     const int count = sizeX * sizeY;
     if (count <= 0 || !startNode || !targetNode) return false;
+    if (nodes.neighbours.size() != static_cast<std::size_t>(count)) nodes.BuildNeighbours();
     Reserve(static_cast<std::size_t>(count));
-    if (stamp_ >= std::numeric_limits<std::uint32_t>::max() - 2) {
+    if (stamp_ == std::numeric_limits<std::uint32_t>::max()) {
         for (Visit& v : visits_) v.mark = 0;
         stamp_ = 0;
     }
-    stamp_ += 2;
-    const std::uint32_t openMark = stamp_, closedMark = stamp_ + 1;
+    stamp_ += 1;
+    const std::uint32_t openMark = stamp_;
 
     Node* const base = nodes.nodes.data();
     Visit* const visits = visits_.data();
-    std::int32_t* const parent = parent_.data();
-    const std::uint8_t* const walkable = nodes.walkable.data();
+    std::uint8_t* const unclosed = unclosed_.data();
+    std::memcpy(unclosed, nodes.neighbours.data(), static_cast<std::size_t>(count));
     const std::int32_t* const penalty = nodes.movementPenalty.data();
     OpenSlot* const open = open_.data();
+
+    // what the last search left in the heap goes back to empty
+    for (int i = 0; i < openCount_; i++) open[i].key = kEmptyKey;
+    openCount_ = 0;
 
     const int si = static_cast<int>(startNode - base);
     const int ti = static_cast<int>(targetNode - base);
     const int tx = targetNode->gridX, ty = targetNode->gridY;
 
+    // Grid::GetNeighbours' order, bit k of a cell's `neighbours` for the k-th entry.
+    static constexpr int kDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    static constexpr int kDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    static constexpr std::int32_t kStep[8] = {14, 10, 14, 10, 10, 14, 10, 14};
+    int offset[8];
+    for (int k = 0; k < 8; k++) offset[k] = kDx[k] * sizeY + kDy[k];
+
     // The start keeps whatever costs it carries; it comes out first in any case.
     const std::int32_t startH = startNode->hCost;
     visits[si].g = startNode->gCost;
     visits[si].mark = openMark;
-    parent[si] = -1;
-    openCount_ = 0;
+    visits[si].parent = -1;
     SortUp(openCount_++, OpenSlot{Key(visits[si].g, startH), si, startNode->gridX});
 
     bool found = false;
     while (openCount_ > 0) {
         const int ci = open[0].node;
         const int cx = open[0].x;
-        if (--openCount_ > 0) SortDown(open[openCount_]);
-        visits[ci].mark = closedMark;
+        const int last = --openCount_;
+        const OpenSlot moved = open[last];
+        open[last].key = kEmptyKey;
+        if (last > 0) SortDown(moved);
         if (ci == ti) {
             found = true;
             break;
@@ -174,74 +188,53 @@ bool Pathfinding::Search(NodeArray& nodes, Node* startNode, Node* targetNode) {
         const int cy = ci - cx * sizeY;
         const std::int32_t cg = visits[ci].g;
 
-        // Grid::GetNeighbours' order: dx = -1, 0, 1, each with dy = -1, 0, 1.
-        auto visit = [&](int ni, int nx, int ny, int step) __attribute__((always_inline)) {
+        // Only cells on the lot that a car can enter and that are not closed: the rest
+        // would be skipped anyway. The current node closes now, so it leaves the masks of
+        // the neighbours that can still be expanded (closed ones are never read again).
+        for (unsigned bits = unclosed[ci]; bits != 0; bits &= bits - 1) {
+            const int k = __builtin_ctz(bits);
+            const int ni = ci + offset[k];
+            // the current node is neighbour 7 - k of its k-th neighbour
+            unclosed[ni] = static_cast<std::uint8_t>(unclosed[ni] & ~(0x80u >> k));
             Visit& v = visits[ni];
             const std::uint32_t mark = v.mark;
-            if (mark == closedMark) return;
+            const std::int32_t newCost = cg + kStep[k] + penalty[ni];
             if (mark != openMark) {
-                if (!walkable[ni]) {
-                    v.mark = closedMark;  // skipped like a closed node from now on
-                    return;
-                }
-                v.g = cg + step + penalty[ni];
-                v.mark = openMark;
-                parent[ni] = ci;
-                SortUp(openCount_++, OpenSlot{Key(v.g, Octile(nx - tx, ny - ty)), ni, nx});
-                return;
-            }
-            const std::int32_t newCost = cg + step + penalty[ni];
-            if (newCost < v.g) {
                 v.g = newCost;
-                parent[ni] = ci;
-                SortUp(v.slot, OpenSlot{Key(newCost, Octile(nx - tx, ny - ty)), ni, nx});
-            }
-        };
-        if (cx > 0 && cx < sizeX - 1 && cy > 0 && cy < sizeY - 1) {
-            const int w = ci - sizeY, e = ci + sizeY;
-            visit(w - 1, cx - 1, cy - 1, 14);
-            visit(w, cx - 1, cy, 10);
-            visit(w + 1, cx - 1, cy + 1, 14);
-            visit(ci - 1, cx, cy - 1, 10);
-            visit(ci + 1, cx, cy + 1, 10);
-            visit(e - 1, cx + 1, cy - 1, 14);
-            visit(e, cx + 1, cy, 10);
-            visit(e + 1, cx + 1, cy + 1, 14);
-        } else {
-            for (int dx = -1; dx <= 1; dx++) {
-                const int checkX = cx + dx;
-                if (checkX < 0 || checkX >= sizeX) continue;
-                for (int dy = -1; dy <= 1; dy++) {
-                    if (dx == 0 && dy == 0) continue;
-                    const int checkY = cy + dy;
-                    if (checkY < 0 || checkY >= sizeY) continue;
-                    visit(checkX * sizeY + checkY, checkX, checkY, (dx != 0 && dy != 0) ? 14 : 10);
-                }
+                v.mark = openMark;
+                v.parent = ci;
+                const int nx = cx + kDx[k];
+                SortUp(openCount_++, OpenSlot{Key(newCost, Octile(nx - tx, cy + kDy[k] - ty)), ni, nx});
+            } else if (newCost < v.g) {
+                v.g = newCost;
+                v.parent = ci;
+                // the estimate to the target is the one already in the node's key
+                const std::int32_t h = static_cast<std::int32_t>(static_cast<std::uint32_t>(open[v.slot].key) ^ 0x80000000u);
+                SortUp(v.slot, OpenSlot{Key(newCost, h), ni, cx + kDx[k]});
             }
         }
     }
 
     // The route's nodes carry their costs and links, as if the search had run on them.
     if (found) {
-        for (int i = ti; i != si; i = parent[i]) {
+        for (int i = ti; i != si; i = visits[i].parent) {
             Node& n = base[i];
             n.gCost = visits[i].g;
             n.hCost = Octile(n.gridX - tx, n.gridY - ty);
-            n.parent = base + parent[i];
+            n.parent = base + visits[i].parent;
         }
     }
     return found;
 }
 
+// SimplifyPath of the route, reversed, written straight into one list sized from the
+// length of the parent chain.
 std::vector<glm::vec3> Pathfinding::RetracePath(Node* startNode, Node* endNode) {
-    std::vector<Node*> path;
-    Node* currentNode = endNode;
-    while (currentNode && currentNode != startNode) {
-        path.push_back(currentNode);
-        currentNode = currentNode->parent;
-    }
-    std::vector<glm::vec3> waypoints = SimplifyPath(path);
-    std::reverse(waypoints.begin(), waypoints.end());
+    std::size_t length = 0;
+    for (Node* n = endNode; n && n != startNode; n = n->parent) length++;
+    std::vector<glm::vec3> waypoints(length);
+    std::size_t i = length;
+    for (Node* n = endNode; n && n != startNode; n = n->parent) waypoints[--i] = n->worldPosition;
     return waypoints;
 }
 

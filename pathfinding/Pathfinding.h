@@ -3,11 +3,10 @@
 //
 // The open set follows the node heap's rules move for move (the same binary heap, the
 // same order, the same ties), laid out flat: slots hold a node number and its packed
-// (fCost, hCost) key, and the costs, parents and open/closed marks of a search live in
-// arrays here, stamped per search. The search reads the build's packed walkable flags and
-// penalties, never the nodes, and writes costs and parents back only onto the nodes of
-// the route it found, which is all RetracePath walks. No allocation once the grid's size
-// is known.
+// (fCost, hCost) key, and the costs, parents and open marks of a search live in arrays
+// here, stamped per search. The search reads the build's neighbour masks and penalties,
+// never the nodes, and writes costs and parents back only onto the nodes of the route it
+// found, which is all RetracePath walks. No allocation once the grid's size is known.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -61,16 +60,22 @@ private:
     void SortUp(int slot, OpenSlot item);
     void SortDown(OpenSlot item);
 
-    // Per-search state, indexed by node number (x * gridSizeY + y), kept together so a
-    // visit to a neighbour reads one place; sized once per grid size.
-    struct Visit {
-        std::uint32_t mark;  // stamp_: open, +1: closed; older: not seen in this search
+    // Per-search state, indexed by node number (x * gridSizeY + y), kept together in 16
+    // bytes so a visit to a neighbour reads one place; sized once per grid size.
+    struct alignas(16) Visit {
+        std::uint32_t mark;   // stamp_: in the open set or closed; older: not seen in this search
         std::int32_t g;
-        std::int32_t slot;   // where it sits in open_ while open
+        std::int32_t slot;    // where it sits in open_ while open
+        std::int32_t parent;  // node number it was reached from
     };
+    // Slots of open_ at and past openCount_ hold an empty key that loses to every real
+    // one, so the walk down the heap reads children without asking whether they exist.
     std::vector<OpenSlot> open_;
     int openCount_ = 0;
     std::vector<Visit> visits_;
-    std::vector<std::int32_t> parent_;
+    // A copy of the build's neighbour masks that loses a bit whenever the node it points
+    // to is closed: a node taken out of the open set is never looked at again, not even
+    // to be skipped.
+    std::vector<std::uint8_t> unclosed_;
     std::uint32_t stamp_ = 0;
 };

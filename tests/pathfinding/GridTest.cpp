@@ -199,6 +199,39 @@ TEST_F(PathLot, ASideWithNoNodeHandsOutNoNode) {
     EXPECT_TRUE(grid->grid->nodes.empty());
 }
 
+// The per-cell neighbour masks say which of GetNeighbours' cells are walkable, bit k for
+// the k-th, after the build and after every SetWalkable.
+TEST_F(PathLot, NeighbourMasksFollowGetNeighboursAndSetWalkable) {
+    MakeLot({7, 5}, 0.5f);
+    NodeArray& cells = *grid->grid;
+    auto check = [&](const char* when) {
+        ASSERT_EQ(cells.neighbours.size(), cells.nodes.size()) << when;
+        for (Node& n : cells.nodes) {
+            unsigned want = 0, bit = 1;
+            for (int dx = -1; dx <= 1; dx++)
+                for (int dy = -1; dy <= 1; dy++) {
+                    if (dx == 0 && dy == 0) continue;
+                    int x = n.gridX + dx, y = n.gridY + dy;
+                    if (x >= 0 && x < 7 && y >= 0 && y < 5 && cells.At(x, y).walkable) want |= bit;
+                    bit <<= 1;
+                }
+            unsigned got = cells.neighbours[static_cast<std::size_t>(cells.IndexOf(n))];
+            EXPECT_EQ(got, want) << when << " at " << n.gridX << "," << n.gridY;
+            int listed = 0;
+            for (Node* m : grid->GetNeighbours(&n)) listed += m->walkable;
+            EXPECT_EQ(__builtin_popcount(got), listed) << when;
+        }
+    };
+    check("open lot");
+    Node& corner = cells.At(0, 0);
+    EXPECT_EQ(cells.neighbours[static_cast<std::size_t>(cells.IndexOf(corner))], 0b11010000u) << "(0,1), (1,0), (1,1)";
+    std::mt19937 rng(41);
+    for (int i = 0; i < 60; ++i) {
+        cells.SetWalkable(cells.At(static_cast<int>(rng() % 7), static_cast<int>(rng() % 5)), rng() % 2 == 0);
+        check("after SetWalkable");
+    }
+}
+
 struct BadSizeCase {
     glm::vec2 worldSize;
     float nodeRadius;

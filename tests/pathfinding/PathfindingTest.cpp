@@ -295,18 +295,46 @@ std::vector<glm::vec3> PlainSearch(Grid& grid, glm::vec3 from, glm::vec3 to, boo
     return points;
 }
 
-TEST_F(PathLot, CrowdedLotsGiveThePathThePlainSearchGivesTieForTie) {
-    MakeLot({24, 16}, 0.5f);
-    std::mt19937 rng(3);
+struct CrowdCase {
+    int sizeX, sizeY;
+    int blockedPercent;
+    unsigned seed;
+    int lots, queries;
+    int minFound;  // enough successful searches for the comparison to mean something
+};
+
+void PrintTo(const CrowdCase& c, std::ostream* os) {
+    *os << c.sizeX << "x" << c.sizeY << ", " << c.blockedPercent << "% blocked, seed " << c.seed;
+}
+
+class CrowdedLots : public PathLot, public ::testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(CrowdedLots, GiveThePathThePlainSearchGivesTieForTie) {
+    const CrowdCase& c = GetParam();
+    MakeLot({static_cast<float>(c.sizeX), static_cast<float>(c.sizeY)}, 0.5f);
+    std::mt19937 rng(c.seed);
+    // half the ends on the border, where a node has fewer neighbours
+    auto pick = [&]() {
+        int x = static_cast<int>(rng() % static_cast<unsigned>(c.sizeX));
+        int y = static_cast<int>(rng() % static_cast<unsigned>(c.sizeY));
+        switch (rng() % 8) {
+            case 0: x = 0; break;
+            case 1: x = c.sizeX - 1; break;
+            case 2: y = 0; break;
+            case 3: y = c.sizeY - 1; break;
+            default: break;
+        }
+        return Centre(x, y);
+    };
     int found = 0;
-    for (int lotNo = 0; lotNo < 12; ++lotNo) {
+    for (int lotNo = 0; lotNo < c.lots; ++lotNo) {
         std::vector<eng::GameObject*> cars;
-        for (int x = 0; x < 24; ++x)
-            for (int y = 0; y < 16; ++y)
-                if (rng() % 100 < 30) cars.push_back(Car(x, y));
-        for (int q = 0; q < 10; ++q) {
-            glm::vec3 from = Centre(static_cast<int>(rng() % 24), static_cast<int>(rng() % 16));
-            glm::vec3 to = Centre(static_cast<int>(rng() % 24), static_cast<int>(rng() % 16));
+        for (int x = 0; x < c.sizeX; ++x)
+            for (int y = 0; y < c.sizeY; ++y)
+                if (static_cast<int>(rng() % 100) < c.blockedPercent) cars.push_back(Car(x, y));
+        for (int q = 0; q < c.queries; ++q) {
+            glm::vec3 from = pick();
+            glm::vec3 to = pick();
             grid->CreateGrid();
             bool plainOk = false;
             std::vector<glm::vec3> plain = PlainSearch(*grid, from, to, plainOk);
@@ -319,10 +347,49 @@ TEST_F(PathLot, CrowdedLotsGiveThePathThePlainSearchGivesTieForTie) {
             EXPECT_EQ(answers[0].path, plain) << "lot " << lotNo << " query " << q;
             found += plainOk;
         }
-        for (eng::GameObject* c : cars) eng::Destroy(c);
+        for (eng::GameObject* car : cars) eng::Destroy(car);
         Step();
     }
-    EXPECT_GT(found, 30);
+    EXPECT_GT(found, c.minFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pathfinding, CrowdedLots,
+                         ::testing::Values(CrowdCase{24, 16, 30, 3, 12, 10, 30},
+                                           CrowdCase{31, 9, 40, 11, 8, 10, 15},
+                                           CrowdCase{9, 33, 45, 5, 8, 10, 10},
+                                           CrowdCase{40, 30, 25, 7, 4, 12, 20},
+                                           CrowdCase{2, 20, 20, 13, 6, 8, 10},
+                                           CrowdCase{17, 17, 50, 17, 10, 10, 5}),
+                         [](const auto& info) {
+                             const CrowdCase& c = info.param;
+                             return std::to_string(c.sizeX) + "x" + std::to_string(c.sizeY) + "_" +
+                                    std::to_string(c.blockedPercent) + "pc_seed" + std::to_string(c.seed);
+                         });
+
+// Cells blocked and freed after the build through SetWalkable: the search steps exactly
+// where the nodes' own flags allow, the way the plain search sees them.
+TEST_F(PathLot, CellsChangedAfterTheBuildAreSearchedAsTheyNowStand) {
+    MakeLot({20, 14}, 0.5f);
+    std::mt19937 rng(29);
+    NodeArray& cells = *grid->grid;
+    int found = 0;
+    for (int round = 0; round < 30; ++round) {
+        for (int flips = 0; flips < 25; ++flips) {
+            Node& n = cells.At(static_cast<int>(rng() % 20), static_cast<int>(rng() % 14));
+            cells.SetWalkable(n, rng() % 100 < 55);
+        }
+        Node* from = &cells.At(static_cast<int>(rng() % 20), static_cast<int>(rng() % 14));
+        Node* to = &cells.At(static_cast<int>(rng() % 20), static_cast<int>(rng() % 14));
+        if (!from->walkable || !to->walkable) continue;
+        bool plainOk = false;
+        std::vector<glm::vec3> plain = PlainSearch(*grid, from->worldPosition, to->worldPosition, plainOk);
+        ASSERT_EQ(pathfinding->Search(cells, from, to), plainOk) << "round " << round;
+        if (plainOk) {
+            EXPECT_EQ(pathfinding->RetracePath(from, to), plain) << "round " << round;
+        }
+        found += plainOk;
+    }
+    EXPECT_GT(found, 5);
 }
 
 }  // namespace
