@@ -19,6 +19,7 @@
 #include "gameplay/Unit.h"
 #include "pathfinding/PathRequestManager.h"
 #include "scenes/LevelScene.h"
+#include "sdk/Analytics.h"
 
 namespace driver {
 
@@ -27,7 +28,10 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string
     eng::SqliteOpenReport report;
     auto store = eng::OpenSqlitePrefStore(StoreFileIn(dir), &report);
     auto session = Open(options, std::move(store), error);
-    if (session && !report.warning.empty()) eng::Debug::LogWarning(report.warning);
+    if (!session) return session;
+    if (!report.warning.empty()) eng::Debug::LogWarning(report.warning);
+    // Events go beside the saved game; the engine's start cleared any earlier file.
+    sdk::Analytics::SetEventFile(dir + "/analytics.jsonl");
     return session;
 }
 
@@ -62,7 +66,7 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     if (options.level) e.prefs().SetInt(levelKey, index);
 
     // The services the first scene would have started, kept across loads as there.
-    FirebaseManager::Instance();
+    FirebaseManager::Instance()->InstantiateFirebase();
     scenes::RegisterScenes(e);
     e.LoadSceneImmediate(scenes::kLevelScene);
     return s;

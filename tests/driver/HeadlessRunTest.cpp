@@ -63,6 +63,11 @@ TEST(HeadlessRun, LevelStoresItsIndexAndReportsTheEnd) {
     EXPECT_EQ(d["LevelPlayed"], 2);
     EXPECT_EQ(d["level"], "Level_03");
     EXPECT_EQ(StoredLevel(data.str()), 2);
+    // The analytics start-up ran, and the level-start event went beside the saved game.
+    EXPECT_EQ(d["log"][0]["text"], "VL >> Firebase Initilized");
+    auto events = JsonLines(ReadFile(data / "analytics.jsonl"));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["event"], "GP_LevelStart_2");
     for (const char* field : {"frame", "gameTime", "realTime", "timeScale", "prefs", "queueSpots", "WaitingCars",
                               "BackingUpWaitingCars", "mainTruck", "upcomingTruck", "trucks", "MatchedChecked",
                               "isTruckMoving", "PointsEarned", "TotalPointsToComplete", "CheckForPopUp", "panels",
