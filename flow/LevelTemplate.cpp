@@ -4,8 +4,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -147,11 +149,19 @@ public:
         return std::nullopt;
     }
 
-    // A required or optional field read with `read`; `def` stays when absent.
+    // A required or optional field read with `read` (one of the readers above, or a
+    // function of the value and its path); `out` keeps its value when the field is absent.
     template <class T, class F>
     void Field(const json& obj, const std::string& path, const char* key, bool required, T& out, F read) {
-        if (const json* v = Member(obj, path, key, required))
-            if (auto r = read(*v, Join(path, key))) out = *r;
+        if (const json* v = Member(obj, path, key, required)) {
+            std::optional r = [&] {
+                if constexpr (std::is_member_function_pointer_v<F>)
+                    return (this->*read)(*v, Join(path, key));
+                else
+                    return read(*v, Join(path, key));
+            }();
+            if (r) out = *r;
+        }
     }
 };
 
@@ -187,13 +197,13 @@ std::string LineColumn(const std::string& text, std::size_t byte) {
 void ReadCar(Checker& ck, const json& v, const std::string& path, CarDef& car, bool needsPosition) {
     if (!ck.IsObject(v, path)) return;
     ck.OnlyKnown(v, path, {"name", "color", "position", "rotation", "vip", "mystery"});
-    ck.Field(v, path, "name", true, car.name, [&](const json& j, const std::string& p) { return ck.String(j, p); });
-    ck.Field(v, path, "color", true, car.color, [&](const json& j, const std::string& p) { return ck.Color(j, p); });
+    ck.Field(v, path, "name", true, car.name, &Checker::String);
+    ck.Field(v, path, "color", true, car.color, &Checker::Color);
     ck.Field(v, path, "position", needsPosition, car.position,
              [&](const json& j, const std::string& p) { return ck.Vec<2>(j, p); });
-    ck.Field(v, path, "rotation", false, car.rotation, [&](const json& j, const std::string& p) { return ck.Number(j, p); });
-    ck.Field(v, path, "vip", false, car.vip, [&](const json& j, const std::string& p) { return ck.Bool(j, p); });
-    ck.Field(v, path, "mystery", false, car.mystery, [&](const json& j, const std::string& p) { return ck.Bool(j, p); });
+    ck.Field(v, path, "rotation", false, car.rotation, &Checker::Number);
+    ck.Field(v, path, "vip", false, car.vip, &Checker::Bool);
+    ck.Field(v, path, "mystery", false, car.mystery, &Checker::Bool);
 }
 
 void ReadSpots(Checker& ck, const json& obj, const std::string& path, const char* key, int count, int firstNumber,
@@ -211,7 +221,7 @@ void ReadSpots(Checker& ck, const json& obj, const std::string& path, const char
         if (!ck.IsObject(s, sp)) continue;
         ck.OnlyKnown(s, sp, {"number", "position"});
         SpotDef spot;
-        ck.Field(s, sp, "number", true, spot.number, [&](const json& j, const std::string& q) { return ck.Integer(j, q); });
+        ck.Field(s, sp, "number", true, spot.number, &Checker::Integer);
         ck.Field(s, sp, "position", true, spot.position, [&](const json& j, const std::string& q) { return ck.Vec<2>(j, q); });
         if (s.contains("number") && s["number"].is_number_integer()) {
             if (auto it = seen.find(spot.number); it != seen.end())
@@ -406,11 +416,11 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
                            "helicopter", "camera"});
 
     int format = 0;
-    ck.Field(doc, "", "format", true, format, [&](const json& j, const std::string& p) { return ck.Integer(j, p); });
+    ck.Field(doc, "", "format", true, format, &Checker::Integer);
     if (doc.contains("format") && doc["format"].is_number_integer() && format != kFormat)
         ck.Err("format", "format " + std::to_string(format) + " is not known (this game reads format 1)");
-    ck.Field(doc, "", "name", false, L.name, [&](const json& j, const std::string& p) { return ck.String(j, p); });
-    ck.Field(doc, "", "tutorial", false, L.tutorial, [&](const json& j, const std::string& p) { return ck.Bool(j, p); });
+    ck.Field(doc, "", "name", false, L.name, &Checker::String);
+    ck.Field(doc, "", "tutorial", false, L.tutorial, &Checker::Bool);
 
     // grid
     if (const json* g = ck.Member(doc, "", "grid", true); g && ck.IsObject(*g, "grid")) {
@@ -418,7 +428,7 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
         ck.Field(*g, "grid", "worldSize", true, L.grid.worldSize,
                  [&](const json& j, const std::string& p) { return ck.Vec<2>(j, p); });
         ck.Field(*g, "grid", "nodeRadius", true, L.grid.nodeRadius,
-                 [&](const json& j, const std::string& p) { return ck.Number(j, p); });
+                 &Checker::Number);
         ck.Field(*g, "grid", "position", false, L.grid.position,
                  [&](const json& j, const std::string& p) { return ck.Vec<3>(j, p); });
         if (L.grid.nodeRadius <= 0.0f) ck.Err("grid.nodeRadius", "must be above 0");
@@ -440,7 +450,7 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
     // lane
     if (const json* ln = ck.Member(doc, "", "lane", true); ln && ck.IsObject(*ln, "lane")) {
         ck.OnlyKnown(*ln, "lane", {"z", "stops"});
-        ck.Field(*ln, "lane", "z", true, L.lane.z, [&](const json& j, const std::string& p) { return ck.Number(j, p); });
+        ck.Field(*ln, "lane", "z", true, L.lane.z, &Checker::Number);
         if (const json* st = ck.Member(*ln, "lane", "stops", true); st && ck.IsArray(*st, "lane.stops")) {
             if (st->size() < 3) ck.Err("lane.stops", "must hold at least 3 stops (exit, main and upcoming)");
             for (std::size_t i = 0; i < st->size(); ++i) {
@@ -449,10 +459,10 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
                 StopDef stop;
                 if (ck.IsObject(s, p)) {
                     ck.OnlyKnown(s, p, {"name", "x", "role", "rayLength"});
-                    ck.Field(s, p, "name", true, stop.name, [&](const json& j, const std::string& q) { return ck.String(j, q); });
-                    ck.Field(s, p, "x", true, stop.x, [&](const json& j, const std::string& q) { return ck.Number(j, q); });
+                    ck.Field(s, p, "name", true, stop.name, &Checker::String);
+                    ck.Field(s, p, "x", true, stop.x, &Checker::Number);
                     ck.Field(s, p, "rayLength", true, stop.rayLength,
-                             [&](const json& j, const std::string& q) { return ck.Number(j, q); });
+                             &Checker::Number);
                     ck.Field(s, p, "role", false, stop.role, [&](const json& j, const std::string& q) -> std::optional<StopRole> {
                         auto str = ck.String(j, q);
                         if (!str) return std::nullopt;
@@ -475,17 +485,17 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
             TruckDef truck;
             if (ck.IsObject(t, p)) {
                 ck.OnlyKnown(t, p, {"name", "color", "stop", "vip"});
-                ck.Field(t, p, "name", true, truck.name, [&](const json& j, const std::string& q) { return ck.String(j, q); });
-                ck.Field(t, p, "color", true, truck.color, [&](const json& j, const std::string& q) { return ck.Color(j, q); });
-                ck.Field(t, p, "stop", true, truck.stop, [&](const json& j, const std::string& q) { return ck.String(j, q); });
+                ck.Field(t, p, "name", true, truck.name, &Checker::String);
+                ck.Field(t, p, "color", true, truck.color, &Checker::Color);
+                ck.Field(t, p, "stop", true, truck.stop, &Checker::String);
                 if (const json* v = ck.Member(t, p, "vip", false); v && ck.IsObject(*v, p + ".vip")) {
                     truck.vip = true;
                     std::string vp = p + ".vip";
                     ck.OnlyKnown(*v, vp, {"vipCars", "normalCars"});
                     ck.Field(*v, vp, "vipCars", true, truck.vipCars,
-                             [&](const json& j, const std::string& q) { return ck.Integer(j, q); });
+                             &Checker::Integer);
                     ck.Field(*v, vp, "normalCars", true, truck.normalCars,
-                             [&](const json& j, const std::string& q) { return ck.Integer(j, q); });
+                             &Checker::Integer);
                 }
             }
             L.trucks.push_back(truck);
@@ -517,7 +527,7 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
             BoothDef booth;
             if (ck.IsObject(bj, p)) {
                 ck.OnlyKnown(bj, p, {"name", "side", "position", "exit", "rayLength", "cars"});
-                ck.Field(bj, p, "name", true, booth.name, [&](const json& j, const std::string& q) { return ck.String(j, q); });
+                ck.Field(bj, p, "name", true, booth.name, &Checker::String);
                 ck.Field(bj, p, "side", true, booth.side, [&](const json& j, const std::string& q) -> std::optional<BoothSide> {
                     auto str = ck.String(j, q);
                     if (!str) return std::nullopt;
@@ -528,7 +538,7 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
                 ck.Field(bj, p, "position", true, booth.position, [&](const json& j, const std::string& q) { return ck.Vec<2>(j, q); });
                 ck.Field(bj, p, "exit", true, booth.exit, [&](const json& j, const std::string& q) { return ck.Vec<2>(j, q); });
                 ck.Field(bj, p, "rayLength", false, booth.rayLength,
-                         [&](const json& j, const std::string& q) { return ck.Number(j, q); });
+                         &Checker::Number);
                 if (const json* cars = ck.Member(bj, p, "cars", true); cars && ck.IsArray(*cars, p + ".cars")) {
                     for (std::size_t i = 0; i < cars->size(); ++i) {
                         CarDef car;
