@@ -303,6 +303,15 @@ private:
     friend class RoutineAccess;
 };
 
+// Clears a component's static `instance` whenever a new engine starts, so a run never
+// sees the previous run's objects. For file scope: `const bool kReset = eng::ClearOnNewEngine(X::instance);`
+template <class T>
+bool ClearOnNewEngine(T*& field) {
+    T** where = &field;
+    Engine::RegisterStaticReset([where] { *where = nullptr; });
+    return true;
+}
+
 // Key codes beyond plain characters.
 enum Key : int { KeyEscape = 27, KeyBackspace = 8, KeyReturn = 13 };
 

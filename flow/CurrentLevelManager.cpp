@@ -6,7 +6,7 @@ CurrentLevelManager* CurrentLevelManager::instance = nullptr;
 
 namespace {
 // A new engine (a new run, a new test) starts without a level.
-const bool kReset = (eng::Engine::RegisterStaticReset([] { CurrentLevelManager::instance = nullptr; }), true);
+[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(CurrentLevelManager::instance);
 }  // namespace
 
 void CurrentLevelManager::Awake() { instance = this; }

@@ -16,7 +16,7 @@ LoadLevel*& LoadLevel::Instance = LoadLevel::instance;
 LoadLevel::LevelFactory LoadLevel::BuildLevel;
 
 namespace {
-const bool kReset = (eng::Engine::RegisterStaticReset([] { LoadLevel::instance = nullptr; }), true);
+[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(LoadLevel::instance);
 
 std::string Key(std::string_view k) { return std::string(k); }
 }  // namespace

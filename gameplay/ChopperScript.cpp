@@ -17,7 +17,7 @@
 ChopperScript* ChopperScript::instance = nullptr;
 
 namespace {
-const bool kReset = (eng::Engine::RegisterStaticReset([] { ChopperScript::instance = nullptr; }), true);
+[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(ChopperScript::instance);
 
 // The carried-car model of each colour; DarkBlue has none.
 int ModelIndex(CarColor c) {

@@ -20,7 +20,7 @@
 QueueHandling* QueueHandling::instance = nullptr;
 
 namespace {
-const bool kReset = (eng::Engine::RegisterStaticReset([] { QueueHandling::instance = nullptr; }), true);
+[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(QueueHandling::instance);
 
 // The helicopter can be used from this level index on; below it its button stays as the
 // level loader left it.

@@ -9,7 +9,7 @@
 QueueSpotChecker* QueueSpotChecker::instance = nullptr;
 
 namespace {
-const bool kReset = (eng::Engine::RegisterStaticReset([] { QueueSpotChecker::instance = nullptr; }), true);
+[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(QueueSpotChecker::instance);
 }  // namespace
 
 void QueueSpotChecker::Awake() { instance = this; }

@@ -14,7 +14,7 @@
 TruckController* TruckController::instance = nullptr;
 
 namespace {
-const bool kReset = (eng::Engine::RegisterStaticReset([] { TruckController::instance = nullptr; }), true);
+[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(TruckController::instance);
 
 // The last level of the fixed run; after it the game replays from index 9 on.
 constexpr int kLastLevel = 63;

@@ -8,7 +8,7 @@
 TutorialController* TutorialController::instance = nullptr;
 
 namespace {
-const bool kReset = (eng::Engine::RegisterStaticReset([] { TutorialController::instance = nullptr; }), true);
+[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(TutorialController::instance);
 
 // Where the hand floats over the car it points at.
 constexpr glm::vec3 kHandOffset{0.0f, 3.29f, 0.0f};

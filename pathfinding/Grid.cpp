@@ -41,10 +41,7 @@ float Clamp01(float v) {
     return v;
 }
 
-[[maybe_unused]] const bool kStaticReset = [] {
-    eng::Engine::RegisterStaticReset([] { Grid::instance = nullptr; });
-    return true;
-}();
+[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(Grid::instance);
 }  // namespace
 
 void Grid::Awake() {

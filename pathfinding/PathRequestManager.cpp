@@ -7,10 +7,7 @@
 PathRequestManager* PathRequestManager::instance = nullptr;
 
 namespace {
-[[maybe_unused]] const bool kStaticReset = [] {
-    eng::Engine::RegisterStaticReset([] { PathRequestManager::instance = nullptr; });
-    return true;
-}();
+[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(PathRequestManager::instance);
 }  // namespace
 
 void PathRequestManager::Awake() {
