@@ -256,6 +256,7 @@ std::map<std::uint32_t, std::string> ReadRandomFile(int level) {
 struct Shard {
     int level, shard;
 };
+void PrintTo(const Shard& s, std::ostream* os) { *os << "level " << s.level << " shard " << s.shard; }
 
 class GoldenRandom : public ::testing::TestWithParam<Shard> {};
 
