@@ -164,6 +164,22 @@ TEST(Layering, TheTreeFollowsTheLayersOfTheBuild) {
     EXPECT_TRUE(violations.empty()) << "layering broken:\n" << Joined(violations);
 }
 
+TEST(Layering, EveryTestAndBenchmarkFileIsBuilt) {
+    // A test file left out of tests/CMakeLists.txt would pass by never running.
+    std::vector<std::string> missing;
+    for (const char* dir : {"tests", "bench"}) {
+        if (std::find(kSkippedDirs.begin(), kSkippedDirs.end(), dir) != kSkippedDirs.end()) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(TRUCKLOAD_SOURCE_DIR) / dir)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+            const std::string rel = fs::relative(entry.path(), TRUCKLOAD_SOURCE_DIR).generic_string();
+            if (std::find(kSideSources.begin(), kSideSources.end(), rel) == kSideSources.end()) {
+                missing.push_back(rel + ": in no program; list it in " + dir + "/CMakeLists.txt");
+            }
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << Joined(missing);
+}
+
 TEST(Layering, TheBuildDeclaresTheLayersOfTheHousePlanInOrder) {
     // Below the game folders only the engine and the platform stand-ins; above them the
     // scenes, then the front end. A reordering of the graph in CMakeLists.txt shows here.
