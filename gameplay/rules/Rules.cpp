@@ -32,6 +32,12 @@ TapDecision DecideTap(const TruckFill& truck, CarKind car, int sameColourWaiting
 }
 
 bool BoardFromLot(TruckFill& truck, CarKind car) {
+    const bool matchedText = CountPlaceOfKind(truck, car);
+    BookPlace(truck);
+    return matchedText;
+}
+
+bool CountPlaceOfKind(TruckFill& truck, CarKind car) {
     bool matchedText = false;
     if (truck.vip && truck.color == car.color) {
         if (car.vip) {
@@ -41,7 +47,6 @@ bool BoardFromLot(TruckFill& truck, CarKind car) {
             matchedText = true;
         }
     }
-    truck.booked += 1;
     return matchedText;
 }
 

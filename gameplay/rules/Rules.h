@@ -56,9 +56,13 @@ struct TapDecision {
 // `sameColourWaiting`: cars of the car's colour in the queue.
 TapDecision DecideTap(const TruckFill& truck, CarKind car, int sameColourWaiting);
 
-// A car from the lot takes its place on the truck (its path there was found). Returns
-// whether the car's Debuging turns to "Matched" (an ordinary place of a VIP truck).
+// A car from the lot takes its place on the truck (its path there was found): the place
+// of its kind on a VIP truck of its colour, then the booking. Returns whether the car's
+// Debuging turns to "Matched" (an ordinary place of a VIP truck).
 bool BoardFromLot(TruckFill& truck, CarKind car);
+// The two halves of boarding, for the moments the game takes them apart.
+bool CountPlaceOfKind(TruckFill& truck, CarKind car);
+inline void BookPlace(TruckFill& truck) { truck.booked += 1; }
 
 // One entry of a queue pass: whether the pass sends this waiting car to the truck
 // (`sent` counts the cars this pass has sent). A VIP truck counts the place at once.
