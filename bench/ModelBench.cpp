@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,6 @@
 #include "flow/LevelTemplate.h"
 #include "gameplay/rules/FromLevel.h"
 #include "gameplay/rules/LevelModel.h"
-#include "tests/driver/DriverTestUtil.h"
 
 namespace {
 
@@ -28,7 +29,10 @@ constexpr double kBetween = 1.5;   // seconds after each tap
 
 const level::LevelDef& Def() {
     static const level::LevelDef def = [] {
-        auto r = level::ParseLevel(drivertest::ShippedLevel(kLevel), "Level_05");
+        std::ifstream in(std::string(TRUCKLOAD_SOURCE_DIR) + "/content/levels/Level_05.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        auto r = level::ParseLevel(text.str(), "Level_05");
         if (!r.level) throw std::runtime_error(r.Describe("Level_05"));
         return *r.level;
     }();
