@@ -162,8 +162,9 @@ TEST(LoadLevel, BrokenOrMissingLevelIsLoggedAndNotBuilt) {
     const Case cases[] = {
         {"broken field", "Level_01.json", R"({"format": 1, "grid": 3})", 0, {"Level_01.json", "grid: must be an object"}},
         {"not JSON", "Level_01.json", "{ cars: ", 0, {"Level_01.json", "not valid JSON at line 1"}},
-        {"no template for the index", "Level_01.json", "{}", 70, {"AllLevelPrefeb/Level_71", "cannot be loaded"}},
-        {"negative index", "Level_01.json", "{}", -3, {"AllLevelPrefeb/Level_-2", "cannot be loaded"}},
+        // An index beyond the levels is played as the last one, which this folder lacks.
+        {"no template for the index", "Level_01.json", "{}", 70, {"AllLevelPrefeb/Level_64", "cannot be loaded"}},
+        {"negative index played as the first", "Level_01.json", "{}", -3, {"Level_01.json", "format: missing"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
