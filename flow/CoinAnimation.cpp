@@ -7,11 +7,7 @@
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 
-CoinAnimation* CoinAnimation::Instance = nullptr;
-
-namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(CoinAnimation::Instance);
-}
+eng::SceneInstance<CoinAnimation> CoinAnimation::Instance;
 
 void CoinAnimation::Awake() {
     Instance = this;

@@ -4,6 +4,7 @@
 // as well and is not built yet: the level-complete panel's next button goes on without it.
 #pragma once
 #include "engine/Component.h"
+#include "engine/EngineLocal.h"
 
 namespace eng {
 class Text;
@@ -11,7 +12,7 @@ class Text;
 
 class CoinAnimation : public eng::Component {
 public:
-    static CoinAnimation* Instance;
+    static eng::SceneInstance<CoinAnimation> Instance;
 
     eng::Text* Counter = nullptr;
 

@@ -12,11 +12,9 @@
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
 
-LifeTimer* LifeTimer::instance = nullptr;
+eng::SceneInstance<LifeTimer> LifeTimer::instance;
 
 namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(LifeTimer::instance);
-
 std::string Key(std::string_view k) { return std::string(k); }
 
 void Show(eng::Text* t, const std::string& s) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/EngineLocal.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 
@@ -17,7 +18,7 @@ class Text;
 
 class LifeTimer : public eng::Component {
 public:
-    static LifeTimer* instance;
+    static eng::SceneInstance<LifeTimer> instance;
 
     static constexpr int kFullHearts = 5;
     static constexpr int kRefillSeconds = 1800;

@@ -13,6 +13,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/EngineLocal.h"
 #include "engine/Routine.h"
 #include "flow/LevelTemplate.h"
 
@@ -23,9 +24,9 @@ class Button;
 
 class LoadLevel : public eng::Component {
 public:
-    static LoadLevel* instance;
+    static eng::SceneInstance<LoadLevel> instance;
     // The same singleton under the other name the rules use for it.
-    static LoadLevel*& Instance;
+    static eng::SceneInstance<LoadLevel>& Instance;
 
     int LevelPlayed = 0;
     eng::GameObject* LevelFailed = nullptr;

@@ -5,24 +5,13 @@
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 
-bool LoadingScreen::check_which_is_loading = false;
-int LoadingScreen::loadlevelindex = 0;
-bool LoadingScreen::stop_ads_at_play = false;
-bool LoadingScreen::showloadingtext = false;
-int LoadingScreen::count = 0;
+eng::EngineLocal<bool> LoadingScreen::check_which_is_loading;
+eng::EngineLocal<int> LoadingScreen::loadlevelindex;
+eng::EngineLocal<bool> LoadingScreen::stop_ads_at_play;
+eng::EngineLocal<bool> LoadingScreen::showloadingtext;
+eng::EngineLocal<int> LoadingScreen::count;
 
 namespace {
-[[maybe_unused]] const bool kReset = [] {
-    eng::Engine::RegisterStaticReset([] {
-        LoadingScreen::check_which_is_loading = false;
-        LoadingScreen::loadlevelindex = 0;
-        LoadingScreen::stop_ads_at_play = false;
-        LoadingScreen::showloadingtext = false;
-        LoadingScreen::count = 0;
-    });
-    return true;
-}();
-
 constexpr int kMenuScene = 2;
 }  // namespace
 

@@ -4,6 +4,7 @@
 // loads the menu (scene 2). The step is per frame, not per second, as the bars always were.
 #pragma once
 #include "engine/Component.h"
+#include "engine/EngineLocal.h"
 #include "engine/GameObject.h"
 
 namespace eng {
@@ -18,11 +19,12 @@ public:
     eng::GameObject* loadingtext = nullptr;
     eng::GameObject* adsloadingtext = nullptr;
     bool AdShown = false;
-    static bool check_which_is_loading;
-    static int loadlevelindex;
-    static bool stop_ads_at_play;
-    static bool showloadingtext;
-    static int count;
+    // The game's, not the scene's: they outlive the loading scene.
+    static eng::EngineLocal<bool> check_which_is_loading;
+    static eng::EngineLocal<int> loadlevelindex;
+    static eng::EngineLocal<bool> stop_ads_at_play;
+    static eng::EngineLocal<bool> showloadingtext;
+    static eng::EngineLocal<int> count;
 
     void Start() override;
     void Update() override;

@@ -12,12 +12,9 @@
 #include "engine/Transform.h"
 #include "engine/Ui.h"
 
-Scene_load_Chk* Scene_load_Chk::instance = nullptr;
+eng::SceneInstance<Scene_load_Chk> Scene_load_Chk::instance;
 bool ShowFPS::Shown = false;
 
-namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(Scene_load_Chk::instance);
-}
 
 void Scene_load_Chk::Awake() {
     if (instance && instance != this) {

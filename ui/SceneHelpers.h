@@ -3,6 +3,7 @@
 // of the window, off unless asked for) and a spinner that turns about its Z axis.
 #pragma once
 #include "engine/Component.h"
+#include "engine/EngineLocal.h"
 #include "engine/GameObject.h"
 
 namespace eng {
@@ -12,7 +13,7 @@ class Text;
 
 class Scene_load_Chk : public eng::Component {
 public:
-    static Scene_load_Chk* instance;
+    static eng::SceneInstance<Scene_load_Chk> instance;
     static Scene_load_Chk* Instance() { return instance; }
     eng::Slider* Main_slider = nullptr;
 

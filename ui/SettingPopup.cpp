@@ -10,14 +10,9 @@
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
 
-bool SettingPopup::checksetingisopem = false;
+eng::EngineLocal<bool> SettingPopup::checksetingisopem;
 
 namespace {
-[[maybe_unused]] const bool kReset = [] {
-    eng::Engine::RegisterStaticReset([] { SettingPopup::checksetingisopem = false; });
-    return true;
-}();
-
 constexpr int kMenuScene = 2;
 constexpr int kLoadingScene = 5;
 

@@ -3,6 +3,7 @@
 // menu; the exit button asks whether to quit. `ClosePopUp` closes any popup.
 #pragma once
 #include "engine/Component.h"
+#include "engine/EngineLocal.h"
 #include "engine/GameObject.h"
 
 namespace eng {
@@ -11,7 +12,7 @@ class Button;
 
 class SettingPopup : public eng::Component {
 public:
-    static bool checksetingisopem;
+    static eng::EngineLocal<bool> checksetingisopem;
 
     eng::GameObject* SettingPanelPopup = nullptr;
     eng::GameObject* Exit_PopUp = nullptr;

@@ -12,18 +12,10 @@
 #include "ui/On_off_script.h"
 #include "ui/sound_controller.h"
 
-UiControl* UiControl::instance = nullptr;
-bool UiControl::Gameplay_Pause = false;
+eng::SceneInstance<UiControl> UiControl::instance;
+eng::EngineLocal<bool> UiControl::Gameplay_Pause;
 
 namespace {
-[[maybe_unused]] const bool kReset = [] {
-    eng::Engine::RegisterStaticReset([] {
-        UiControl::instance = nullptr;
-        UiControl::Gameplay_Pause = false;
-    });
-    return true;
-}();
-
 constexpr int kLoadingScene = 5;
 constexpr int kSceneAfterPlay = 3;
 
@@ -40,7 +32,7 @@ void SetActive(eng::GameObject* g, bool on) {
 
 void UiControl::Awake() {
     instance = this;
-    On_off_script::GameplayPaused = [] { return UiControl::Gameplay_Pause; };
+    On_off_script::GameplayPaused = [] { return UiControl::Gameplay_Pause.value(); };
 }
 
 void UiControl::OnDestroy() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/EngineLocal.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 
@@ -17,9 +18,9 @@ class Image;
 
 class UiControl : public eng::Component {
 public:
-    static UiControl* instance;
+    static eng::SceneInstance<UiControl> instance;
     // A pausing popup is open: taps on tap-toggled objects are ignored.
-    static bool Gameplay_Pause;
+    static eng::EngineLocal<bool> Gameplay_Pause;
 
     eng::GameObject* Setting_PopUp = nullptr;
     eng::GameObject* Exit_PopUp = nullptr;
