@@ -10,6 +10,7 @@
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 #include "flow/CoinAnimation.h"
+#include "flow/LevelIndex.h"
 #include "flow/LifeTimer.h"
 #include "gameplay/QueueHandling.h"
 #include "ui/UiControl.h"
@@ -47,14 +48,6 @@ void LoadLevel::Awake() {
         if (!PlayerPrefs::HasKey(Key(k))) PlayerPrefs::SetString(Key(k), Key(PrefKeys::kLocked));
 }
 
-int LoadLevel::PlayableLevelIndex(int stored) {
-    if (stored >= 0 && stored <= kLastLevelIndex) return stored;
-    int clamped = stored < 0 ? 0 : kLastLevelIndex;
-    eng::Debug::LogWarning("the saved level index " + std::to_string(stored) + " is not a level (0 to " +
-                           std::to_string(kLastLevelIndex) + "): playing index " + std::to_string(clamped) + " instead");
-    return clamped;
-}
-
 void LoadLevel::Start() {
     using eng::PlayerPrefs;
     CoinsAvailable = false;
@@ -69,20 +62,20 @@ void LoadLevel::Start() {
     } else {
         if (!livesGate && lives && lives->HeartLeftBanner) lives->HeartLeftBanner->SetActive(true);
         eng::Time::setTimeScale(1.0f);
-        int stored = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel);
-        LevelPlayed = PlayableLevelIndex(stored);
-        // Kept clamped, so the label, the win and the next start agree on the level.
-        if (LevelPlayed != stored) PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), LevelPlayed);
+        std::string clampWarning;
+        LevelPlayed = levelindex::Playable(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel),
+                                           &clampWarning);
+        if (!clampWarning.empty()) eng::Debug::LogWarning(clampWarning);
 
         // The label: the fixed sequence shows the index + 1; the looping phase counts on.
         std::string label;
         if (PlayerPrefs::GetString(Key(PrefKeys::LevelTesting)) == PrefKeys::kLocked) {
             PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), LevelPlayed);
-            label = "Level " + std::to_string(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)) + 1);
+            label = "Level " + std::to_string(levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText))));
         } else {
-            int shown = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)) + 1;
+            int shown = levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)));
             PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), shown);
-            label = "Level " + std::to_string(livesGate ? shown + 1 : shown);
+            label = "Level " + std::to_string(livesGate ? levelindex::NextOf(shown) : shown);
         }
         if (Level_Text) Level_Text->text = label;
         levelScheduled_ = true;
@@ -173,8 +166,12 @@ void LoadLevel::Gameover() {
 
 void LoadLevel::GameoverWithoutInterstitial() {
     using eng::PlayerPrefs;
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0) - 1);
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText), 0) - 1);
+    // One level back, to play again the level just won; never below the first level (a
+    // step back from index 0 would store a level that does not exist).
+    int index = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
+    int text = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText), 0);
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), index > 0 ? index - 1 : 0);
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), text > 0 ? text - 1 : 0);
     eng::Time::setTimeScale(1.0f);
     StartCoroutine(ReloadAfter(false));
     if (sound_controller::instance) sound_controller::instance->playsound(0);

@@ -63,9 +63,6 @@ public:
     void LoadNextLevel();
     void LoadPreviousLevel();
 
-    // A stored level index as a level to play: 0..63. Anything else (an old or edited
-    // save, a step back from index 0) is clamped, with a warning naming the value.
-    static int PlayableLevelIndex(int stored);
     // Whether this scene is to build a level (false once the lives gate held it back).
     bool levelScheduled() const { return levelScheduled_; }
 
