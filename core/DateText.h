@@ -1,7 +1,7 @@
 // The text form of a local date and time kept in the save ("dateQuit"): short date then
 // long time, "MM/dd/yyyy HH:mm:ss" (12/24/2026 03:17:57). One writer, one parser, and
-// both here, so they always agree. Times are the engine's local clock: seconds since the
-// epoch counted in local wall time, so no time zone is looked up.
+// both here, so they always agree. Times are the engine's local seconds (LocalClock.h):
+// wall-clock time with no zone.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -51,8 +51,8 @@ struct Application {
         Debug::Log("OpenURL " + url);
     }
     static void Quit() { Engine::Current().quitRequested = true; }
-    // Local time as seconds since the epoch (the injectable clock).
-    static std::int64_t LocalNow() { return Engine::Current().localClock(); }
+    // The local date and time now, in local seconds (LocalClock.h).
+    static LocalSeconds LocalNow() { return Engine::Current().localNow(); }
 };
 
 struct SceneManager {

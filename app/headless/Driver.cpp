@@ -27,11 +27,11 @@
 
 namespace driver {
 
-std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string* error) {
+std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string* error, eng::LocalClock hostClock) {
     std::string dir = DataDirOf(options);
     eng::SqliteOpenReport report;
     auto store = eng::OpenSqlitePrefStore(StoreFileIn(dir), &report);
-    auto session = Open(options, std::move(store), error);
+    auto session = Open(options, std::move(store), error, std::move(hostClock));
     if (!session) {
         // The level was refused; what the store had to say must not be lost with it.
         if (options.echoWarnings && !report.warning.empty())
@@ -47,7 +47,7 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string
 }
 
 std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique_ptr<eng::PrefStore> store,
-                                       std::string* error) {
+                                       std::string* error, eng::LocalClock hostClock) {
     std::unique_ptr<Session> s(new Session());
     s->options_ = options;
     eng::EngineConfig config;
@@ -55,6 +55,8 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     config.prefs = std::move(store);
     config.developmentBuild = options.development;
     ShowFPS::Shown = options.showFps;
+    if (options.clockStart) config.clockStart = *options.clockStart;
+    else config.localClock = std::move(hostClock);
     s->engine_ = std::make_unique<eng::Engine>(std::move(config));
     eng::Engine& e = *s->engine_;
     e.log().echoWarnings = options.echoWarnings;
