@@ -69,10 +69,9 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
 
     // The level is read and checked before anything is stored, so a refused level
     // leaves the saved game as it was.
-    std::string why;
-    auto asset = eng::Resources::LoadText(resource, &why);
+    auto asset = eng::Resources::LoadText(resource);
     if (!asset) {
-        if (error) *error = "level " + (options.levelFile.empty() ? resource : options.levelFile) + ": " + why;
+        if (error) *error = "level " + (options.levelFile.empty() ? resource : options.levelFile) + ": " + asset.error();
         return nullptr;
     }
     level::LevelParseResult parsed = level::ParseLevel(asset->text, asset->file);
@@ -232,12 +231,12 @@ nlohmann::json Session::Snapshot() {
 int RunHeadless(const DriverOptions& options, std::ostream& out, std::ostream& err) {
     Script script;
     if (!options.script.empty()) {
-        std::string text, why;
-        if (!eng::ReadTextFile(options.script, &text, &why)) {
-            err << "truckload: --script " << options.script << " " << why << "\n";
+        auto text = eng::ReadTextFile(options.script);
+        if (!text) {
+            err << "truckload: --script " << options.script << " " << text.error() << "\n";
             return 2;
         }
-        script = ParseScript(text);
+        script = ParseScript(*text);
         if (!script.errors.empty()) {
             err << script.Describe(options.script) << "\n";
             return 2;
