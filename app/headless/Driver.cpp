@@ -1,5 +1,6 @@
 #include "app/headless/Driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -63,7 +64,12 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
     // The level scene clamps a stored index the same way, and says so in the log.
-    int index = options.level ? *options.level - 1 : levelindex::Playable(e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel));
+    // A level file is played under the stored index (brought into 0..63), which then has
+    // a template: that file.
+    int stored = e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel);
+    int index = options.level              ? *options.level - 1
+                : options.levelFile.empty() ? levelindex::Playable(stored)
+                                            : std::clamp(stored, levelindex::kFirstIndex, levelindex::kLastIndex);
     std::string resource = LoadLevel::TemplatePathFor(index);
     if (!options.levelFile.empty()) eng::Resources::Redirect(resource, options.levelFile);
 
