@@ -23,6 +23,8 @@
 #include "pathfinding/Pathfinding.h"
 #include "ui/sound_controller.h"
 #include "scenes/LevelObjects.h"
+#include "scenes/GameView.h"
+#include "scenes/PlayOn.h"
 
 namespace scenes {
 
@@ -37,7 +39,8 @@ public:
 // Every number a rule plays, up to the settings panel's own (28).
 constexpr int kSoundCount = 29;
 constexpr int kMusicSound = 27;
-const char* const kSoundClips[] = {"click", "car_parked", "level_failed", "level_won", "truck_arrives", "level_start"};
+// The clips of the first numbers, by the sounds the front end knows (scenes/GameView.h).
+const char* const kSoundClips[] = {cue::kClick, cue::kParked, cue::kFailed, cue::kWon, cue::kTruck, cue::kStart};
 
 eng::GameObject* Make(const std::string& name, eng::GameObject* parent = nullptr) {
     return eng::Engine::Current().CreateObject(name, parent);
@@ -221,7 +224,10 @@ void BuildLevelScene(eng::Engine& engine) {
         std::snprintf(name, sizeof name, "Sound_%02d", i);
         auto* src = Make(name, soundObj)->AddComponent<eng::AudioSource>();
         src->clip = i < static_cast<int>(std::size(kSoundClips)) ? kSoundClips[i] : "sound_" + std::to_string(i);
-        if (i == kMusicSound) src->loop = true;
+        if (i == kMusicSound) {
+            src->clip = cue::kMusic;
+            src->loop = true;
+        }
         sounds->sounds.push_back(src);
     }
     sounds->sound_no = kMusicSound;
@@ -277,6 +283,9 @@ void BuildLevelScene(eng::Engine& engine) {
     loader->TileBtn = tileBtn;
     loader->HelicopterBtn = heliBtn;
     loaderObj->SetActive(true);
+
+    // Until the end panels have buttons of their own, a key plays on from them.
+    engine.CreateObject("PlayOn")->AddComponent<PlayOn>();
 }
 
 void RegisterScenes(eng::Engine& engine) {

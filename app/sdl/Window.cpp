@@ -14,7 +14,7 @@
 #include "app/sdl/Sound.h"
 #include "engine/Engine.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
+#include "scenes/GameView.h"
 
 namespace app {
 
@@ -38,25 +38,9 @@ eng::Button* CloseButton(eng::Engine& e) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         eng::GameObject* g = *it;
         auto* b = g->GetComponent<eng::Button>();
-        if (!b || !g->activeInHierarchy() || !b->CanPress()) continue;
-        std::string n = g->name;
-        std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (n.find("close") != std::string::npos || n.find("back") != std::string::npos || n.find("cross") != std::string::npos ||
-            n.find("exit") != std::string::npos)
-            return b;
+        if (b && b->backAction && g->activeInHierarchy() && b->CanPress()) return b;
     }
     return nullptr;
-}
-
-// Whether a level has ended on screen: its complete or failed panel is up. The panels'
-// own buttons to go on come with the reward and retry screens; until then the window
-// offers a key, so a person can play level after level.
-bool LevelEndShown() {
-    LoadLevel* l = LoadLevel::instance;
-    if (!l) return false;
-    for (eng::GameObject* panel : {l->LevelComplete, l->LevelFailed})
-        if (panel && panel->activeInHierarchy()) return true;
-    return false;
 }
 
 namespace {
@@ -194,12 +178,10 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
                 case SDLK_m: e.QueueKey('m'); break;
                 case SDLK_b: e.QueueKey('b'); break;
                 case SDLK_u: e.QueueKey('u'); break;
-                case SDLK_r:
-                case SDLK_RETURN:
-                    // The win has already stored the next level's index, so this plays
-                    // the next level after a win and the same one after a loss.
-                    if (LevelEndShown()) e.LoadScene(1);
-                    break;
+                // What the keys do is the scene's business (the level scene plays on
+                // with them once a level has ended).
+                case SDLK_r: e.QueueKey('r'); break;
+                case SDLK_RETURN: e.QueueKey(eng::KeyReturn); break;
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
                     if (eng::Button* b = CloseButton(e))
@@ -240,7 +222,7 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
             if (sound) sound->Update(e);
         }
         frame->Render(e, dw, dh);
-        if (LevelEndShown()) DrawHint(w.renderer, frame->text(), "Press R to play on", dw, dh);
+        if (std::string hint = scenes::PlayOnHint(e); !hint.empty()) DrawHint(w.renderer, frame->text(), hint, dw, dh);
         if (e.time().unscaledTime < kNoticeSeconds) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
         SDL_RenderPresent(w.renderer);
         // Some drivers promise vsync and do not wait: a long run of frames much shorter

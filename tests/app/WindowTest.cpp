@@ -17,6 +17,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Ui.h"
 #include "flow/LoadLevel.h"
+#include "scenes/GameView.h"
 
 namespace {
 
@@ -111,6 +112,8 @@ TEST_F(WindowInput, EscapeQuitsFromTheTopLevelAndClosesAnOpenPopupFirst) {
     close->AddComponent<eng::Image>()->sprite = "close";
     auto* button = close->AddComponent<eng::Button>();
     button->AddListener([popup] { popup->SetActive(false); });
+    EXPECT_EQ(app::CloseButton(engine()), nullptr) << "a name is no mark: the scene says which button closes";
+    button->backAction = true;
     EXPECT_EQ(app::CloseButton(engine()), button);
     Key(SDLK_ESCAPE);
     before = engine().time().frameCount;
@@ -128,12 +131,12 @@ TEST_F(WindowInput, KeyRPlaysOnOnlyOnceTheLevelHasEnded) {
     EXPECT_TRUE(first) << "mid-level, R leaves the level alone";
 
     first->LevelFailed->SetActive(true);
-    EXPECT_TRUE(app::LevelEndShown());
+    EXPECT_TRUE(scenes::LevelEndShown(engine()));
     Key(SDLK_r);
     ASSERT_EQ(app::RunWindow(engine(), options), 0);
     EXPECT_FALSE(first) << "the level scene was built anew";
     ASSERT_TRUE(LoadLevel::instance);
-    EXPECT_FALSE(app::LevelEndShown());
+    EXPECT_FALSE(scenes::LevelEndShown(engine()));
 }
 
 }  // namespace

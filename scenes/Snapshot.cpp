@@ -1,4 +1,4 @@
-#include "app/headless/Snapshot.h"
+#include "scenes/GameView.h"
 
 #include <cstdlib>
 
@@ -16,7 +16,7 @@
 #include "gameplay/VipTruckScript.h"
 #include "sdk/Analytics.h"
 
-namespace driver {
+namespace scenes {
 
 using nlohmann::json;
 
@@ -194,4 +194,4 @@ json TakeSnapshot(eng::Engine& e, std::size_t& soundsTaken, std::size_t& eventsT
     return j;
 }
 
-}  // namespace driver
+}  // namespace scenes
