@@ -77,9 +77,6 @@ public:
 class Button : public Component {
 public:
     bool interactable = true;
-    // Closes what it stands on or goes back: the host's Escape or back key presses the
-    // topmost such button that is shown and pressable. Set by the scene that makes it.
-    bool backAction = false;
     void AddListener(std::function<void()> fn) { onClick_.push_back(std::move(fn)); }
     void RemoveAllListeners() { onClick_.clear(); }
     // Runs the click handlers when the button can be pressed; returns whether it could.

@@ -11,9 +11,9 @@
 #include "gameplay/Unit.h"
 #include "pathfinding/PathRequestManager.h"
 #include "scenes/LevelScene.h"
-#include "scenes/PlayOn.h"
 #include "sdk/Analytics.h"
 #include "sdk/Haptics.h"
+#include "ui/SceneHelpers.h"
 
 namespace scenes {
 
@@ -46,6 +46,8 @@ void StartLevelScene(eng::Engine& e) {
 
 void SetEventFile(const std::string& path) { sdk::Analytics::SetEventFile(path); }
 
+void SetShowFps(bool shown) { ShowFPS::Shown = shown; }
+
 bool RestWatch::Busy(eng::Engine& e) {
     eng::EngineScope scope(e);
     bool moved = false;
@@ -65,7 +67,9 @@ bool RestWatch::Busy(eng::Engine& e) {
     if (PathRequestManager* prm = PathRequestManager::instance; prm && (prm->isProcessingPath || !prm->pathRequestQueue.empty()))
         return true;
     // The level object is built 0.05 s after the scene starts.
-    return LoadLevel::instance && !LevelBuilt(e);
+    if (LoadLevel::instance && LoadLevel::instance->levelScheduled() && !LevelBuilt(e)) return true;
+    // A scene loading in the background is on its way.
+    return e.pendingAsyncLoad();
 }
 
 bool LevelBuilt(eng::Engine& e) {
@@ -79,17 +83,6 @@ std::vector<std::string> PanelsShown(eng::Engine& e) {
     for (eng::GameObject* g : e.AllObjects())
         if (g->CompareTag("Panel") && g->activeInHierarchy()) out.push_back(g->name);
     return out;
-}
-
-bool LevelEndShown(eng::Engine& e) {
-    eng::EngineScope scope(e);
-    return PlayOn::Offered();
-}
-
-std::string PlayOnHint(eng::Engine& e) {
-    eng::EngineScope scope(e);
-    if (!e.FindObjectOfType<PlayOn>() || !PlayOn::Offered()) return {};
-    return PlayOn::kHint;
 }
 
 std::vector<Bump> TakeBumps() {

@@ -34,11 +34,14 @@ void StartLevelScene(eng::Engine& e);
 
 // Where the analytics events of this game are appended, one JSON object a line.
 void SetEventFile(const std::string& path);
+// Whether the frame counter is shown over the game.
+void SetShowFps(bool shown);
 
 // ---- at rest or busy ----
 
 // Watches a game from frame to frame: busy while a car moved since the last look, a
-// tween runs, the trucks move, a path search waits or the level object is not yet built.
+// tween runs, the trucks move, a path search waits, the level object is not yet built or
+// a scene is loading in the background.
 // A paused game (time scale 0) moves nothing that counts game time and is at rest.
 class RestWatch {
 public:
@@ -51,15 +54,10 @@ private:
 // The level object has been built, or has failed to build.
 bool LevelBuilt(eng::Engine& e);
 
-// ---- panels and flow ----
+// ---- panels ----
 
 // Names of the active objects tagged "Panel".
 std::vector<std::string> PanelsShown(eng::Engine& e);
-// Whether the level's complete or failed panel is up.
-bool LevelEndShown(eng::Engine& e);
-// The line a window shows while the level scene offers to play on by key; empty when
-// it offers nothing.
-std::string PlayOnHint(eng::Engine& e);
 
 // ---- what is reported, heard and felt ----
 
@@ -76,9 +74,11 @@ constexpr const char* kMusic = "music";
 constexpr const char* kWhoosh = "whoosh";
 }  // namespace cue
 
-// The state snapshot of docs/scripting.md. `soundsTaken` and `eventsTaken` count what
-// earlier snapshots reported; they advance.
-nlohmann::json TakeSnapshot(eng::Engine& e, std::size_t& soundsTaken, std::size_t& eventsTaken);
+// The state snapshot of docs/scripting.md. `soundsTaken` and `eventsTaken` are what
+// earlier snapshots reported up to (sequence numbers); they advance. What the bounded
+// lists dropped before a snapshot took it is counted in "dropped", a field that appears
+// only then.
+nlohmann::json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eventsTaken);
 // The number of a sound source named "Sound_NN", or -1.
 int SoundNumberOf(const std::string& sourceName);
 

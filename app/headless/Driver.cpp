@@ -40,6 +40,8 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     eng::EngineConfig config;
     config.seed = options.seed;
     config.prefs = std::move(store);
+    config.developmentBuild = options.development;
+    scenes::SetShowFps(options.showFps);
     if (options.clockStart) config.clockStart = *options.clockStart;
     else config.localClock = std::move(hostClock);
     s->engine_ = std::make_unique<eng::Engine>(std::move(config));
