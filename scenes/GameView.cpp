@@ -1,5 +1,7 @@
 #include "scenes/GameView.h"
 
+#include <algorithm>
+
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
 #include "engine/Resources.h"
@@ -21,15 +23,19 @@ std::string PrepareLevel(eng::Engine& e, std::optional<int> level, const std::st
     eng::EngineScope scope(e);
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
     // The level scene clamps a stored index the same way, and says so in the log.
-    int index = level ? *level - 1 : levelindex::Playable(e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel));
+    // A level file is played under the stored index (brought into 0..63), which then has
+    // a template: that file.
+    int stored = e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel);
+    int index = level              ? *level - 1
+                : levelFile.empty() ? levelindex::Playable(stored)
+                                    : std::clamp(stored, levelindex::kFirstIndex, levelindex::kLastIndex);
     std::string resource = LoadLevel::TemplatePathFor(index);
     if (!levelFile.empty()) eng::Resources::Redirect(resource, levelFile);
 
     // The level is read and checked before anything is stored, so a refused level
     // leaves the saved game as it was.
-    std::string why;
-    auto asset = eng::Resources::LoadText(resource, &why);
-    if (!asset) return "level " + (levelFile.empty() ? resource : levelFile) + ": " + why;
+    auto asset = eng::Resources::LoadText(resource);
+    if (!asset) return "level " + (levelFile.empty() ? resource : levelFile) + ": " + asset.error();
     level::LevelParseResult parsed = level::ParseLevel(asset->text, asset->file);
     if (!parsed.level) return parsed.Describe(asset->file);
     if (level) e.prefs().SetInt(levelKey, index);

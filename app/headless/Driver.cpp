@@ -1,5 +1,6 @@
 #include "app/headless/Driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -173,12 +174,12 @@ nlohmann::json Session::Snapshot() {
 int RunHeadless(const DriverOptions& options, std::ostream& out, std::ostream& err) {
     Script script;
     if (!options.script.empty()) {
-        std::string text, why;
-        if (!eng::ReadTextFile(options.script, &text, &why)) {
-            err << "truckload: --script " << options.script << " " << why << "\n";
+        auto text = eng::ReadTextFile(options.script);
+        if (!text) {
+            err << "truckload: --script " << options.script << " " << text.error() << "\n";
             return 2;
         }
-        script = ParseScript(text);
+        script = ParseScript(*text);
         if (!script.errors.empty()) {
             err << script.Describe(options.script) << "\n";
             return 2;
