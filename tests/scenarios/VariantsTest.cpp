@@ -258,4 +258,99 @@ TEST(Booth, HoldsItsCarsWhileAnythingStandsInItsRay) {
     EXPECT_NE(CarIn(s, "Booth_1"), nullptr);
 }
 
+// ---- the tutorial ----
+
+// The car the hand floats over, or "" when the hand is hidden.
+std::string PointedCar(const json& s) {
+    if (!s.contains("hand") || s["hand"].is_null() || !s["hand"]["shown"]) return "";
+    const json& h = s["hand"]["position"];
+    for (const auto& c : s["cars"])
+        if (std::abs(c["position"][0].get<double>() - h[0].get<double>()) < 1e-3 &&
+            std::abs(c["position"][2].get<double>() - h[2].get<double>()) < 1e-3)
+            return c["name"];
+    return "";
+}
+
+// Tapping whatever the hand points at, as soon as it points, wins the first level.
+TEST(Tutorial, PlayedByItsHandWins) {
+    Game g(1);
+    json s = g.Play("settle 5\n");
+    std::vector<std::string> order;
+    for (int taps = 0; taps < 20; ++taps) {
+        std::string car = PointedCar(s);
+        ASSERT_FALSE(car.empty()) << "no hand after " << taps << " taps";
+        ASSERT_NE(s["hand"]["position"][1].get<double>(), 0.0);
+        order.push_back(car);
+        s = g.Play("tap " + car + "\n");
+        EXPECT_EQ(PointedCar(s), "") << "the tap hides the hand";
+        bool next = g.RunUntil(
+            [&] {
+                s = g.session().Snapshot();
+                return Has(s["panels"], "LevelComplete") || !PointedCar(s).empty();
+            },
+            10.0);
+        ASSERT_TRUE(next);
+        if (Has(s["panels"], "LevelComplete")) break;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06", "Car_07",
+                                               "Car_08", "Car_09"}));
+    s = g.Play("settle\n");
+    EXPECT_EQ(s["PointsEarned"], 3);
+    EXPECT_TRUE(s["AllCars"].empty());
+    EXPECT_EQ(s["prefs"]["TotalLevelPlayer"], 1);
+}
+
+TEST(Tutorial, TapOnACarTheHandDoesNotPointAtIsIgnored) {
+    Game g(1);
+    json before = g.Play("settle 5\n");
+    EXPECT_EQ(PointedCar(before), "Car_01");
+    EXPECT_EQ((*CarIn(before, "Car_05"))["tappable"], false);
+    EXPECT_FALSE(CarIn(before, "Car_01")->contains("tappable"));
+
+    json s = g.Play("tap Car_05\nwait 0.5\n");
+    const json* car = CarIn(s, "Car_05");
+    EXPECT_EQ((*car)["Ismoved"], false);
+    EXPECT_EQ((*car)["Debuging"], "");
+    EXPECT_EQ((*car)["position"], (*CarIn(before, "Car_05"))["position"]);
+    EXPECT_EQ(s["AllCars"], before["AllCars"]);
+    EXPECT_EQ(s["mainTruck"]["SmallCarCounter"], 0);
+    EXPECT_TRUE(s["WaitingCars"].empty());
+    EXPECT_TRUE(s["sounds"].empty());
+    EXPECT_EQ(PointedCar(s), "Car_01") << "the hand stays where it was";
+
+    s = g.Play("tap Car_01\nsettle\n");
+    EXPECT_EQ(s["mainTruck"]["SmallCarCounter"], 1);
+    EXPECT_EQ(PointedCar(s), "Car_02");
+}
+
+// The cars the hand is not pointing at still stand in the way: a pointed car closed in by
+// them finds no path through them, shows the wrong move, and the hand points at it again.
+TEST(Tutorial, HeldBackCarsStillBlockThePathsOfOthers) {
+    json j = json::parse(drivertest::ShippedLevel(1));
+    // Car_02 sits in the middle of the lot, closed in on every side.
+    std::swap(j["cars"][0], j["cars"][1]);
+    Game g(j);
+    json s = g.Play("settle 5\n");
+    ASSERT_EQ(PointedCar(s), "Car_02");
+    eng::Engine& e = g.engine();
+    ASSERT_NE(Grid::instance, nullptr);
+    for (const char* other : {"Car_01", "Car_05", "Car_06", "Car_07", "Car_09"}) {
+        eng::GameObject* car = e.Find(other);
+        EXPECT_TRUE(car->GetComponent<eng::BoxCollider>()->enabled()) << other;
+        EXPECT_FALSE(Grid::instance->NodeFromWorldPoint(car->transform.position() + glm::vec3(0, 0, 0.5f))->walkable)
+            << other << " no longer blocks its cells";
+    }
+
+    const glm::vec3 start = e.Find("Car_02")->transform.position();
+    s = g.Play("tap Car_02\nwait 0.2\n");
+    const json* car = CarIn(s, "Car_02");
+    EXPECT_EQ((*car)["Ismoved"], false);
+    EXPECT_EQ(e.Find("Car_02")->transform.position(), start) << "drove through the held-back cars";
+    EXPECT_EQ(s["mainTruck"]["SmallCarCounter"], 0);
+    bool wrongMove = false;
+    for (auto* p : e.FindObjectOfType<RandomWrongParti>()->AllParti) wrongMove = wrongMove || p->isPlaying();
+    EXPECT_TRUE(wrongMove);
+    EXPECT_EQ(PointedCar(s), "Car_02") << "the hand comes back after a wrong move";
+}
+
 }  // namespace
