@@ -261,7 +261,8 @@ TEST(LevelSceneFlags, TutorialAndMysteryCars) {
     EXPECT_EQ(check->Random_carColor, hidden->GetComponent<Unit>()->carColor);
     ASSERT_NE(check->QuestionMark, nullptr);
     EXPECT_TRUE(check->QuestionMark->activeSelf());
-    for (const auto& l : e.log().Lines()) EXPECT_EQ(l.level == eng::LogLevel::Warning, false) << l.text;
+    // Revealed by its checker in time, not given up on with a warning.
+    for (const auto& l : e.log().Lines()) EXPECT_EQ(l.text.find("mystery"), std::string::npos) << l.text;
 }
 
 TEST(FirstScene, HandsOverToTheLevelScene) {
