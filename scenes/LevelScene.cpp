@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <iterator>
 
+#include "ads/TimerForInterAD.h"
 #include "core/PrefKeys.h"
+#include "core/TaskHandler.h"
 #include "engine/Audio.h"
 #include "engine/Effects.h"
 #include "engine/Log.h"
@@ -27,12 +29,6 @@
 namespace scenes {
 
 namespace {
-
-// The first scene for now: it only hands over to the level scene.
-class FirstSceneLoader : public eng::Component {
-public:
-    void Start() override { eng::SceneManager::LoadScene(kLevelScene); }
-};
 
 // Every number a rule plays, up to the settings panel's own (28).
 constexpr int kSoundCount = 29;
@@ -196,11 +192,10 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
     return root;
 }
 
-void BuildFirstScene(eng::Engine& engine) {
-    engine.CreateObject("Loading")->AddComponent<FirstSceneLoader>();
-}
-
 void BuildLevelScene(eng::Engine& engine) {
+    // The scene's scheduler of deferred tasks (the analytics identifier events come due here).
+    engine.CreateObject("TaskHandler")->AddComponent<TaskHandler>();
+
     // Feedback the rules reach through the scene.
     eng::GameObject* gm = engine.CreateObject("GameManager");
     auto* gameManager = gm->AddComponent<GameManager>();
@@ -263,6 +258,18 @@ void BuildLevelScene(eng::Engine& engine) {
     Rect(keep, {0.5f, 0.5f}, {0.0f, -100.0f}, {700.0f, 200.0f});
     Label("KeepPlayingText", keep, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 200.0f}, "Keep playing - 400", 64.0f);
     failed->SetActive(false);
+
+    // The countdown notice before an interstitial; off (no total) in this build, since
+    // the level flow shows its interstitial at the reward screen instead.
+    eng::GameObject* notice = Make("ShowingAdPanel", canvas);
+    Rect(notice, {0.5f, 1.0f}, {0.0f, -320.0f}, {700.0f, 110.0f});
+    notice->AddComponent<eng::Image>()->color = eng::Color{0.0f, 0.0f, 0.0f, 0.6f};
+    eng::Text* noticeText = Label("InterTimer", notice, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 110.0f}, "", 52.0f);
+    notice->SetActive(false);
+    auto* interTimer = Make("TimerForInterAD", canvas)->AddComponent<TimerForInterAD>();
+    interTimer->TotalTimer = 0;
+    interTimer->ShowingAdPanel = notice;
+    interTimer->InterTimer = noticeText;
 
     eng::GameObject* holder = engine.CreateObject("LevelHolder");
 

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "ads/AdMediation.h"
+#include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
 #include "app/headless/Snapshot.h"
 #include "core/PrefKeys.h"
@@ -19,6 +21,7 @@
 #include "gameplay/Unit.h"
 #include "pathfinding/PathRequestManager.h"
 #include "scenes/LevelScene.h"
+#include "scenes/Services.h"
 #include "sdk/Analytics.h"
 
 namespace driver {
@@ -27,7 +30,10 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string
     std::string dir = DataDirOf(options);
     eng::SqliteOpenReport report;
     auto store = eng::OpenSqlitePrefStore(StoreFileIn(dir), &report);
-    auto session = Open(options, std::move(store), error);
+    // The data directory may hold its own ads.json: the session reads it from there.
+    DriverOptions withDir = options;
+    withDir.dataDir = dir;
+    auto session = Open(withDir, std::move(store), error);
     if (!session) return session;
     if (!report.warning.empty()) eng::Debug::LogWarning(report.warning);
     // Events go beside the saved game; the engine's start cleared any earlier file.
@@ -45,6 +51,23 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     s->engine_ = std::make_unique<eng::Engine>(std::move(config));
     eng::Engine& e = *s->engine_;
 
+    // The services' settings are checked before anything runs or is stored.
+    std::string why;
+    auto services = scenes::LoadServicesConfig(options.dataDir, &why);
+    if (!services) {
+        if (error) *error = "the configuration is refused:\n" + why;
+        return nullptr;
+    }
+    scenes::UseServicesConfig(*services);
+
+    // Without a level named, the game starts as a player's does: from the first scene,
+    // with the stored state.
+    if (!options.level && options.levelFile.empty()) {
+        scenes::RegisterScenes(e);
+        e.LoadSceneImmediate(scenes::kFirstScene);
+        return s;
+    }
+
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
     int index = options.level ? *options.level - 1 : e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel);
     std::string resource = LoadLevel::TemplatePathFor(index);
@@ -52,20 +75,22 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
 
     // The level is read and checked before anything is stored, so a refused level
     // leaves the saved game as it was.
-    std::string why;
     auto asset = eng::Resources::LoadText(resource, &why);
     if (!asset) {
-        if (error) *error = "level " + (options.levelFile.empty() ? resource : options.levelFile) + ": " + why;
+        if (error) *error = "the level is refused:\nlevel " + (options.levelFile.empty() ? resource : options.levelFile) + ": " + why;
         return nullptr;
     }
     level::LevelParseResult parsed = level::ParseLevel(asset->text, asset->file);
     if (!parsed.level) {
-        if (error) *error = parsed.Describe(asset->file);
+        if (error) *error = "the level is refused:\n" + parsed.Describe(asset->file);
         return nullptr;
     }
     if (options.level) e.prefs().SetInt(levelKey, index);
 
-    // The services the first scene would have started, kept across loads as there.
+    // The services the first scene would have built and started, kept across loads as
+    // there: the ads with the stored consent answer, and the analytics.
+    scenes::BuildServices(e);
+    if (AdMediation* m = VarnelSDK::Instance()->adMediation()) m->Init();
     FirebaseManager::Instance()->InstantiateFirebase();
     scenes::RegisterScenes(e);
     e.LoadSceneImmediate(scenes::kLevelScene);
@@ -220,7 +245,7 @@ int RunHeadless(const DriverOptions& options, std::ostream& out, std::ostream& e
     std::string error;
     auto session = Session::Open(options, &error);
     if (!session) {
-        err << "truckload: the level is refused:\n" << error << "\n";
+        err << "truckload: " << error << "\n";
         return 2;
     }
 

@@ -23,6 +23,8 @@ constexpr const char* kNoDisplayHint =
 // would show an empty lot.
 void RunUntilLevelBuilt(driver::Session& s) {
     for (int i = 0; i < 120; ++i) {
+        // The first scene (consent, loading panel) is pictured as it stands.
+        if (s.engine().activeSceneIndex() != 1) return;
         LoadLevel* l = LoadLevel::instance;
         if (l && (l->levelObject() || !l->buildError().empty())) return;
         s.Step();
@@ -62,7 +64,7 @@ int RunScreenshotCommand(const driver::DriverOptions& o, std::ostream& err) {
     }
     auto session = driver::Session::Open(o, &error);
     if (!session) {
-        err << "truckload: the level is refused:\n" << error << "\n";
+        err << "truckload: " << error << "\n";
         return 2;
     }
     if (std::string e = PlayToPicture(*session, o); !e.empty()) {
@@ -84,7 +86,7 @@ int RunPlayCommand(const driver::DriverOptions& o, std::ostream& err) {
     std::string error;
     auto session = driver::Session::Open(o, &error);
     if (!session) {
-        err << "truckload: the level is refused:\n" << error << "\n";
+        err << "truckload: " << error << "\n";
         return 2;
     }
     WindowOptions w;

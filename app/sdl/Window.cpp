@@ -177,6 +177,7 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
                 case SDLK_m: e.QueueKey('m'); break;
                 case SDLK_b: e.QueueKey('b'); break;
                 case SDLK_u: e.QueueKey('u'); break;
+                case SDLK_a: e.QueueKey('a'); break;  // the ad test panel
                 case SDLK_r:
                 case SDLK_RETURN:
                     // The win has already stored the next level's index, so this plays
