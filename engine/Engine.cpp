@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +20,12 @@ Engine* g_current = nullptr;
 // under 0.2 in binary), so a 0.2 s wait ends on frame 12, not 13.
 constexpr double kTimeEpsilon = 1e-7;
 
-std::vector<std::function<void()>>& StaticResets() {
+std::vector<std::function<void()>>& RunResets() {
     static std::vector<std::function<void()>> resets;
     return resets;
 }
+
+std::uint64_t g_serials = 0;
 
 // Every engine alive, oldest first. Engines may end in any order (a test fixture that swaps
 // its engine ends the older one last), and the facades must never reach a dead one.
@@ -86,9 +89,12 @@ Engine::Engine(EngineConfig config)
         return static_cast<std::int64_t>(
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     };
+    serial_ = ++g_serials;
+    // The first engine alive is a new run of the program.
+    if (LiveEngines().empty())
+        for (auto& reset : RunResets()) reset();
     LiveEngines().push_back(this);
     g_current = this;
-    for (auto& reset : StaticResets()) reset();
 }
 
 Engine::~Engine() {
@@ -116,7 +122,23 @@ Engine& Engine::Current() {
 
 Engine* Engine::CurrentOrNull() { return g_current; }
 
-void Engine::RegisterStaticReset(std::function<void()> fn) { StaticResets().push_back(std::move(fn)); }
+void Engine::RegisterRunReset(std::function<void()> fn) { RunResets().push_back(std::move(fn)); }
+
+bool Engine::IsAlive(std::uint64_t serial) {
+    for (const Engine* e : LiveEngines())
+        if (e->serial_ == serial) return true;
+    return false;
+}
+
+EngineScope::EngineScope(Engine& e) : saved_(g_current) { g_current = &e; }
+EngineScope::~EngineScope() { g_current = saved_; }
+
+namespace detail {
+std::size_t NewEngineSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
 
 // ---------------- objects ----------------
 

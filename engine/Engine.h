@@ -215,10 +215,40 @@ public:
     void OnActiveChanged(GameObject* g, bool nowActive);
     void RemoveComponentLater(Component* c);
 
-    // Static state of the game that must start fresh with each engine (tests build many).
-    static void RegisterStaticReset(std::function<void()> fn);
+    // Process-wide state of the game (the few things the game keeps for the whole run of
+    // the program, such as the switch states) starts over when an engine starts while no
+    // other one is alive: that is a new run. State of one game lives in the engine instead
+    // (EngineLocal.h), so engines side by side never touch each other's.
+    static void RegisterRunReset(std::function<void()> fn);
+
+    // A number no other engine of this process has or had.
+    std::uint64_t serial() const { return serial_; }
+    // Whether the engine with that serial is still alive.
+    static bool IsAlive(std::uint64_t serial);
+
+    // Storage behind EngineLocal and SceneInstance: one slot per declared value, made on
+    // first use in this engine and ended with it.
+    void*& InstanceSlot(std::size_t slot) {
+        if (slot >= instances_.size()) instances_.resize(slot + 1, nullptr);
+        return instances_[slot];
+    }
+    void* InstanceAt(std::size_t slot) const { return slot < instances_.size() ? instances_[slot] : nullptr; }
+    template <class T>
+    T& Local(std::size_t slot) {
+        if (slot >= locals_.size()) locals_.resize(slot + 1);
+        if (!locals_[slot]) locals_[slot] = std::make_unique<LocalValue<T>>();
+        return static_cast<LocalValue<T>*>(locals_[slot].get())->value;
+    }
 
 private:
+    struct LocalBox {
+        virtual ~LocalBox() = default;
+    };
+    template <class T>
+    struct LocalValue final : LocalBox {
+        T value{};
+    };
+
     struct RoutineEntry {
         std::uint64_t id;
         Component* owner;
@@ -297,6 +327,12 @@ private:
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
 
+    std::uint64_t serial_ = 0;
+    std::vector<void*> instances_;
+    // Declared after everything above: what the game keeps here may still be read while
+    // the engine's objects are destroyed.
+    std::vector<std::unique_ptr<LocalBox>> locals_;
+
     // Scratch lists of the frame's passes, kept so a frame allocates nothing when idle.
     std::vector<RoutineEntry*> readyScratch_;
     std::vector<std::size_t> dueScratch_;
@@ -306,14 +342,20 @@ private:
     friend class RoutineAccess;
 };
 
-// Clears a component's static `instance` whenever a new engine starts, so a run never
-// sees the previous run's objects. For file scope: `const bool kReset = eng::ClearOnNewEngine(X::instance);`
-template <class T>
-bool ClearOnNewEngine(T*& field) {
-    T** where = &field;
-    Engine::RegisterStaticReset([where] { *where = nullptr; });
-    return true;
-}
+// Makes an engine the current one (the one the static facades and `X::instance` reach)
+// for the life of the scope. The engine does this itself around every call into game
+// code; a host that reads or feeds a game between frames, with several engines alive,
+// does it around that work.
+class EngineScope {
+public:
+    explicit EngineScope(Engine& e);
+    ~EngineScope();
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+
+private:
+    Engine* saved_;
+};
 
 // Key codes beyond plain characters.
 enum Key : int { KeyEscape = 27, KeyBackspace = 8, KeyReturn = 13 };

@@ -5,15 +5,14 @@
 #include <sstream>
 
 #include "engine/Engine.h"
+#include "engine/EngineLocal.h"
 
 namespace eng {
 
 namespace {
-std::map<std::string, std::string>& Redirects() {
-    static std::map<std::string, std::string> redirects;
-    return redirects;
-}
-const bool kReset = (Engine::RegisterStaticReset([] { Redirects().clear(); }), true);
+// Each game redirects its own resources (the driver's --level-file).
+EngineLocal<std::map<std::string, std::string>> g_redirects;
+std::map<std::string, std::string>& Redirects() { return g_redirects.value(); }
 }  // namespace
 
 void Resources::Redirect(const std::string& resourcePath, const std::string& file) {

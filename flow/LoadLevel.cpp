@@ -11,12 +11,11 @@
 #include "engine/Ui.h"
 #include "ui/sound_controller.h"
 
-LoadLevel* LoadLevel::instance = nullptr;
-LoadLevel*& LoadLevel::Instance = LoadLevel::instance;
+eng::SceneInstance<LoadLevel> LoadLevel::instance;
+eng::SceneInstance<LoadLevel>& LoadLevel::Instance = LoadLevel::instance;
 LoadLevel::LevelFactory LoadLevel::BuildLevel;
 
 namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(LoadLevel::instance);
 
 std::string Key(std::string_view k) { return std::string(k); }
 }  // namespace

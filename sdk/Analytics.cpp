@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/EngineLocal.h"
 #include "engine/Log.h"
 
 namespace sdk {
@@ -56,15 +57,10 @@ struct State {
     }
 };
 
-State& S() {
-    static State state;
-    static const bool registered = [] {
-        eng::Engine::RegisterStaticReset([] { Analytics::Reset(); });
-        return true;
-    }();
-    (void)registered;
-    return state;
-}
+// One game's analytics: its settings, its events and its checks in flight. Each engine
+// starts with none; the checks are joined when the engine ends.
+eng::EngineLocal<State> g_state;
+State& S() { return g_state.value(); }
 
 // Runs at step 11 of a frame; re-posting from there lands in the next frame's batch.
 void PollCheck(eng::Engine* engine, std::shared_ptr<Check> check, int framesLeft,

@@ -99,9 +99,12 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
 
 Session::~Session() = default;
 
+// The engine makes itself current for the frame; the other entry points make it current
+// around what they read and feed, so several sessions can live side by side.
 void Session::Step() { engine_->Step(options_.dt); }
 
 void Session::Run(double seconds) {
+    eng::EngineScope scope(*engine_);
     if (seconds <= 0) return;
     // Whole frames: a wait of 0.5 s at 1/60 s runs 30 frames, not 31.
     auto frames = static_cast<long long>(std::ceil(seconds / options_.dt - 1e-9));
@@ -109,6 +112,7 @@ void Session::Run(double seconds) {
 }
 
 bool Session::Busy() {
+    eng::EngineScope scope(*engine_);
     eng::Engine& e = *engine_;
     bool moved = false;
     std::map<std::uint64_t, glm::vec3> now;
@@ -134,6 +138,7 @@ bool Session::Busy() {
 }
 
 SettleResult Session::Settle(double maxSeconds) {
+    eng::EngineScope scope(*engine_);
     SettleResult r;
     double quiet = 0.0;
     Busy();  // takes the positions to compare the first frame against
@@ -153,6 +158,7 @@ SettleResult Session::Settle(double maxSeconds) {
 }
 
 std::string Session::Tap(const std::string& name) {
+    eng::EngineScope scope(*engine_);
     eng::Engine& e = *engine_;
     eng::GameObject* g = e.Find(name);
     if (!g) {
@@ -173,6 +179,7 @@ std::string Session::Tap(const std::string& name) {
 }
 
 std::string Session::Press(const std::string& name) {
+    eng::EngineScope scope(*engine_);
     eng::Engine& e = *engine_;
     eng::Button* b = e.ui().FindButton(name);
     if (!b) {
@@ -188,11 +195,13 @@ std::string Session::Press(const std::string& name) {
 }
 
 void Session::Key(int key) {
+    eng::EngineScope scope(*engine_);
     engine_->QueueKey(key);
     Step();
 }
 
 std::string Session::Execute(const Command& c, std::ostream* report) {
+    eng::EngineScope scope(*engine_);
     switch (c.kind) {
         case CommandKind::Wait: Run(c.seconds); return {};
         case CommandKind::Tap: return Tap(c.name);
@@ -212,6 +221,7 @@ std::string Session::Execute(const Command& c, std::ostream* report) {
 }
 
 nlohmann::json Session::Snapshot() {
+    eng::EngineScope scope(*engine_);
     nlohmann::json j = TakeSnapshot(*engine_, soundsTaken_, eventsTaken_);
     if (settledOnce_) j["lastSettle"] = {{"settled", lastSettle_.settled}, {"seconds", lastSettle_.seconds}};
     else j["lastSettle"] = nullptr;
