@@ -10,6 +10,7 @@
 #include "ads/Sample.h"
 #include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
+#include "engine/EngineLocal.h"
 #include "engine/Resources.h"
 #include "engine/Ui.h"
 
@@ -17,16 +18,9 @@ namespace scenes {
 
 namespace {
 
-ServicesConfig& Current() {
-    static ServicesConfig config;
-    static const bool registered = [] {
-        // A new engine starts from the built-in settings until its host hands over its own.
-        eng::Engine::RegisterStaticReset([] { config = ServicesConfig{}; });
-        return true;
-    }();
-    (void)registered;
-    return config;
-}
+// Each engine starts from the built-in settings until its host hands over its own.
+eng::EngineLocal<ServicesConfig> g_config;
+ServicesConfig& Current() { return g_config.value(); }
 
 eng::GameObject* Ui(const std::string& name, eng::GameObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
     eng::GameObject* g = eng::Engine::Current().CreateObject(name, parent);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/EngineLocal.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 
@@ -60,15 +61,9 @@ struct State {
     eng::Text* inspectorText = nullptr;
 };
 
-State& S() {
-    static State state;
-    static const bool registered = [] {
-        eng::Engine::RegisterStaticReset([] { AdNetwork::Reset(); });
-        return true;
-    }();
-    (void)registered;
-    return state;
-}
+// One game's network: each engine gets its own, so games side by side never share ads.
+eng::EngineLocal<State> g_state;
+State& S() { return g_state.value(); }
 
 std::mt19937& Rng() {
     State& s = S();

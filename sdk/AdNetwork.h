@@ -21,7 +21,7 @@
 // What the player sees is drawn from the engine's UI model: a banner strip or medium
 // rectangle where it is placed, and for a full-screen ad an overlay ("AdOverlay") with a
 // countdown, a close button ("AdCloseButton") once the ad allows it, and "Reward earned"
-// on a rewarded ad. Valid while an engine runs; a new engine resets the network.
+// on a rewarded ad. Valid while an engine runs; each engine has a network of its own.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -223,7 +223,7 @@ public:
     static std::int64_t executorUpdates();  // how many times the executor has been drained
     static std::size_t executorPending();
     static std::vector<BannerView*> Banners();  // live banner views, in creation order
-    // Back to a fresh device: runs by itself when a new engine starts.
+    // Back to a fresh device (each engine starts with a fresh one anyway).
     static void Reset();
 
     // Used by the ad objects.

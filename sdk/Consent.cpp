@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/EngineLocal.h"
 #include "engine/Ui.h"
 
 namespace sdk {
@@ -22,15 +23,8 @@ struct State {
     eng::Ref<eng::GameObject> form;
 };
 
-State& S() {
-    static State state;
-    static const bool registered = [] {
-        eng::Engine::RegisterStaticReset([] { ConsentService::Reset(); });
-        return true;
-    }();
-    (void)registered;
-    return state;
-}
+eng::EngineLocal<State> g_state;
+State& S() { return g_state.value(); }
 
 // An answer from the service's side arrives on the main thread a few frames later.
 void Answer(int frames, std::function<void()> fn) {

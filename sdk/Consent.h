@@ -9,7 +9,7 @@
 // errors and the latency are configured (docs/ads.md). The form, when required, is drawn
 // from the engine's UI model ("ConsentForm", buttons "ConsentFormConsent" and
 // "ConsentFormDoNotConsent"); either answer obtains consent and lets ads be requested.
-// The service remembers its answer for the run only. A new engine resets it.
+// The service remembers its answer for the run only. Each engine has its own.
 #pragma once
 #include <functional>
 #include <optional>

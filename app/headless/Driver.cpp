@@ -1,6 +1,7 @@
 #include "app/headless/Driver.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,8 +14,10 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SqlitePrefStore.h"
+#include "engine/TextFile.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
+#include "flow/LevelIndex.h"
 #include "flow/LevelTemplate.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/QueueHandling.h"
@@ -34,8 +37,15 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string
     DriverOptions withDir = options;
     withDir.dataDir = dir;
     auto session = Open(withDir, std::move(store), error);
-    if (!session) return session;
+    if (!session) {
+        // The level was refused; what the store had to say must not be lost with it.
+        if (options.echoWarnings && !report.warning.empty())
+            std::fprintf(stderr, "truckload: warning: %s\n", report.warning.c_str());
+        return session;
+    }
     if (!report.warning.empty()) eng::Debug::LogWarning(report.warning);
+    for (const std::string& w : report.valueWarnings) eng::Debug::LogWarning(w);
+    session->storeNotice_ = report.notice;
     // Events go beside the saved game; the engine's start cleared any earlier file.
     sdk::Analytics::SetEventFile(dir + "/analytics.jsonl");
     return session;
@@ -50,6 +60,7 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     config.prefs = std::move(store);
     s->engine_ = std::make_unique<eng::Engine>(std::move(config));
     eng::Engine& e = *s->engine_;
+    e.log().echoWarnings = options.echoWarnings;
 
     // The services' settings are checked before anything runs or is stored.
     std::string why;
@@ -69,7 +80,8 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     }
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
-    int index = options.level ? *options.level - 1 : e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel);
+    // The level scene clamps a stored index the same way, and says so in the log.
+    int index = options.level ? *options.level - 1 : levelindex::Playable(e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel));
     std::string resource = LoadLevel::TemplatePathFor(index);
     if (!options.levelFile.empty()) eng::Resources::Redirect(resource, options.levelFile);
 
@@ -214,10 +226,16 @@ std::string Session::Execute(const Command& c, std::ostream* report) {
             Step();
             return {};
         case CommandKind::Dump:
-            if (report) *report << Snapshot().dump() << "\n" << std::flush;
+            if (report) *report << ReportLine(Snapshot()) << "\n" << std::flush;
             return {};
     }
     return {};
+}
+
+std::string ReportLine(const nlohmann::json& snapshot) {
+    // Text in a snapshot comes from the saved game, level files and paths; a byte that is
+    // not UTF-8 is replaced, never thrown on.
+    return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 nlohmann::json Session::Snapshot() {
@@ -231,14 +249,12 @@ nlohmann::json Session::Snapshot() {
 int RunHeadless(const DriverOptions& options, std::ostream& out, std::ostream& err) {
     Script script;
     if (!options.script.empty()) {
-        std::ifstream in(options.script, std::ios::binary);
-        if (!in) {
-            err << "truckload: --script " << options.script << " cannot be read\n";
+        std::string text, why;
+        if (!eng::ReadTextFile(options.script, &text, &why)) {
+            err << "truckload: --script " << options.script << " " << why << "\n";
             return 2;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = ParseScript(text.str());
+        script = ParseScript(text);
         if (!script.errors.empty()) {
             err << script.Describe(options.script) << "\n";
             return 2;
@@ -274,12 +290,12 @@ int RunHeadless(const DriverOptions& options, std::ostream& out, std::ostream& e
         if (!e.empty()) {
             err << (options.script.empty() ? "script" : options.script) << ":" << c.line << ": " << CommandName(c.kind)
                 << ": " << e << "\n";
-            *report << session->Snapshot().dump() << "\n" << std::flush;
+            *report << ReportLine(session->Snapshot()) << "\n" << std::flush;
             return 1;
         }
     }
     // A script without a dump still leaves one snapshot, of the end of the run.
-    if (!script.HasDump()) *report << session->Snapshot().dump() << "\n";
+    if (!script.HasDump()) *report << ReportLine(session->Snapshot()) << "\n";
     report->flush();
     if (!*report) {
         err << "truckload: writing the report failed\n";

@@ -61,6 +61,9 @@ public:
     nlohmann::json Snapshot();
 
     const SettleResult& lastSettle() const { return lastSettle_; }
+    // A short line for the player when the saved game is not used or kept as it is
+    // (set aside, read-only, or no store at all this run); empty when all is well.
+    const std::string& storeNotice() const { return storeNotice_; }
 
 private:
     Session() = default;
@@ -73,7 +76,11 @@ private:
     std::size_t eventsTaken_ = 0;
     SettleResult lastSettle_;
     bool settledOnce_ = false;
+    std::string storeNotice_;
 };
+
+// One line of the report: the snapshot as JSON, whatever bytes its texts hold.
+std::string ReportLine(const nlohmann::json& snapshot);
 
 // The whole headless run of the binary: exit code 0 when the script ran to its end,
 // 1 when a command failed while playing, 2 for a script or level that was refused.

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/SqlitePrefStore.h"
+#include "engine/TextFile.h"
 
 namespace driver {
 
@@ -17,15 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // A file named on the command line must be a readable regular file, now, before a run
-// depends on it.
+// depends on it. A device or FIFO would be read forever or wait forever.
 std::string CheckReadable(const std::string& what, const std::string& path) {
-    std::error_code ec;
-    fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) return what + " " + path + " does not exist";
-    if (fs::is_directory(st)) return what + " " + path + " is a directory, not a file";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return what + " " + path + " cannot be read";
-    return {};
+    std::string why = eng::CheckTextFile(path);
+    return why.empty() ? why : what + " " + path + " " + why;
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ struct DriverOptions {
     double after = 0.0;      // seconds of game time before the screenshot
     int width = 1080;        // window or screenshot size in pixels (--size WxH)
     int height = 2400;
+
+    // Warnings and errors of the game's log also go to standard error (the binary sets
+    // it; in-process runs read the log instead).
+    bool echoWarnings = false;
 };
 
 struct ParseOutcome {

@@ -75,6 +75,23 @@ void DrawHint(SDL_Renderer* r, TextCache* text, const std::string& line, int dw,
     SDL_RenderCopy(r, t.texture, nullptr, &dst);
 }
 
+// A line along the top of the window, over everything, for what the player must know
+// before playing (a save that is not kept).
+void DrawNotice(SDL_Renderer* r, TextCache* text, const std::string& line, int dw, int dh) {
+    if (!text || line.empty()) return;
+    int px = std::max(12, dh / 50);
+    const TextCache::Entry& t = text->Get(line, px, true, 0);
+    if (!t.texture) return;
+    int w = std::min(t.w, dw - px);
+    int h = t.w > 0 ? t.h * w / t.w : t.h;
+    SDL_Rect box{dw / 2 - w / 2 - px / 2, px / 2, w + px, h + px / 2};
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, 120, 20, 20, 220);
+    SDL_RenderFillRect(r, &box);
+    SDL_Rect dst{dw / 2 - w / 2, px * 3 / 4, w, h};
+    SDL_RenderCopy(r, t.texture, nullptr, &dst);
+}
+
 struct SdlWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -225,6 +242,7 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
         }
         frame->Render(e, dw, dh);
         if (LevelEndShown()) DrawHint(w.renderer, frame->text(), "Press R to play on", dw, dh);
+        if (e.time().unscaledTime < kNoticeSeconds) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
         SDL_RenderPresent(w.renderer);
         // Some drivers promise vsync and do not wait: a long run of frames much shorter
         // than dt says so, and the loop then paces itself.

@@ -22,7 +22,11 @@ struct WindowOptions {
     std::string fontDir;             // empty: the default DejaVu folder
     long maxFrames = 0;              // stop after this many frames; 0: run until closed
     bool paced = true;               // hold each frame to dt of real time (vsync or a wait)
+    std::string notice;              // shown over the top of the game for a while; empty: none
 };
+
+// How long the window shows a notice, in seconds of real time.
+constexpr double kNoticeSeconds = 8.0;
 
 // Why the window cannot open, or empty when it may: no DISPLAY nor WAYLAND_DISPLAY and
 // no SDL_VIDEODRIVER chosen by hand.
