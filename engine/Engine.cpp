@@ -1,9 +1,9 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cassert>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +19,8 @@ Engine* g_current = nullptr;
 // Clock comparisons allow for the rounding of summed frame deltas (12 x 1/60 is a hair
 // under 0.2 in binary), so a 0.2 s wait ends on frame 12, not 13.
 constexpr double kTimeEpsilon = 1e-7;
+// The same for the local clock's whole seconds, over hours of summed deltas.
+constexpr double kClockSlack = 1e-6;
 
 std::vector<std::function<void()>>& RunResets() {
     static std::vector<std::function<void()>> resets;
@@ -85,10 +87,8 @@ Engine::Engine(EngineConfig config)
       contentDir_(config.contentDir.empty() ? std::string(TRUCKLOAD_SOURCE_DIR) + "/content" : config.contentDir) {
     developmentBuild = config.developmentBuild;
     slots_.push_back(Slot{});  // slot 0 is never used, so a zero Ref is always empty
-    localClock = [] {
-        return static_cast<std::int64_t>(
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    };
+    hostClock_ = std::move(config.localClock);
+    clockStart_ = config.clockStart;
     serial_ = ++g_serials;
     // The first engine alive is a new run of the program.
     if (LiveEngines().empty())
@@ -606,6 +606,12 @@ void Engine::RunStarts() {
         c->started_ = true;
         c->Start();
     }
+}
+
+LocalSeconds Engine::localNow() const {
+    if (hostClock_) return hostClock_();
+    // Whole seconds of real time; the allowance keeps 60 frames of 1/60 s at one second.
+    return clockStart_ + static_cast<LocalSeconds>(std::floor(time_.unscaledTime + kClockSlack));
 }
 
 void Engine::Step(double dt) {

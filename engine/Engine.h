@@ -60,6 +60,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/LocalClock.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Routine.h"
@@ -110,6 +111,10 @@ struct EngineConfig {
     bool developmentBuild = false;
     std::string contentDir;  // root of content/ (levels/, config.json); empty: the source tree's
     std::unique_ptr<PrefStore> prefs;  // null: in-memory store
+    // The host's local clock (LocalClock.h). Null: the engine's own, which reads
+    // `clockStart` when the engine starts and runs on with its real time.
+    LocalClock localClock;
+    LocalSeconds clockStart = DefaultClockStart();
 };
 
 class Engine {
@@ -191,8 +196,8 @@ public:
     bool multiTouchEnabled = true;
     std::vector<std::string> openedUrls;  // OpenURL records here; the front end may act on it
     bool quitRequested = false;
-    // The local clock: seconds since the epoch, as local time. Injectable for tests.
-    std::function<std::int64_t()> localClock;
+    // The local date and time now, from the clock the host gave (LocalClock.h).
+    LocalSeconds localNow() const;
     int RandomRange(int minInclusive, int maxExclusive);
     float RandomRange(float minInclusive, float maxInclusive);
     const std::string& contentDir() const { return contentDir_; }
@@ -323,6 +328,8 @@ private:
     std::mt19937 rng_;
     std::uint32_t seed_ = 1;
     std::string contentDir_;
+    LocalClock hostClock_;
+    LocalSeconds clockStart_ = 0;
 
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;

@@ -76,10 +76,9 @@ void PollCheck(eng::Engine* engine, std::shared_ptr<Check> check, int framesLeft
     if (onMain) onMain(check->status);
 }
 
-std::int64_t Now() {
-    if (eng::Engine* e = eng::Engine::CurrentOrNull(); e && e->localClock) return e->localClock();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+// Events are stamped with the game's local clock, never the machine's: a scripted run
+// writes the same file every time.
+std::int64_t Now() { return eng::Engine::Current().localNow(); }
 
 }  // namespace
 

@@ -29,14 +29,14 @@
 
 namespace driver {
 
-std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string* error) {
+std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string* error, eng::LocalClock hostClock) {
     std::string dir = DataDirOf(options);
     eng::SqliteOpenReport report;
     auto store = eng::OpenSqlitePrefStore(StoreFileIn(dir), &report);
     // The data directory may hold its own ads.json: the session reads it from there.
     DriverOptions withDir = options;
     withDir.dataDir = dir;
-    auto session = Open(withDir, std::move(store), error);
+    auto session = Open(withDir, std::move(store), error, std::move(hostClock));
     if (!session) {
         // The level was refused; what the store had to say must not be lost with it.
         if (options.echoWarnings && !report.warning.empty())
@@ -52,12 +52,14 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string
 }
 
 std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique_ptr<eng::PrefStore> store,
-                                       std::string* error) {
+                                       std::string* error, eng::LocalClock hostClock) {
     std::unique_ptr<Session> s(new Session());
     s->options_ = options;
     eng::EngineConfig config;
     config.seed = options.seed;
     config.prefs = std::move(store);
+    if (options.clockStart) config.clockStart = *options.clockStart;
+    else config.localClock = std::move(hostClock);
     s->engine_ = std::make_unique<eng::Engine>(std::move(config));
     eng::Engine& e = *s->engine_;
     e.log().echoWarnings = options.echoWarnings;

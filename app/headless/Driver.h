@@ -34,10 +34,14 @@ public:
     // Opens the store in the data directory, prepares the level the options name and
     // builds the level scene. Returns null with *error set (and nothing stored) when
     // the level cannot be read or is refused.
-    static std::unique_ptr<Session> Open(const DriverOptions& options, std::string* error);
+    // The game's local clock is `hostClock` when one is given and the options ask for no
+    // start of their own (the window passes the system's); otherwise it starts at the
+    // options' --clock, or the fixed default, and runs with the frames.
+    static std::unique_ptr<Session> Open(const DriverOptions& options, std::string* error,
+                                         eng::LocalClock hostClock = {});
     // The same over a store given by the caller (tests use an in-memory one).
     static std::unique_ptr<Session> Open(const DriverOptions& options, std::unique_ptr<eng::PrefStore> store,
-                                         std::string* error);
+                                         std::string* error, eng::LocalClock hostClock = {});
     ~Session();
 
     eng::Engine& engine() { return *engine_; }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/LocalClock.h"
+
 namespace driver {
 
 struct DriverOptions {
@@ -17,6 +19,9 @@ struct DriverOptions {
     std::string dataDir;       // empty: the default data directory
     std::uint32_t seed = 1;
     double dt = 1.0 / 60.0;    // seconds per frame
+    // --clock: where the game's local clock starts (it then runs with the frames). Unset:
+    // a fixed date in a headless run or a picture, the system's clock in the window.
+    std::optional<eng::LocalSeconds> clockStart;
 
     std::string screenshot;  // PNG to write; empty: no screenshot
     double after = 0.0;      // seconds of game time before the screenshot
