@@ -503,9 +503,24 @@ std::string Engine::activeSceneName() const {
     return it == scenes_.end() ? "" : it->second.name;
 }
 
-void Engine::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+void Engine::SupersedeAsync() {
+    if (!pendingAsync_) return;
+    pendingAsync_->superseded = true;
+    pendingAsync_->isDone = true;
+    pendingAsync_.reset();
+}
+
+void Engine::LoadScene(int buildIndex) {
+    // The latest request wins: a background load still pending would otherwise replace
+    // the scene a second time a frame later.
+    SupersedeAsync();
+    pendingLoad_ = buildIndex;
+}
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
+    SupersedeAsync();
+    // A load asked for now also supersedes a LoadScene of this frame not yet applied.
+    pendingLoad_.reset();
     auto op = std::make_shared<AsyncOperation>();
     op->sceneIndex = buildIndex;
     op->startedFrame = time_.frameCount;
@@ -568,7 +583,11 @@ void Engine::DispatchInput() {
     for (glm::vec2 p : taps) {
         pointer_ = p;
         tapThisFrame_ = true;
+        // A tap on the user interface stays there: a button that closes its popup must not
+        // also pass the same tap to the car that the popup covered.
+        bool overUi = ui_->IsPointerOverUI(p);
         ui_->TapAt(p);
+        if (overUi) continue;
         if (Collider* c = physics_->PickAt(camera_.ScreenToWorld(p))) {
             std::vector<Component*> comps;
             for (auto& comp : c->gameObject()->components_) comps.push_back(comp.get());

@@ -26,6 +26,7 @@
 #include "scenes/LevelScene.h"
 #include "scenes/Services.h"
 #include "sdk/Analytics.h"
+#include "ui/SceneHelpers.h"
 
 namespace driver {
 
@@ -58,6 +59,8 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     eng::EngineConfig config;
     config.seed = options.seed;
     config.prefs = std::move(store);
+    config.developmentBuild = options.development;
+    ShowFPS::Shown = options.showFps;
     if (options.clockStart) config.clockStart = *options.clockStart;
     else config.localClock = std::move(hostClock);
     s->engine_ = std::make_unique<eng::Engine>(std::move(config));
@@ -146,8 +149,11 @@ bool Session::Busy() {
     if (PathRequestManager* prm = PathRequestManager::instance; prm && (prm->isProcessingPath || !prm->pathRequestQueue.empty()))
         return true;
     // The level object is built 0.05 s after the scene starts.
-    if (LoadLevel::instance && !LoadLevel::instance->levelObject() && LoadLevel::instance->buildError().empty())
+    if (LoadLevel::instance && LoadLevel::instance->levelScheduled() && !LoadLevel::instance->levelObject() &&
+        LoadLevel::instance->buildError().empty())
         return true;
+    // A scene loading in the background is on its way.
+    if (e.pendingAsyncLoad()) return true;
     return false;
 }
 

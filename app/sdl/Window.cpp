@@ -14,7 +14,6 @@
 #include "app/sdl/Sound.h"
 #include "engine/Engine.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
 
 namespace app {
 
@@ -33,47 +32,13 @@ bool PixelsToCanvas(const Fit& fit, glm::vec2 px, glm::vec2* canvas) {
     return true;
 }
 
-eng::Button* CloseButton(eng::Engine& e) {
-    std::vector<eng::GameObject*> order = e.ui().DrawOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        eng::GameObject* g = *it;
-        auto* b = g->GetComponent<eng::Button>();
-        if (!b || !g->activeInHierarchy() || !b->CanPress()) continue;
-        std::string n = g->name;
-        std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (n.find("close") != std::string::npos || n.find("back") != std::string::npos || n.find("cross") != std::string::npos ||
-            n.find("exit") != std::string::npos)
-            return b;
-    }
-    return nullptr;
-}
-
-// Whether a level has ended on screen: its complete or failed panel is up. The panels'
-// own buttons to go on come with the reward and retry screens; until then the window
-// offers a key, so a person can play level after level.
-bool LevelEndShown() {
-    LoadLevel* l = LoadLevel::instance;
-    if (!l) return false;
-    for (eng::GameObject* panel : {l->LevelComplete, l->LevelFailed})
-        if (panel && panel->activeInHierarchy()) return true;
-    return false;
+bool SafeToOpen(const std::string& url) {
+    // Only web pages: an address from a file must never start a program or open a local file.
+    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
+    return (starts("https://") || starts("http://")) && url.find_first_of(" \t\r\n\"'`") == std::string::npos;
 }
 
 namespace {
-
-// A line along the bottom of the window, over everything.
-void DrawHint(SDL_Renderer* r, TextCache* text, const std::string& line, int dw, int dh) {
-    if (!text) return;
-    int px = std::max(12, dh / 45);
-    const TextCache::Entry& t = text->Get(line, px, true, 0);
-    if (!t.texture) return;
-    SDL_Rect box{dw / 2 - t.w / 2 - px / 2, dh - t.h - px, t.w + px, t.h + px / 2};
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 170);
-    SDL_RenderFillRect(r, &box);
-    SDL_Rect dst{dw / 2 - t.w / 2, dh - t.h - px * 3 / 4, t.w, t.h};
-    SDL_RenderCopy(r, t.texture, nullptr, &dst);
-}
 
 // A line along the top of the window, over everything, for what the player must know
 // before playing (a save that is not kept).
@@ -156,6 +121,7 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
     bool running = true;
     int exitCode = 0;
     long frames = 0;
+    std::size_t urlsOpened = e.openedUrls.size();
     while (running) {
         int dw = 0, dh = 0, ww = 0, wh = 0;
         SDL_GetRendererOutputSize(w.renderer, &dw, &dh);
@@ -195,18 +161,10 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
                 case SDLK_b: e.QueueKey('b'); break;
                 case SDLK_u: e.QueueKey('u'); break;
                 case SDLK_a: e.QueueKey('a'); break;  // the ad test panel
-                case SDLK_r:
-                case SDLK_RETURN:
-                    // The win has already stored the next level's index, so this plays
-                    // the next level after a win and the same one after a loss.
-                    if (LevelEndShown()) e.LoadScene(1);
-                    break;
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
-                    if (eng::Button* b = CloseButton(e))
-                        b->Click();
-                    else
-                        running = false;
+                    // The game's back: it closes the popup on top, or asks whether to quit.
+                    e.QueueKey(eng::KeyEscape);
                     break;
                 default: break;
                 }
@@ -240,8 +198,15 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
             frame->TakeHaptics(e.time().unscaledTime);
             if (sound) sound->Update(e);
         }
+        // Addresses the game asked to open (privacy policy, store page) go to the browser.
+        for (; urlsOpened < e.openedUrls.size(); ++urlsOpened) {
+            const std::string& url = e.openedUrls[urlsOpened];
+            if (!SafeToOpen(url))
+                std::fprintf(stderr, "truckload: not opening \"%s\": only web addresses are opened\n", url.c_str());
+            else if (SDL_OpenURL(url.c_str()) != 0)
+                std::fprintf(stderr, "truckload: cannot open %s in the browser: %s\n", url.c_str(), SDL_GetError());
+        }
         frame->Render(e, dw, dh);
-        if (LevelEndShown()) DrawHint(w.renderer, frame->text(), "Press R to play on", dw, dh);
         if (e.time().unscaledTime < kNoticeSeconds) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
         SDL_RenderPresent(w.renderer);
         // Some drivers promise vsync and do not wait: a long run of frames much shorter

@@ -9,7 +9,6 @@
 
 namespace eng {
 class Engine;
-class Button;
 }  // namespace eng
 
 namespace app {
@@ -38,11 +37,7 @@ int RunWindow(eng::Engine& e, const WindowOptions& o);
 // A pointer position in drawable pixels as a canvas point; false outside the canvas.
 bool PixelsToCanvas(const Fit& fit, glm::vec2 px, glm::vec2* canvas);
 
-// The button Escape presses: the topmost shown, pressable button whose name says it
-// closes or goes back; null when none is open (Escape then quits).
-eng::Button* CloseButton(eng::Engine& e);
-
-// Whether the level's complete or failed panel is up; R (or Return) then plays on.
-bool LevelEndShown();
+// Whether an address may be handed to the system browser: http(s) only, no blanks or quotes.
+bool SafeToOpen(const std::string& url);
 
 }  // namespace app

@@ -117,6 +117,10 @@ TEST_P(LevelPicture, ShowsEveryCarSpotAndTruckWhereTheLevelPutsThem) {
     auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
     ASSERT_TRUE(session) << error;
     ASSERT_EQ(app::PlayToPicture(*session, o), "");
+    // A level that opens a popup the first time (level 5) is looked at once it is closed.
+    if (session->engine().Find("UnlockPopUp_1")) {
+        ASSERT_EQ(session->Press("UnlockPopUp_1Close"), "");
+    }
     app::FontFiles fonts;
     ASSERT_TRUE(app::FindFonts("", &fonts, &error)) << error;
     for (auto [w, h] : {std::pair{1080, 2400}, std::pair{540, 1200}, std::pair{900, 1600}}) {
