@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cassert>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/Audio.h"
+#include "engine/Contract.h"
 #include "engine/Physics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
@@ -58,6 +58,7 @@ Object* ResolveObject(std::uint32_t slot, std::uint32_t generation) {
 void RoutinePromise::unhandled_exception() { std::terminate(); }
 
 void BeginWait(RoutinePromise& p, WaitKind kind, double seconds, std::function<bool()> until) {
+    TL_EXPECTS(std::isfinite(seconds), "a wait is a finite number of seconds");
     Engine& e = Engine::Current();
     p.waitKind = kind;
     p.waitFrame = e.time().frameCount;
@@ -116,7 +117,7 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-    assert(g_current && "no engine is running");
+    TL_EXPECTS(g_current, "an engine is running (or made current by its host) when the game reaches it");
     return *g_current;
 }
 
@@ -357,6 +358,7 @@ void Engine::RemoveDestroyed() {
 // ---------------- routines and timed calls ----------------
 
 RoutineId Engine::StartRoutine(Component* owner, const std::string& name, Routine r) {
+    TL_EXPECTS(owner, "a routine has a component that owns it");
     Routine::Handle h = r.release();
     if (!h) return {};
     if (!owner->owner_->activeInHierarchy() || owner->removed_) {
@@ -440,6 +442,8 @@ void Engine::ResumeRoutines() {
 }
 
 void Engine::Invoke(Component* owner, const std::string& name, double delay, double period, std::function<void()> fn) {
+    TL_EXPECTS(owner, "a timed call has a component that owns it");
+    TL_EXPECTS(std::isfinite(delay) && std::isfinite(period), "a timed call's delay and period are finite");
     timedCalls_.push_back(
         TimedCall{++timedSeq_, owner, name, time_.time + std::max(0.0, delay), period, std::move(fn), time_.frameCount});
 }
@@ -627,6 +631,16 @@ void Engine::RunStarts() {
     }
 }
 
+void Engine::setTimeScale(double s) {
+    TL_EXPECTS(std::isfinite(s), "a time scale is a finite number");
+    time_.timeScale = s < 0 ? 0 : s;
+}
+
+void Engine::setFixedDeltaTime(double s) {
+    TL_EXPECTS(std::isfinite(s) && s > 0, "the fixed time step is a finite number of seconds above 0");
+    time_.fixedDeltaTime = s;
+}
+
 LocalSeconds Engine::localNow() const {
     if (hostClock_) return hostClock_();
     // Whole seconds of real time; the allowance keeps 60 frames of 1/60 s at one second.
@@ -634,8 +648,10 @@ LocalSeconds Engine::localNow() const {
 }
 
 void Engine::Step(double dt) {
+    // A host that feeds a negative or endless frame would run every wait and tween of the
+    // game backwards or to its end at once; that is a fault of the host, not a frame.
+    TL_EXPECTS(std::isfinite(dt) && dt >= 0, "a frame time is a finite number of seconds, 0 or more");
     CurrentScope scope(this);
-    if (dt < 0) dt = 0;
 
     // 1. time
     time_.unscaledDeltaTime = dt;

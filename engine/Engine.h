@@ -137,8 +137,10 @@ public:
     // --- the frame ---
     void Step(double dt);
     const TimeState& time() const { return time_; }
-    void setTimeScale(double s) { time_.timeScale = s < 0 ? 0 : s; }
-    void setFixedDeltaTime(double s) { time_.fixedDeltaTime = s; }
+    // Finite; a negative scale reads as 0 (paused).
+    void setTimeScale(double s);
+    // Finite and above 0.
+    void setFixedDeltaTime(double s);
 
     // --- objects ---
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
