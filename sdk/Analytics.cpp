@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineLocal.h"
 #include "engine/Log.h"
+#include "engine/RecentList.h"
 
 namespace sdk {
 
@@ -28,7 +29,7 @@ struct Check {
 struct State {
     std::mutex mutex;
     Analytics::Config config;
-    std::vector<AnalyticsEvent> events;
+    eng::RecentList<AnalyticsEvent> events;  // the most recent ones; the event file has them all
     bool collection = true;
     std::chrono::seconds timeout = kNotSet;
     int checks = 0;
@@ -178,7 +179,14 @@ void Analytics::Flush() { S().JoinAll(); }
 
 std::vector<AnalyticsEvent> Analytics::Events() {
     std::lock_guard<std::mutex> lock(S().mutex);
-    return S().events;
+    return std::vector<AnalyticsEvent>(S().events.begin(), S().events.end());
+}
+
+std::vector<AnalyticsEvent> Analytics::EventsSince(std::uint64_t& cursor, std::uint64_t* missed) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    std::vector<AnalyticsEvent> out = S().events.Since(cursor, missed);
+    cursor = S().events.next();
+    return out;
 }
 
 std::vector<std::string> Analytics::EventNames() {

@@ -70,7 +70,11 @@ public:
     // --- what tests and the driver read ---
     // Waits for the workers of every check in flight (their answers still come at step 11).
     static void Flush();
+    // The most recent events (a long run keeps the last few thousand).
     static std::vector<AnalyticsEvent> Events();
+    // The events since sequence number `cursor`, which moves past them; *missed counts
+    // those dropped before they were read. A cursor from before a Reset reads anew.
+    static std::vector<AnalyticsEvent> EventsSince(std::uint64_t& cursor, std::uint64_t* missed = nullptr);
     static std::vector<std::string> EventNames();
     static bool collectionEnabled();
     static std::chrono::seconds sessionTimeout();  // 0: never set (the layer's own default)
