@@ -1,8 +1,6 @@
 #include "scenes/Services.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +10,7 @@
 #include "analytics/FirebaseManager.h"
 #include "engine/EngineLocal.h"
 #include "engine/Resources.h"
+#include "engine/TextFile.h"
 #include "engine/Ui.h"
 
 namespace scenes {
@@ -104,14 +103,6 @@ void BuildSamplePanel(eng::GameObject* holder, eng::Engine& engine) {
     holder->AddComponent<SampleKey>()->panel = panel;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 }  // namespace
 
 std::optional<ServicesConfig> ParseServicesFile(const std::string& text, const std::string& file, ServicesConfig base,
@@ -149,9 +140,9 @@ std::optional<ServicesConfig> ParseServicesFile(const std::string& text, const s
 std::optional<ServicesConfig> LoadServicesConfig(const std::string& dataDir, std::string* error) {
     ServicesConfig config;
     std::string why;
-    auto ids = eng::Resources::LoadText("config", &why);
+    auto ids = eng::Resources::LoadText("config");
     if (!ids) {
-        if (error) *error = "config.json: " + why;
+        if (error) *error = "config.json: " + ids.error();
         return std::nullopt;
     }
     auto parsed = ParseAdConfig(ids->text, &why);
@@ -163,16 +154,16 @@ std::optional<ServicesConfig> LoadServicesConfig(const std::string& dataDir, std
     std::string own = dataDir.empty() ? std::string() : (std::filesystem::path(dataDir) / "ads.json").string();
     std::error_code ec;
     if (!own.empty() && std::filesystem::exists(own, ec)) {
-        auto text = ReadFile(own);
+        auto text = eng::ReadTextFile(own);
         if (!text) {
-            if (error) *error = own + ": cannot be read";
+            if (error) *error = own + ": " + text.error();
             return std::nullopt;
         }
         return ParseServicesFile(*text, own, config, error);
     }
-    auto shipped = eng::Resources::LoadText("ads", &why);
+    auto shipped = eng::Resources::LoadText("ads");
     if (!shipped) {
-        if (error) *error = "ads.json: " + why;
+        if (error) *error = "ads.json: " + shipped.error();
         return std::nullopt;
     }
     return ParseServicesFile(shipped->text, shipped->file, config, error);
