@@ -12,7 +12,7 @@
 #include "app/sdl/Window.h"
 #include "engine/Engine.h"
 #include "engine/TextFile.h"
-#include "flow/LoadLevel.h"
+#include "scenes/GameView.h"
 
 namespace app {
 
@@ -27,8 +27,7 @@ void RunUntilLevelBuilt(driver::Session& s) {
     for (int i = 0; i < 120; ++i) {
         // The first scene (consent, loading panel) is pictured as it stands.
         if (s.engine().activeSceneIndex() != 1) return;
-        LoadLevel* l = LoadLevel::instance;
-        if (l && (l->levelObject() || !l->buildError().empty())) return;
+        if (scenes::LevelBuilt(s.engine())) return;
         s.Step();
     }
 }

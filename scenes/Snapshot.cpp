@@ -1,4 +1,4 @@
-#include "app/headless/Snapshot.h"
+#include "scenes/GameView.h"
 
 #include <cstdlib>
 
@@ -19,7 +19,7 @@
 #include "ads/AdMediation.h"
 #include "ads/VarnelSDK.h"
 
-namespace driver {
+namespace scenes {
 
 using nlohmann::json;
 
@@ -214,4 +214,4 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     return j;
 }
 
-}  // namespace driver
+}  // namespace scenes
