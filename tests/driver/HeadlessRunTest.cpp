@@ -294,7 +294,7 @@ TEST(HeadlessRun, SameRunSameReportAndSameAnalyticsFile) {
 
     // the level won about half a minute in
     std::string play = "settle 5\n";
-    for (const char* car : {"Car_01", "Car_05", "Car_09", "Car_07", "Car_02", "Car_06", "Car_04", "Car_08", "Car_03"})
+    for (const char* car : {"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06", "Car_07", "Car_08", "Car_09"})
         play += std::string("tap ") + car + "\nsettle\n";
     WriteFile(dir / "play.txt", play + "dump\nwait 1\ndump\n");
     const std::string args = "--level 1 --seed 3 --script " + (dir / "play.txt").string();
