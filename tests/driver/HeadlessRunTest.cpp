@@ -263,6 +263,10 @@ TEST(HeadlessRun, BinaryExitCodes) {
     Outcome zero = run("--headless --level 0");
     EXPECT_EQ(zero.code, 2);
     EXPECT_NE(zero.err.find("--level 0 is out of range"), std::string::npos) << zero.err;
+    Outcome badClock = run("--headless --level 1 --clock 2025-13-01T00:00:00");
+    EXPECT_EQ(badClock.code, 2);
+    EXPECT_NE(badClock.err.find("--clock must be a local date and time YYYY-MM-DDTHH:MM:SS"), std::string::npos)
+        << badClock.err;
     Outcome unreadable = run("--headless --level-file " + (dir / "missing.json").string());
     EXPECT_EQ(unreadable.code, 2);
     EXPECT_NE(unreadable.err.find("does not exist"), std::string::npos);
