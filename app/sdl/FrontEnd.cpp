@@ -25,6 +25,8 @@ constexpr const char* kNoDisplayHint =
 // would show an empty lot.
 void RunUntilLevelBuilt(driver::Session& s) {
     for (int i = 0; i < 120; ++i) {
+        // The first scene (consent, loading panel) is pictured as it stands.
+        if (s.engine().activeSceneIndex() != 1) return;
         if (scenes::LevelBuilt(s.engine())) return;
         s.Step();
     }
@@ -71,7 +73,7 @@ int RunScreenshotCommand(const driver::DriverOptions& o, std::ostream& err) {
     std::string error;
     auto session = driver::Session::Open(o, &error);
     if (!session) {
-        err << "truckload: the level is refused:\n" << error << "\n";
+        err << "truckload: " << error << "\n";
         return 2;
     }
     if (std::string e = PlayToPicture(*session, o); !e.empty()) {
@@ -95,7 +97,7 @@ int RunPlayCommand(const driver::DriverOptions& o, std::ostream& err) {
     // asks for another start); pictures and headless runs never read it.
     auto session = driver::Session::Open(o, &error, SystemLocalTime);
     if (!session) {
-        err << "truckload: the level is refused:\n" << error << "\n";
+        err << "truckload: " << error << "\n";
         return 2;
     }
     WindowOptions w;
