@@ -96,7 +96,8 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
         settings->stbtn = stbtn;
         settings->SettingPanelPopup = panel;
         stbtn->AddListener([settings] { settings->openpopuop(); });
-        eng::Button* close = CloseButton("SettingCloseBtn", board, {0.0f, -590.0f}, kWide, "Close", [settings] { settings->closepopup(); });
+        float closeAt = engine.developmentBuild ? -590.0f : -410.0f;
+        eng::Button* close = CloseButton("SettingCloseBtn", board, {0.0f, closeAt}, kWide, "Close", [settings] { settings->closepopup(); });
         settings->exitbtn = close;
         if (engine.developmentBuild) {
             // Developer shortcuts through the levels.
@@ -108,7 +109,7 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     } else {
         stbtn->AddListener([ui] { ui->Setting_Button(); });
         TextButton("QuitBtn", board, {0.0f, -230.0f}, kWide, "Quit", [ui] { ui->OpenExitQuestion(); });
-        CloseButton("SettingCloseBtn", board, {0.0f, -590.0f}, kWide, "Close", [ui, panel] { ui->GeneralPopUpClose(panel); });
+        CloseButton("SettingCloseBtn", board, {0.0f, -410.0f}, kWide, "Close", [ui, panel] { ui->GeneralPopUpClose(panel); });
     }
 
     // Rating: five stars, submit, cancel.

@@ -25,8 +25,10 @@ constexpr const char* kNoDisplayHint =
 // would show an empty lot.
 void RunUntilLevelBuilt(driver::Session& s) {
     for (int i = 0; i < 120; ++i) {
+        // Only a level scene that is about to build its level is waited for: the menu,
+        // the loading screens and a level held back by the lives gate are drawn as they are.
         LoadLevel* l = LoadLevel::instance;
-        if (l && (l->levelObject() || !l->buildError().empty())) return;
+        if (!l || (l->started() && !l->levelScheduled()) || l->levelObject() || !l->buildError().empty()) return;
         s.Step();
     }
 }
