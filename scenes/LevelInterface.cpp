@@ -175,7 +175,7 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
 void BuildLevelInterface(eng::Engine& engine) {
     eng::GameObject* canvas = UiCanvas(engine, "Canvas");
 
-    eng::Text* levelText = Label("LevelText", canvas, {0.5f, 1.0f}, {0.0f, -180.0f}, {600.0f, 120.0f}, "Level", 72.0f);
+    eng::Text* levelText = Label("LevelText", canvas, {0.5f, 1.0f}, {0.0f, -180.0f}, {600.0f, 120.0f}, "", 72.0f);
 
     // The coin counter: the stored balance beside a coin.
     eng::GameObject* coinBox = Make("CoinCounter", canvas);
