@@ -21,7 +21,7 @@
 #include "app/headless/Driver.h"
 #include "app/sdl/FrameRenderer.h"
 #include "app/sdl/TextCache.h"
-#include "app/sdl/WorldView.h"
+#include "scenes/WorldView.h"
 #include "engine/PrefStore.h"
 #include "flow/LevelTemplate.h"
 
@@ -79,10 +79,8 @@ void RenderFrame(benchmark::State& state, int w, int h) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
     TTF_Init();
-    app::FontFiles fonts;
-    std::string error;
     std::unique_ptr<app::TextCache> text;
-    if (app::FindFonts("", &fonts, &error)) text = std::make_unique<app::TextCache>(r, fonts);
+    if (auto found = app::FindFonts("")) text = std::make_unique<app::TextCache>(r, *found);
     {
         app::FrameRenderer frame(r, std::move(text));
         auto start = std::chrono::steady_clock::now();
@@ -112,7 +110,7 @@ void BM_ReadSceneOnly(benchmark::State& state) {
     }
     std::size_t cars = 0;
     for (auto _ : state) {
-        app::WorldView v = app::CaptureWorld(scene.session->engine());
+        scenes::WorldView v = scenes::CaptureWorld(scene.session->engine());
         cars = v.cars.size();
         benchmark::DoNotOptimize(v);
     }

@@ -128,11 +128,10 @@ void LoadLevel::LockButton(eng::Button* button, eng::GameObject* badge, eng::Gam
 void LoadLevel::LevelInvokedCall() {
     buildError_.clear();
     std::string path = TemplatePathFor(LevelPlayed);
-    std::string error;
-    auto asset = eng::Resources::LoadText(path, &error);
+    auto asset = eng::Resources::LoadText(path);
     if (!asset) {
         // A level that cannot be read is not built; the scene stays up without it.
-        buildError_ = "level " + path + " cannot be loaded: " + error;
+        buildError_ = "level " + path + " cannot be loaded: " + asset.error();
         eng::Debug::LogError(buildError_);
         return;
     }

@@ -43,12 +43,12 @@ eng::GameObject* Spinner(eng::GameObject* parent, glm::vec2 pos) {
 }  // namespace
 
 void ReadAddresses(std::string* privacy, std::string* store) {
-    std::string error;
-    auto asset = eng::Resources::LoadText("config", &error);
+    auto asset = eng::Resources::LoadText("config");
     if (!asset) {
-        eng::Debug::LogWarning("configuration cannot be read (" + error + "): the privacy and store pages cannot be opened");
+        eng::Debug::LogWarning("configuration cannot be read (" + asset.error() + "): the privacy and store pages cannot be opened");
         return;
     }
+    std::string error;
     std::optional<AdConfig> config = ParseAdConfig(asset->text, &error);
     if (!config) {
         eng::Debug::LogWarning("configuration refused (" + error + "): the privacy and store pages cannot be opened");

@@ -145,18 +145,18 @@ void Analytics::SetSessionTimeoutDuration(std::chrono::seconds timeout) {
     S().timeout = timeout;
 }
 
-bool Analytics::LogEvent(const std::string& name) {
+eng::Result<> Analytics::LogEvent(const std::string& name) {
     State& s = S();
     std::string file;
     AnalyticsEvent ev{name, Now()};
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.collection) return false;
+        if (!s.collection) return eng::Fail("collection is switched off");
         file = s.config.eventFile;
     }
     if (name.empty()) {
         eng::Debug::LogError("analytics: an event without a name was dropped");
-        return false;
+        return eng::Fail("an event without a name");
     }
     if (!file.empty()) {
         // The name is escaped as JSON text, so quotes or control characters in an id
@@ -167,12 +167,12 @@ bool Analytics::LogEvent(const std::string& name) {
         if (out) out << line;
         if (!out) {
             eng::Debug::LogError("analytics: cannot append event \"" + name + "\" to " + file);
-            return false;
+            return eng::Fail("cannot append to " + file);
         }
     }
     std::lock_guard<std::mutex> lock(s.mutex);
     s.events.push_back(std::move(ev));
-    return true;
+    return eng::Ok();
 }
 
 void Analytics::Flush() { S().JoinAll(); }

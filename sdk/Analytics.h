@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Result.h"
+
 namespace eng {
 class Engine;
 }
@@ -63,9 +65,9 @@ public:
     static void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onMainThread);
     static void SetAnalyticsCollectionEnabled(bool enabled);
     static void SetSessionTimeoutDuration(std::chrono::seconds timeout);
-    // Records one event. False when it was dropped (collection off, or the event file
-    // could not be written; the reason then goes to the debug log as an error).
-    [[nodiscard]] static bool LogEvent(const std::string& name);
+    // Records one event, or says why it was dropped (collection off; no name, or an event
+    // file that could not be written, which also go to the debug log as errors).
+    static eng::Result<> LogEvent(const std::string& name);
 
     // --- what tests and the driver read ---
     // Waits for the workers of every check in flight (their answers still come at step 11).

@@ -20,8 +20,8 @@ namespace {
 // A file named on the command line must be a readable regular file, now, before a run
 // depends on it. A device or FIFO would be read forever or wait forever.
 std::string CheckReadable(const std::string& what, const std::string& path) {
-    std::string why = eng::CheckTextFile(path);
-    return why.empty() ? why : what + " " + path + " " + why;
+    eng::Result<> readable = eng::CheckTextFile(path);
+    return readable ? std::string() : what + " " + path + " " + readable.error();
 }
 
 }  // namespace

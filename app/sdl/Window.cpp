@@ -73,10 +73,9 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
         std::fprintf(stderr, "truckload: cannot open the game window: %s. Use --headless --level N to play by script, or --screenshot FILE.png --level N to draw a level without a display.\n", SDL_GetError());
         return 1;
     }
-    FontFiles fonts;
-    std::string fontError;
-    if (!FindFonts(o.fontDir, &fonts, &fontError)) {
-        std::fprintf(stderr, "truckload: %s\n", fontError.c_str());
+    eng::Result<FontFiles> found = FindFonts(o.fontDir);
+    if (!found) {
+        std::fprintf(stderr, "truckload: %s\n", found.error().c_str());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
@@ -112,7 +111,7 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
 
     std::unique_ptr<MixerOut> mixer = MixerOut::Open();
     std::unique_ptr<SoundBridge> sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
-    auto frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, fonts));
+    auto frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
 
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();

@@ -1,4 +1,4 @@
-#include "app/headless/Snapshot.h"
+#include "scenes/GameView.h"
 
 #include <cstdlib>
 
@@ -16,7 +16,7 @@
 #include "gameplay/VipTruckScript.h"
 #include "sdk/Analytics.h"
 
-namespace driver {
+namespace scenes {
 
 using nlohmann::json;
 
@@ -193,4 +193,4 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     return j;
 }
 
-}  // namespace driver
+}  // namespace scenes
