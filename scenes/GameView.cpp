@@ -105,6 +105,13 @@ bool LevelBuilt(eng::Engine& e) {
     return l && (l->levelObject() || !l->buildError().empty());
 }
 
+bool LevelPending(eng::Engine& e) {
+    eng::EngineScope scope(e);
+    LoadLevel* l = LoadLevel::instance;
+    if (!l || LevelBuilt(e)) return false;
+    return !l->started() || l->levelScheduled();
+}
+
 std::vector<std::string> PanelsShown(eng::Engine& e) {
     std::vector<std::string> out;
     for (eng::GameObject* g : e.AllObjects())

@@ -64,6 +64,10 @@ private:
 
 // The level object has been built, or has failed to build.
 bool LevelBuilt(eng::Engine& e);
+// A level scene is about to build its level (it has not started yet, or its level is
+// scheduled and not built): false in the menu, the loading screens, and a level scene
+// the lives gate held back.
+bool LevelPending(eng::Engine& e);
 
 // ---- panels ----
 

@@ -25,9 +25,9 @@ constexpr const char* kNoDisplayHint =
 // would show an empty lot.
 void RunUntilLevelBuilt(driver::Session& s) {
     for (int i = 0; i < 120; ++i) {
-        // The first scene (consent, loading panel) is pictured as it stands.
-        if (s.engine().activeSceneIndex() != 1) return;
-        if (scenes::LevelBuilt(s.engine())) return;
+        // Only a level scene about to build its level is waited for: the first scene, the
+        // menu, the loading screens and a level the lives gate held back are drawn as they are.
+        if (!scenes::LevelPending(s.engine())) return;
         s.Step();
     }
 }
