@@ -151,7 +151,7 @@ TEST_F(LevelAtRest, TheLargestLevelLeftAloneDrawsNoNewFrame) {
 }
 
 TEST_F(LevelAtRest, ATappedCarIsDrawnAllTheWayAndThenTheWindowGoesQuiet) {
-    ASSERT_NO_FATAL_FAILURE(Open(1));
+    ASSERT_NO_FATAL_FAILURE(Open(2));  // level 1 teaches with a moving hand
     session->Run(3.0);
     frame->Render(session->engine(), kW, kH);
     EXPECT_EQ(Passes(60), 0);
@@ -167,7 +167,7 @@ TEST_F(LevelAtRest, ATappedCarIsDrawnAllTheWayAndThenTheWindowGoesQuiet) {
 }
 
 TEST_F(LevelAtRest, AWindowResizedOrUncoveredIsDrawnAgainAtOnce) {
-    ASSERT_NO_FATAL_FAILURE(Open(1));
+    ASSERT_NO_FATAL_FAILURE(Open(2));  // level 1 teaches with a moving hand
     session->Run(3.0);
     frame->Render(session->engine(), kW, kH);
     EXPECT_EQ(Passes(10), 0);
