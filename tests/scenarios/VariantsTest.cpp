@@ -247,6 +247,19 @@ TEST(Booth, ReleasesOneCarAtATimeWhileItsExitIsClear) {
     EXPECT_EQ(s["booths"][0]["counter"], "0");
 }
 
+TEST(Booth, AnEmptyBoothShowsZeroAndReleasesNothing) {
+    json lot = BoothLot();
+    lot["booths"][0]["cars"] = json::array();
+    lot["cars"].push_back(Car("Red_2", "Red", 6.5f, -10.0f));
+    lot["cars"].push_back(Car("Red_3", "Red", 7.5f, -10.0f));
+    Game g(lot);
+    json s = g.Play("settle 5\n");
+    EXPECT_EQ(s["booths"][0]["counter"], "0");
+    EXPECT_EQ(s["booths"][0]["TotalCarSpawned"], 0);
+    EXPECT_EQ(s["booths"][0]["CheckRayCastNull"], true);
+    EXPECT_EQ(s["AllCars"].size(), 6u);
+}
+
 TEST(Booth, HoldsItsCarsWhileAnythingStandsInItsRay) {
     Game g(BoothLot(3.5f, true));
     json s = g.Play("settle 5\nwait 2\n");
