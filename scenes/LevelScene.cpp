@@ -17,6 +17,7 @@
 #include "flow/LoadLevel.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/SoftlockWatch.h"
 #include "gameplay/RandomWrongParti.h"
 #include "gameplay/TruckController.h"
 #include "gameplay/TutorialController.h"
@@ -109,6 +110,9 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
         queue->ExtraTilesBtn = b->GetComponent<eng::Button>();
         if (eng::GameObject* badge = b->FindChild("AbilityHeliTiles/Count")) queue->AbilityAvailableTiles = badge->GetComponent<eng::Text>();
     }
+
+    // Ends a level where no tap can move anything any more.
+    queueObj->AddComponent<SoftlockWatch>();
 
     auto* controller = Make("TruckController", root)->AddComponent<TruckController>();
     controller->AllTrucks = trucks;
