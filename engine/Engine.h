@@ -131,10 +131,12 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // The engine the static facades talk to: the most recently constructed live one.
+    // Valid only while one lives (a contract); CurrentOrNull asks.
     static Engine& Current();
     static Engine* CurrentOrNull();
 
     // --- the frame ---
+    // One frame of `dt` seconds (finite, 0 or more: anything else stops the program).
     void Step(double dt);
     const TimeState& time() const { return time_; }
     // Finite; a negative scale reads as 0 (paused).
@@ -213,6 +215,8 @@ public:
     int RandomRange(int minInclusive, int maxExclusive);
     float RandomRange(float minInclusive, float maxInclusive);
     const std::string& contentDir() const { return contentDir_; }
+    // The seed of the run; services with random outcomes of their own derive theirs from it.
+    std::uint32_t seed() const { return seed_; }
 
     // Work finished on another thread is posted here and runs on the main thread at step 11.
     void Post(std::function<void()> fn);
@@ -337,6 +341,7 @@ private:
     std::unique_ptr<PrefStore> prefs_;
     LogSink log_;
     std::mt19937 rng_;
+    std::uint32_t seed_ = 1;
     std::string contentDir_;
     LocalClock hostClock_;
     LocalSeconds clockStart_ = 0;

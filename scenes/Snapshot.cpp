@@ -8,13 +8,19 @@
 #include "flow/CurrentLevelManager.h"
 #include "flow/LevelTemplate.h"
 #include "flow/LoadLevel.h"
+#include "engine/Ui.h"
+#include "gameplay/CarSpawner.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/QueueSpotChecker.h"
 #include "gameplay/TruckController.h"
+#include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
+#include "sdk/AdNetwork.h"
 #include "sdk/Analytics.h"
+#include "ads/AdMediation.h"
+#include "ads/VarnelSDK.h"
 
 namespace scenes {
 
@@ -72,6 +78,23 @@ json CarList(const std::vector<eng::Ref<eng::GameObject>>& list) {
     json a = json::array();
     for (const auto& r : list) a.push_back(NameOf(r));
     return a;
+}
+
+// What the ad layer holds and shows: enough for a script to wait for an ad and close it.
+json AdsJson() {
+    json ads;
+    VarnelSDK* facade = VarnelSDK::Registered();
+    AdMediation* m = facade ? facade->adMediation() : nullptr;
+    ads["interstitialLoaded"] = m ? json(m->IsIntersitialLoadedAdmob) : json(nullptr);
+    ads["rewardedLoaded"] = m ? json(m->IsRewardAdLoadedAdmob) : json(nullptr);
+    ads["requests"] = sdk::AdNetwork::Requests().size();
+    if (sdk::FullScreenAd* open = sdk::AdNetwork::OpenAd())
+        ads["open"] = {{"format", sdk::AdFormatName(open->format())},
+                       {"closeAllowed", open->closeAllowed()},
+                       {"rewardEarned", open->rewardEarned()}};
+    else
+        ads["open"] = nullptr;
+    return ads;
 }
 
 }  // namespace
@@ -154,21 +177,51 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     }
 
     json cars = json::array();
-    for (Unit* u : e.FindObjectsOfType<Unit>()) {
+    // Cars whose tap is switched off (held back by the tutorial, or still coming out of a
+    // booth) are in the lot all the same.
+    for (Unit* u : e.FindObjectsOfType<Unit>(true)) {
+        if (!u->gameObject()->activeInHierarchy()) continue;
         glm::vec3 p = u->transform().position();
-        cars.push_back({{"name", u->name()},
-                        {"color", level::ColorName(static_cast<int>(u->carColor))},
-                        {"Ismoved", u->Ismoved},
-                        {"isMatched", u->isMatched},
-                        {"Debuging", u->Debuging},
-                        {"position", {p.x, p.y, p.z}}});
+        json car = {{"name", u->name()},
+                    {"color", level::ColorName(static_cast<int>(u->carColor))},
+                    {"Ismoved", u->Ismoved},
+                    {"isMatched", u->isMatched},
+                    {"Debuging", u->Debuging},
+                    {"position", {p.x, p.y, p.z}}};
+        // Only where they say something: most cars show their colour and take taps.
+        if (u->isRandomCar) car["mystery"] = true;
+        if (!u->enabled()) car["tappable"] = false;
+        cars.push_back(std::move(car));
     }
     j["cars"] = cars;
+
+    // Levels with booths or the tutorial hand report them; others have no such fields.
+    std::vector<CarSpawner*> spawners = e.FindObjectsOfType<CarSpawner>(true);
+    if (!spawners.empty()) {
+        json booths = json::array();
+        for (const CarSpawner* b : spawners)
+            booths.push_back({{"name", b->name()},
+                              {"TotalCar", b->TotalCar},
+                              {"TotalCarSpawned", b->TotalCarSpawned},
+                              {"ScoreVisual", b->ScoreVisual},
+                              {"counter", b->TotalCarLeft ? json(b->TotalCarLeft->text) : json(nullptr)},
+                              {"CheckRayCastNull", b->CheckRayCastNull}});
+        j["booths"] = booths;
+    }
+    if (TutorialController* t = TutorialController::instance) {
+        json hand = nullptr;
+        if (eng::GameObject* h = t->HandIndicator) {
+            glm::vec3 p = h->transform.position();
+            hand = {{"shown", h->activeInHierarchy()}, {"position", {p.x, p.y, p.z}}};
+        }
+        j["hand"] = hand;
+    }
 
     json panels = json::array();
     for (eng::GameObject* g : e.AllObjects())
         if (g->CompareTag("Panel") && g->activeInHierarchy()) panels.push_back(g->name);
     j["panels"] = panels;
+    j["ads"] = AdsJson();
 
     std::uint64_t logMissed = 0, eventsMissed = 0, soundsMissed = 0;
     json log = json::array();

@@ -159,6 +159,7 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
                 case SDLK_m: e.QueueKey('m'); break;
                 case SDLK_b: e.QueueKey('b'); break;
                 case SDLK_u: e.QueueKey('u'); break;
+                case SDLK_a: e.QueueKey('a'); break;  // the ad test panel
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
                     // The game's back: it closes the popup on top, or asks whether to quit.

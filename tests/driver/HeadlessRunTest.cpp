@@ -263,6 +263,10 @@ TEST(HeadlessRun, BinaryExitCodes) {
     Outcome zero = run("--headless --level 0");
     EXPECT_EQ(zero.code, 2);
     EXPECT_NE(zero.err.find("--level 0 is out of range"), std::string::npos) << zero.err;
+    Outcome badClock = run("--headless --level 1 --clock 2025-13-01T00:00:00");
+    EXPECT_EQ(badClock.code, 2);
+    EXPECT_NE(badClock.err.find("--clock must be a local date and time YYYY-MM-DDTHH:MM:SS"), std::string::npos)
+        << badClock.err;
     Outcome unreadable = run("--headless --level-file " + (dir / "missing.json").string());
     EXPECT_EQ(unreadable.code, 2);
     EXPECT_NE(unreadable.err.find("does not exist"), std::string::npos);
@@ -292,9 +296,9 @@ TEST(HeadlessRun, SameRunSameReportAndSameAnalyticsFile) {
     run(dir / "base", "--level 1 --script " + (dir / "first.txt").string());
     for (const char* copy : {"a", "b", "later"}) fs::copy(dir / "base", dir / copy, fs::copy_options::recursive);
 
-    // the level won a few seconds in: an event at the start and one at the win
+    // the level won about half a minute in
     std::string play = "settle 5\n";
-    for (const char* car : {"Car_01", "Car_05", "Car_09", "Car_07", "Car_02", "Car_06", "Car_04", "Car_08", "Car_03"})
+    for (const char* car : {"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06", "Car_07", "Car_08", "Car_09"})
         play += std::string("tap ") + car + "\nsettle\n";
     WriteFile(dir / "play.txt", play + "dump\nwait 1\ndump\n");
     const std::string args = "--level 1 --seed 3 --script " + (dir / "play.txt").string();
@@ -312,7 +316,8 @@ TEST(HeadlessRun, SameRunSameReportAndSameAnalyticsFile) {
     const auto before = JsonLines(ReadFile(dir / "base" / "analytics.jsonl"));
     const auto now = JsonLines(events);
     const auto later = JsonLines(ReadFile(dir / "later" / "analytics.jsonl"));
-    ASSERT_EQ(now.size(), before.size() + 2) << events;
+    // the start, the three ad-unit identifier events 14 to 16 s in, and the win
+    ASSERT_EQ(now.size(), before.size() + 5) << events;
     ASSERT_EQ(later.size(), now.size());
     const eng::LocalSeconds start = *eng::ParseLocalDateTime("2026-12-24T08:00:00");
     for (std::size_t i = 0; i < now.size(); ++i) {

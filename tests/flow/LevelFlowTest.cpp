@@ -294,7 +294,7 @@ TEST(LevelFlow, WithTheLivesGateAndNoLifeLeftTheLivesOverPopupIsShownInstead) {
     EXPECT_FALSE(g.Button("HelicopterBtn")->interactable);
     EXPECT_TRUE(Has(s["analytics"], "GP_LevelStart_0"));
     EXPECT_TRUE(Has(s["sounds"], 5));
-    EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "Level") << "no label is set";
+    EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "") << "no label is set";
     // The refill runs while the popup waits, and the offer of a life answers with the notice.
     EXPECT_TRUE(LifeTimer::instance->counting());
     s = g.Play("tap LifeAdBtn\n");
@@ -304,6 +304,20 @@ TEST(LevelFlow, WithTheLivesGateAndNoLifeLeftTheLivesOverPopupIsShownInstead) {
     EXPECT_TRUE(logged);
     g.Play("wait 1.1\n");
     EXPECT_FALSE(g.Shown("NoRewardedAdPopUp")) << "the notice goes after 1 s of real time";
+}
+
+TEST(LevelFlow, AWatchedAdForALifeGrantsItAndStartsTheLevel) {
+    Game g(0, [](eng::PrefStore& p) {
+        p.SetString(Key(PrefKeys::UnlimitedHeart), "locked");
+        p.SetInt(Key(PrefKeys::TotalHeart), 0);
+    });
+    // Once the rewarded ad has loaded, the offer shows it; its reward is the life.
+    json s = g.Play("wait 10\ntap LifeAdBtn\nwait 40\nsettle 5\n");
+    EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalHeart)), 1);
+    ASSERT_TRUE(LoadLevel::instance);
+    EXPECT_TRUE(LoadLevel::instance->levelObject()) << "the level is played with the new life";
+    EXPECT_FALSE(g.Shown("LivesOver"));
+    EXPECT_EQ(LifeTimer::instance->Heart, 1);
 }
 
 TEST(LevelFlow, TheLoadingOverlayFillsInTwoSecondsAlsoWhenSwitchedOnOverAPause) {
