@@ -28,6 +28,15 @@ struct Due {
 class AdNetworkPump;
 
 struct State {
+    // Read by the pump every frame, so kept together at the front: an idle frame touches
+    // one cache line of the network and no more.
+    std::vector<std::function<void()>> executor;
+    std::vector<Due> due;
+    std::shared_ptr<FullScreenAd> open;
+    std::int64_t executorUpdates = 0;
+    bool overlayShown = false;  // what the last sync left on screen
+    bool bannersDirty = false;  // a view was made, loaded, shown, hidden or destroyed
+
     AdNetworkConfig config;
     bool configured = false;
     std::mt19937 rng;
@@ -35,9 +44,6 @@ struct State {
     bool mainThreadEvents = false;
     RequestConfiguration requestConfig;
     std::vector<AdRequestRecord> requests;
-    std::vector<std::function<void()>> executor;
-    std::int64_t executorUpdates = 0;
-    std::vector<Due> due;
     std::uint64_t dueSeq = 0;
     bool initialized = false;
     bool initializing = false;
@@ -45,13 +51,14 @@ struct State {
     std::vector<std::function<void(const InitializationStatus&)>> initWaiters;
     std::vector<BannerView*> banners;
     std::uint64_t bannerIds = 0;
-    std::shared_ptr<FullScreenAd> open;
     bool openAnnounced = false;
     bool inspector = false;
     std::function<void(const AdError*)> inspectorDone;
     int responseIds = 0;
 
     eng::Ref<eng::GameObject> root;
+    bool uiBuilt = false;
+    bool bannersShown = false;
     eng::Ref<eng::GameObject> banner, mrec, overlay, inspectorPanel;
     eng::Text* bannerText = nullptr;
     eng::Text* mrecText = nullptr;
@@ -128,6 +135,7 @@ eng::Button* Button(const std::string& name, eng::GameObject* parent, glm::vec2 
 class AdNetworkPump : public eng::Component {
 public:
     void Update() override;
+    State* state = nullptr;  // this engine's network, which outlives the pump
 };
 
 void BuildUi(eng::GameObject* root) {
@@ -197,9 +205,19 @@ void EnsurePump() {
     eng::Engine& e = eng::Engine::Current();
     eng::GameObject* root = e.CreateObject("AdNetwork");
     e.DontDestroyOnLoad(root);
-    root->AddComponent<AdNetworkPump>();
-    BuildUi(root);
+    root->AddComponent<AdNetworkPump>()->state = &s;
     s.root = root;
+    s.uiBuilt = false;
+}
+
+// The drawn parts come with the first ad that needs them: until then a frame pays for
+// nothing but the pump.
+void EnsureUi() {
+    EnsurePump();
+    State& s = S();
+    if (s.uiBuilt) return;
+    s.uiBuilt = true;
+    BuildUi(s.root.get());
 }
 
 void Schedule(double delay, std::function<void()> fn) {
@@ -240,12 +258,14 @@ void SyncBanners() {
     const BannerView* mrec = nullptr;
     for (const BannerView* v : s.banners) {
         if (!v->visible()) continue;
+        EnsureUi();
         bool isMrec = v->GetAdSize() == AdSize::MediumRectangle();
         if (isMrec && !mrec) mrec = v;
         if (!isMrec && !banner) banner = v;
     }
     place(s.banner.get(), s.bannerText, banner);
     place(s.mrec.get(), s.mrecText, mrec);
+    s.bannersShown = banner || mrec;
 }
 
 const char* FormatTitle(AdFormat f) {
@@ -264,13 +284,16 @@ double RewardTime(const AdFormatConfig& c) { return c.rewardAt > 0 ? c.rewardAt 
 
 void SyncOverlay() {
     State& s = S();
+    if (s.open) EnsureUi();
     eng::GameObject* ov = s.overlay.get();
     if (!ov) return;
     FullScreenAd* ad = s.open.get();
     if (!ad) {
         if (ov->activeSelf()) ov->SetActive(false);
+        s.overlayShown = false;
         return;
     }
+    s.overlayShown = true;
     const AdFormatConfig& c = s.config.of(ad->format());
     std::string title = std::string(IsTestUnit(ad->GetResponseInfo().adUnitId) || TestDevice() ? "Test Ad\n" : "") +
                         FormatTitle(ad->format());
@@ -314,17 +337,15 @@ AdFormat FormatOfBanner(const AdSize& size) { return size == AdSize::MediumRecta
 // ---------------------------------------------------------------- shared pieces
 
 struct AdNetwork::Internal {
-    static void Pump() {
-        State& s = S();
+    static void Pump(State& s) {
         // 1. the executor: only what was queued before this update
+        ++s.executorUpdates;
+        if (s.executor.empty() && s.due.empty() && !s.open && !s.overlayShown && !s.bannersDirty) return;
         if (!s.executor.empty()) {
             std::vector<std::function<void()>> now;
             now.swap(s.executor);
             for (auto& fn : now)
                 if (fn) fn();
-            ++s.executorUpdates;
-        } else {
-            ++s.executorUpdates;
         }
         // 2. answers that are due, by due time and then in the order they were made
         if (!s.due.empty()) {
@@ -353,9 +374,11 @@ struct AdNetwork::Internal {
             }
             if (c.autoCloseAfter > 0 && ad->elapsed_ + 1e-7 >= c.autoCloseAfter && s.open == ad) AdNetwork::CloseOpenAd();
         }
-        if (s.open || (s.overlay.get() && s.overlay.get()->activeSelf())) SyncOverlay();
-        if (!s.banners.empty() || (s.banner.get() && s.banner.get()->activeSelf()) || (s.mrec.get() && s.mrec.get()->activeSelf()))
+        if (s.open || s.overlayShown) SyncOverlay();
+        if (s.bannersDirty) {
+            s.bannersDirty = false;
             SyncBanners();
+        }
     }
 
     // Starts a load: records it, draws its outcome now, answers `latency` later.
@@ -464,6 +487,7 @@ struct AdNetwork::Internal {
                 return;
             }
             view->loaded_ = true;
+            S().bannersDirty = true;
             view->OnBannerAdLoaded.Raise();
             Impression(id);
         });
@@ -487,7 +511,7 @@ struct AdNetwork::Internal {
 };
 
 namespace {
-void AdNetworkPump::Update() { AdNetwork::Internal::Pump(); }
+void AdNetworkPump::Update() { AdNetwork::Internal::Pump(state ? *state : S()); }
 }  // namespace
 
 // ---------------------------------------------------------------- values
@@ -719,6 +743,7 @@ void AdNetwork::OpenAdInspector(std::function<void(const AdError*)> onClosed) {
         });
         return;
     }
+    EnsureUi();
     s.inspector = true;
     s.inspectorDone = std::move(onClosed);
     s.inspectorText->text = InspectorText();
@@ -793,9 +818,13 @@ BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     State& s = S();
     id_ = ++s.bannerIds;
     s.banners.push_back(this);
+    s.bannersDirty = true;
 }
 
-BannerView::~BannerView() { std::erase(S().banners, this); }
+BannerView::~BannerView() {
+    std::erase(S().banners, this);
+    S().bannersDirty = true;
+}
 
 void BannerView::LoadAd(const AdRequest& request) {
     if (destroyed_) return;
@@ -805,14 +834,19 @@ void BannerView::LoadAd(const AdRequest& request) {
 void BannerView::Show() {
     if (destroyed_) return;
     visible_ = true;
+    S().bannersDirty = true;
     if (loaded_) AdNetwork::Internal::Impression(id_);
 }
 
-void BannerView::Hide() { visible_ = false; }
+void BannerView::Hide() {
+    visible_ = false;
+    S().bannersDirty = true;
+}
 
 void BannerView::Destroy() {
     destroyed_ = true;
     visible_ = false;
+    S().bannersDirty = true;
 }
 
 // ---------------------------------------------------------------- full-screen ads
