@@ -179,7 +179,13 @@ void BuildUi(eng::GameObject* root) {
     reward->bold = true;
     s.rewardLabel = reward->gameObject();
     reward->gameObject()->SetActive(false);
+    // The back key presses the topmost button tagged "CloseButton": the ad's own once it
+    // may be closed, and until then one that does nothing, as a phone's ad swallows back.
+    eng::GameObject* blocker = Ui("AdBackBlocker", ov, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    blocker->tag = "CloseButton";
+    blocker->AddComponent<eng::Button>()->AddListener([] {});
     eng::Button* close = Button("AdCloseButton", ov, {1.0f, 1.0f}, {-100, -110}, {140, 140}, "X", [] { AdNetwork::CloseOpenAd(); });
+    close->gameObject()->tag = "CloseButton";
     s.closeButton = close->gameObject();
     close->gameObject()->SetActive(false);
     ov->SetActive(false);
@@ -194,7 +200,8 @@ void BuildUi(eng::GameObject* root) {
     s.inspectorText = Label("AdInspectorText", insp, {0.5f, 0.5f}, {0, 0}, {1000, 1800}, 34.0f, "");
     s.inspectorText->color = eng::Color{0.1f, 0.1f, 0.1f, 1.0f};
     s.inspectorText->alignment = eng::TextAlign::Left;
-    Button("AdInspectorClose", insp, {0.5f, 0.0f}, {0, 160}, {400, 140}, "Close", [] { AdNetwork::CloseInspector(); });
+    Button("AdInspectorClose", insp, {0.5f, 0.0f}, {0, 160}, {400, 140}, "Close", [] { AdNetwork::CloseInspector(); })
+        ->gameObject()->tag = "CloseButton";
     insp->SetActive(false);
     s.inspectorPanel = insp;
 }
