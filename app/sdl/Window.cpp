@@ -126,6 +126,9 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
     std::unique_ptr<MixerOut> mixer = MixerOut::Open();
     std::unique_ptr<SoundBridge> sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
     auto frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
+    // A software renderer draws into the window's own surface, which keeps the last frame:
+    // only what changed is drawn again. A GPU's back buffer is not kept across a present.
+    frame->setKeepsPixels(std::string(info.name ? info.name : "") == "software");
 
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 origin = SDL_GetPerformanceCounter();
