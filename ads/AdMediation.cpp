@@ -107,6 +107,12 @@ void AdMediation::Init() {
     IsIntersitialLoadedAdmob = false;
     IsRewardAdLoadedAdmob = false;
     IsLoadedMrecAdmob = false;
+    // The marks go, so the guards go with them: else a second set-up (the first scene
+    // loaded again, the test panel) leaves a kind "requested" with nothing loading, and
+    // the start-up loads that follow it are turned away for the rest of the run.
+    isIntersitialRequested = false;
+    isRewardedAdRequested = false;
+    isRequestedMrecAdmob = false;
 }
 
 void AdMediation::SetConsetsForAllAdapters() {
