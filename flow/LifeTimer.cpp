@@ -71,6 +71,8 @@ void LifeTimer::StartTimer() {
         if (!quit) {
             eng::Debug::LogWarning("lives: the stored time of leaving \"" + d +
                                    "\" is not a date and time; nothing is credited for the time away");
+            if (UiControl::instance)
+                UiControl::instance->ShowSaveNotice("The time you left could not be read: no lives were refilled for it");
         } else {
             std::int64_t now = eng::Application::LocalNow();
             if (now > *quit) {
