@@ -65,6 +65,8 @@ void LifeTimer::StartTimer() {
     std::string d = PlayerPrefs::GetString(Key(PrefKeys::dateQuit), "");
     Heart = PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), PrefKeys::kDefaultHearts);
     PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
+    // Fewer than none is a save this game did not write: none.
+    if (Heart < 0) Heart = 0;
 
     if (Heart <= kFullHearts - 1 && !d.empty()) {
         std::optional<std::int64_t> quit = datetext::Parse(d);

@@ -54,7 +54,7 @@ void LoadLevel::Start() {
     const bool livesGate = PlayerPrefs::GetString(Key(PrefKeys::UnlimitedHeart)) == PrefKeys::kLocked;
     LifeTimer* lives = LifeTimer::instance;
 
-    if (livesGate && lives && lives->Heart == 0) {
+    if (livesGate && lives && lives->Heart <= 0) {
         // No life left: the lives-over popup instead of a level.
         CheckForPopUp = true;
         eng::Time::setTimeScale(1.0f);
