@@ -126,6 +126,9 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
     std::unique_ptr<MixerOut> mixer = MixerOut::Open();
     std::unique_ptr<SoundBridge> sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
     auto frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
+    // A software renderer draws into the window's own surface, which keeps the last frame:
+    // only what changed is drawn again. A GPU's back buffer is not kept across a present.
+    frame->setKeepsPixels(std::string(info.name ? info.name : "") == "software");
 
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 origin = SDL_GetPerformanceCounter();
@@ -146,6 +149,7 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
         // Mouse and window events come in screen points; drawing is in drawable pixels.
         glm::vec2 toPixels(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f,
                            wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f);
+        if (o.beforeEvents && !o.beforeEvents(e)) break;
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             glm::vec2 canvas;
