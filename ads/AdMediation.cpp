@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
+#include "sdk/Consent.h"
 
 using sdk::AdFormat;
 
@@ -14,12 +15,35 @@ std::string StoredNpaChoice() {
     const std::string key(PrefKeys::npa);
     int answer = eng::PlayerPrefs::GetInt(key, PrefKeys::kDefaultNpa);
     if (answer == 0 || answer == 1) return std::to_string(answer);
-    // Only the text was stored (or nothing): the text, else personalised as before.
-    std::string text = eng::PlayerPrefs::GetString(key, "0");
-    return text == "1" ? "1" : "0";
+    // Only the text was stored: the text.
+    if (eng::PlayerPrefs::HasKey(key)) return eng::PlayerPrefs::GetString(key, "0") == "1" ? "1" : "0";
+    // The own popup was never asked: a "no" given in the consent service's form counts.
+    if (sdk::ConsentInformation::GetConsentStatus() == sdk::ConsentStatus::Obtained && !sdk::ConsentService::personalisedAllowed())
+        return "1";
+    return "0";
 }
 
 namespace {
+
+// Every handler the layer attaches to an ad comes off together.
+void DetachAll(sdk::FullScreenAd& ad) {
+    ad.OnAdPaid.Clear();
+    ad.OnAdClicked.Clear();
+    ad.OnAdImpressionRecorded.Clear();
+    ad.OnAdFullScreenContentOpened.Clear();
+    ad.OnAdFullScreenContentClosed.Clear();
+    ad.OnAdFullScreenContentFailed.Clear();
+}
+
+void DetachAll(sdk::BannerView& v) {
+    v.OnBannerAdLoaded.Clear();
+    v.OnBannerAdLoadFailed.Clear();
+    v.OnAdPaid.Clear();
+    v.OnAdClicked.Clear();
+    v.OnAdImpressionRecorded.Clear();
+    v.OnAdFullScreenContentOpened.Clear();
+    v.OnAdFullScreenContentClosed.Clear();
+}
 
 bool OfflineNow() { return eng::Application::internetReachability() == eng::Reachability::NotReachable; }
 
@@ -87,6 +111,12 @@ void AdMediation::Init() {
     IsIntersitialLoadedAdmob = false;
     IsRewardAdLoadedAdmob = false;
     IsLoadedMrecAdmob = false;
+    // The marks go, so the guards go with them: else a second set-up (the first scene
+    // loaded again, the test panel) leaves a kind "requested" with nothing loading, and
+    // the start-up loads that follow it are turned away for the rest of the run.
+    isIntersitialRequested = false;
+    isRewardedAdRequested = false;
+    isRequestedMrecAdmob = false;
 }
 
 void AdMediation::SetConsetsForAllAdapters() {
@@ -208,15 +238,7 @@ void AdMediation::AttachBannerHandlers() {
 }
 
 void AdMediation::UnregisterBannerAds() {
-    if (!bannerView) return;
-    sdk::BannerView& v = *bannerView;
-    v.OnBannerAdLoaded.Clear();
-    v.OnBannerAdLoadFailed.Clear();
-    v.OnAdPaid.Clear();
-    v.OnAdClicked.Clear();
-    v.OnAdImpressionRecorded.Clear();
-    v.OnAdFullScreenContentOpened.Clear();
-    v.OnAdFullScreenContentClosed.Clear();
+    if (bannerView) DetachAll(*bannerView);
 }
 
 void AdMediation::ShowBannerAdAdmob() {
@@ -297,15 +319,7 @@ void AdMediation::AttachMrecHandlers() {
 }
 
 void AdMediation::UnRegisterMrecAd() {
-    if (!mrecViewAdmob) return;
-    sdk::BannerView& v = *mrecViewAdmob;
-    v.OnBannerAdLoaded.Clear();
-    v.OnBannerAdLoadFailed.Clear();
-    v.OnAdPaid.Clear();
-    v.OnAdClicked.Clear();
-    v.OnAdImpressionRecorded.Clear();
-    v.OnAdFullScreenContentOpened.Clear();
-    v.OnAdFullScreenContentClosed.Clear();
+    if (mrecViewAdmob) DetachAll(*mrecViewAdmob);
 }
 
 void AdMediation::ShowMrecAdAdmob() {
@@ -402,14 +416,7 @@ void AdMediation::AttachInterstitialHandlers() {
 }
 
 void AdMediation::DetachInterstitialHandlers() {
-    if (!interstitialAd) return;
-    sdk::InterstitialAd& ad = *interstitialAd;
-    ad.OnAdPaid.Clear();
-    ad.OnAdClicked.Clear();
-    ad.OnAdImpressionRecorded.Clear();
-    ad.OnAdFullScreenContentOpened.Clear();
-    ad.OnAdFullScreenContentClosed.Clear();
-    ad.OnAdFullScreenContentFailed.Clear();
+    if (interstitialAd) DetachAll(*interstitialAd);
 }
 
 void AdMediation::ShowInterstitialAdmob() {
@@ -497,15 +504,7 @@ void AdMediation::AttachRewardedHandlers() {
 }
 
 void AdMediation::DetachRewardedHandlers() {
-    if (rewardedAd) {
-        sdk::RewardedAd& ad = *rewardedAd;
-        ad.OnAdPaid.Clear();
-        ad.OnAdClicked.Clear();
-        ad.OnAdImpressionRecorded.Clear();
-        ad.OnAdFullScreenContentOpened.Clear();
-        ad.OnAdFullScreenContentClosed.Clear();
-        ad.OnAdFullScreenContentFailed.Clear();
-    }
+    if (rewardedAd) DetachAll(*rewardedAd);
     // Whoever lets go of a rewarded ad asks for the next one.
     RequestRewardedAdAdmob();
 }
@@ -645,14 +644,7 @@ void AdMediation::AttachAppOpenHandlers() {
 }
 
 void AdMediation::DetachAppOpenHandlers() {
-    if (!appOpenAd) return;
-    sdk::AppOpenAd& ad = *appOpenAd;
-    ad.OnAdClicked.Clear();
-    ad.OnAdFullScreenContentClosed.Clear();
-    ad.OnAdFullScreenContentFailed.Clear();
-    ad.OnAdFullScreenContentOpened.Clear();
-    ad.OnAdImpressionRecorded.Clear();
-    ad.OnAdPaid.Clear();
+    if (appOpenAd) DetachAll(*appOpenAd);
 }
 
 void AdMediation::DropAppOpen() {
