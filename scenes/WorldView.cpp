@@ -118,7 +118,10 @@ WorldView CaptureWorld(eng::Engine& e) {
                 v.slots[i] = Shown(ObjectOf(t->AllSmallCars[i]));
             for (std::size_t i = 0; i < 3 && i < std::size(t->VipSmallCars); ++i)
                 v.vipSlots[i] = Shown(ObjectOf(t->VipSmallCars[i]));
-            v.vipTruck = g->GetComponent<VipTruckScript>() != nullptr;
+            if (auto* vip = g->GetComponent<VipTruckScript>()) {
+                v.vipTruck = true;
+                v.vipPlacesFree = std::max(0, vip->TotalVipCar - vip->VipCarReceived);
+            }
             w.trucks.push_back(v);
             claimed.insert(g);
             continue;
@@ -146,6 +149,7 @@ WorldView CaptureWorld(eng::Engine& e) {
         if (auto* heli = g->GetComponent<ChopperScript>()) {
             HeliView h;
             static_cast<Footprint&>(h) = FootprintOf(*g, {1.6f, 0.8f});
+            h.flying = heli->AnimationWorking;
             for (eng::GameObject* model : heli->All_Cars) {
                 if (!Shown(model)) continue;
                 // The model's name ends in its colour's name.

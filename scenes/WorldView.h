@@ -40,6 +40,7 @@ struct TruckView : Footprint {
     bool vipTruck = false;
     std::array<bool, 3> slots{};     // ordinary small cars shown
     std::array<bool, 3> vipSlots{};  // VIP small cars shown
+    int vipPlacesFree = 0;           // VIP places of a VIP truck still waiting for their car
 };
 
 struct SpotView : Footprint {
@@ -62,7 +63,8 @@ struct EffectView {
 };
 
 struct HeliView : Footprint {
-    int carried = -1;  // CarColor of the car on the hook, -1 when none
+    int carried = -1;     // CarColor of the car on the hook, -1 when none
+    bool flying = false;  // armed for a pick or on its way: the rotor turns
 };
 
 struct BoxView : Footprint {

@@ -3,6 +3,10 @@
 // the same calls work on the software renderer of a headless screenshot and on a
 // window's accelerated one. The painter owns the fit of the canvas into the target:
 // one uniform scale, centred, with bars where the aspect differs.
+//
+// What is drawn is held as a list of steps until Flush, with a running signature of
+// everything in it: a window can then tell that a frame is the one already on the
+// screen before a single pixel is touched, and drop it (Discard).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -46,8 +50,29 @@ public:
     ~Painter() { Flush(); }
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
-    // Sends the shapes drawn so far to the renderer; needed before drawing on it directly.
+    // Sends the steps held so far to the renderer; needed before drawing on it directly.
     void Flush();
+    // Forgets the steps held so far: nothing of them reaches the renderer.
+    void Discard();
+
+    // What a frame is made of, shape by shape, for telling what changed from one frame
+    // to the next: a hash of each drawing step and the pixels it can touch.
+    struct Item {
+        std::uint8_t kind;
+        std::uint64_t hash;
+        SDL_Rect bounds;  // target pixels
+        bool operator==(const Item& o) const;
+    };
+    // Of everything drawn since the painter was made: equal signatures, equal pictures
+    // (textures count by the key their caller gives, not by their address).
+    std::uint64_t signature();
+    // The items drawn so far, to compare the next frame with.
+    std::vector<Item> TakeItems();
+    // For a target that still shows the frame whose items are `shown`: draws again only
+    // the parts of the picture where items differ, each clipped to its patch, with
+    // every item that meets it, so the result is the picture a whole frame would give.
+    // Returns the number of patches drawn (0: nothing differed). The steps are gone after.
+    int FlushChanged(const std::vector<Item>& shown);
 
     SDL_Renderer* renderer() const { return r_; }
     const Fit& fit() const { return fit_; }
@@ -71,18 +96,40 @@ public:
     void Box(glm::vec2 centre, glm::vec2 half, float angle, Rgba c);
     void RoundedBox(glm::vec2 centre, glm::vec2 half, float angle, float radius, Rgba c);
     void Outline(const std::vector<glm::vec2>& closed, float width, Rgba c);
+    // A texture copied into a rectangle of target pixels, tinted. `key` names its content
+    // (the same key, the same pixels); the texture must live until the next Flush.
+    void Copy(SDL_Texture* t, const SDL_FRect& dst, Rgba tint, std::uint64_t key);
 
     // Segments for a circle of this canvas radius: enough to look round at the target's scale.
     int SegmentsFor(float radius) const;
 
 private:
+    struct Step {
+        enum Kind : std::uint8_t { Begin, Fill, Geometry, Texture } kind;
+        SDL_BlendMode blend;
+        Rgba c;
+        SDL_FRect rect;              // Fill and Texture
+        SDL_Texture* texture;        // Texture
+        std::uint32_t first, count;  // Geometry: a run of verts_
+    };
     SDL_Vertex V(glm::vec2 canvas, Rgba c) const;
     void Blend(Rgba c);
+    // A new shape of triangles begins.
+    void Geometry();
+    void Push(const Step& s, const Item& item);
+    // Sums up the shape being drawn, if any.
+    void Close();
+    void Play(const Step& s, const std::vector<SDL_Vertex>& verts);
+    void PlayWithin(const SDL_Rect* area);
     SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;
     SDL_Renderer* r_;
     Fit fit_;
     glm::vec2 shift_{0.0f};
     std::vector<SDL_Vertex> verts_;
+    std::vector<Step> steps_;
+    std::vector<Item> items_;  // one for each of steps_
+    std::vector<SDL_Vertex> scratch_;
+    bool closed_ = true;
 };
 
 // Points of simple shapes, centred on `c`, for Fan/Polygon.

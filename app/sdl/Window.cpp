@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "app/sdl/FramePacer.h"
 #include "app/sdl/FrameRenderer.h"
 #include "app/sdl/Painter.h"
 #include "app/sdl/Sound.h"
@@ -99,7 +101,18 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
         std::fprintf(stderr, "truckload: cannot open the game window: %s. Use --headless or --screenshot FILE.png.\n", SDL_GetError());
         return 1;
     }
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | (o.paced ? SDL_RENDERER_PRESENTVSYNC : 0));
+    // SDL's own software renderer unless the player names a driver (SDL_RENDER_DRIVER):
+    // the picture is flat shapes and a little text, redrawn only when something moves,
+    // and a GPU driver stack (or a GL rasteriser in software where there is no GPU)
+    // costs far more memory than the whole game. Nor may SDL put one under the window's
+    // surface behind our back.
+    const bool driverNamed = [] {
+        const char* d = std::getenv("SDL_RENDER_DRIVER");
+        return d && *d;
+    }();
+    if (!driverNamed) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (driverNamed)
+        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | (o.paced ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     if (!w.renderer) {
         std::fprintf(stderr, "truckload: no renderer for the window: %s\n", SDL_GetError());
@@ -107,19 +120,26 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w.renderer, &info);
-    bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    FramePacer pacer(o.dt, o.paced);
+    pacer.setVsync((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
 
     std::unique_ptr<MixerOut> mixer = MixerOut::Open();
     std::unique_ptr<SoundBridge> sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
     auto frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
+    // A software renderer draws into the window's own surface, which keeps the last frame:
+    // only what changed is drawn again. A GPU's back buffer is not kept across a present.
+    frame->setKeepsPixels(std::string(info.name ? info.name : "") == "software");
 
     const Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    double owed = o.dt;  // the first frame takes its step at once
-    int quickFrames = 0;
+    const Uint64 origin = SDL_GetPerformanceCounter();
+    auto seconds = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - origin) / static_cast<double>(freq); };
     bool running = true;
     int exitCode = 0;
     long frames = 0;
+    // The picture on the screen must be drawn again whatever the game did: the first
+    // frame, a window uncovered or resized, the notice coming or going.
+    bool redraw = true;
+    bool noticeShown = false;
     std::size_t urlsOpened = e.openedUrls.size();
     while (running) {
         int dw = 0, dh = 0, ww = 0, wh = 0;
@@ -129,11 +149,23 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
         // Mouse and window events come in screen points; drawing is in drawable pixels.
         glm::vec2 toPixels(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f,
                            wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f);
+        if (o.beforeEvents && !o.beforeEvents(e)) break;
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             glm::vec2 canvas;
             switch (ev.type) {
             case SDL_QUIT: running = false; break;
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESTORED: redraw = true; break;
+                default: break;
+                }
+                break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which != SDL_TOUCH_MOUSEID &&
                     PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)) * toPixels, &canvas))
@@ -172,24 +204,9 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
             }
         }
         if (!running) break;
-        // Game time moves in fixed steps of dt whatever the display's rate: the real
-        // time that passed decides how many steps this frame takes (usually one at 60 Hz,
-        // none or one on a faster screen), and a stall is not made up for in a rush.
-        Uint64 now = SDL_GetPerformanceCounter();
-        owed += static_cast<double>(now - last) / static_cast<double>(freq);
-        last = now;
-        owed = std::min(owed, 4 * o.dt);
-        int steps = 0;
-        if (!o.paced) {
-            steps = 1;
-        } else {
-            while (owed >= o.dt && steps < 4) {
-                owed -= o.dt;
-                ++steps;
-            }
-        }
+        const int steps = pacer.StepsDue(seconds());
         for (int i = 0; i < steps && running; ++i) {
-            e.Step(o.dt);
+            e.Step(pacer.dt());
             if (e.quitRequested) running = false;
             if (o.maxFrames > 0 && ++frames >= o.maxFrames) running = false;
         }
@@ -205,19 +222,25 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
             else if (SDL_OpenURL(url.c_str()) != 0)
                 std::fprintf(stderr, "truckload: cannot open %s in the browser: %s\n", url.c_str(), SDL_GetError());
         }
-        frame->Render(e, dw, dh);
-        if (e.time().unscaledTime < kNoticeSeconds) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
-        SDL_RenderPresent(w.renderer);
-        // Some drivers promise vsync and do not wait: a long run of frames much shorter
-        // than dt says so, and the loop then paces itself.
-        double took = static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
-        if (vsync && took < o.dt * 0.5 && ++quickFrames > 30) vsync = false;
-        if (took >= o.dt * 0.5) quickFrames = 0;
-        if (!vsync && o.paced) {
-            // No vsync to hold us back: sleep until the next step is due.
-            double wait = o.dt - owed - static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
-            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+        const bool notice = !o.notice.empty() && e.time().unscaledTime < kNoticeSeconds;
+        if (notice != noticeShown) redraw = true;
+        // Nothing on the screen can change without a step of the game; a step that moved
+        // nothing draws nothing, and the screen keeps what it shows.
+        bool presented = false;
+        if (steps > 0 || redraw) {
+            if (frame->RenderIfChanged(e, dw, dh, redraw)) {
+                if (notice) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
+                const double before = seconds();
+                SDL_RenderPresent(w.renderer);
+                pacer.NotePresent(seconds() - before);
+                presented = true;
+            }
+            redraw = false;
+            noticeShown = notice;
         }
+        // Rounded up: waking a little early would find no step due and spin until one is.
+        const double wait = pacer.SleepFor(seconds(), presented);
+        if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
     }
     if (sound) sound->HaltAll();
     sound.reset();

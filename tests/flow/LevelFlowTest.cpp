@@ -15,6 +15,7 @@
 #include "engine/Ui.h"
 #include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
+#include "flow/RandomSequence.h"
 #include "gameplay/QueueHandling.h"
 #include "tests/driver/DriverTestUtil.h"
 
@@ -153,30 +154,37 @@ TEST(LevelFlow, AReplayedLevelOpensItsPopupOnlyOnce) {
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 4);
 }
 
+// Level 1's tutorial order, which wins it.
+const char* const kWinLevel1 =
+    "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
+    "tap Car_06\nsettle\ntap Car_07\nsettle\ntap Car_08\nsettle\ntap Car_09\nsettle\n";
+
 TEST(LevelFlow, WinningTheLastLevelLeadsToIndex9AndTheLabelCountsOn) {
     // In both phases of the lives switch: with lives unlimited the first level after the
     // loop shows the last fixed number again (64); with the gate on it shows 65.
     for (const char* lives : {"Unlocked", "locked"}) {
         SCOPED_TRACE(lives);
         Game g(63, [&](eng::PrefStore& p) { p.SetString(Key(PrefKeys::UnlimitedHeart), lives); });
-        g.Play("settle 5\n");
-        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "Level 64");
-        // The win of index 63 (the truck controller's rule). Levels 10 and 11 are not
-        // shipped yet: the same file stands in for them.
+        // Levels 10 and 11 are not shipped yet: level 1 stands in for them.
         eng::Resources::Redirect(LoadLevel::TemplatePathFor(9), LevelFile(1));
         eng::Resources::Redirect(LoadLevel::TemplatePathFor(10), LevelFile(1));
-        g.prefs().SetInt(Key(PrefKeys::TotalLevelPlayer), 9);
-        g.prefs().SetString(Key(PrefKeys::LevelTesting), "Unlocked");
-        LoadLevel::instance->PlayAgain();
-        g.Play("settle 5\n");
-        ASSERT_TRUE(LoadLevel::instance);
-        EXPECT_EQ(LoadLevel::instance->LevelPlayed, 9);
         std::string first = std::string(lives) == "locked" ? "Level 65" : "Level 64";
         std::string second = std::string(lives) == "locked" ? "Level 66" : "Level 65";
+        json s = g.Play(kWinLevel1);
+        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "Level 64");
+        ASSERT_TRUE(Has(s["panels"], "LevelComplete")) << s["panels"];
+        EXPECT_EQ(s["prefs"]["TotalLevelPlayer"], 9);
+        EXPECT_EQ(s["prefs"]["LevelTesting"], "Unlocked");
+        EXPECT_EQ(g.e().Find("LevelCompleteText")->GetComponent<eng::Text>()->text, "Level 64 cleared!");
+
+        s = g.Play("tap NextBtn\nsettle 5\n");
+        EXPECT_EQ(s["LevelPlayed"], 9) << "template number 10";
         EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, first);
-        g.prefs().SetInt(Key(PrefKeys::TotalLevelPlayer), 10);
-        LoadLevel::instance->PlayAgain();
-        g.Play("settle 5\n");
+        // Index 9 opens its unlock popup the first time.
+        g.Play("press UnlockPopUp_2Close\n");
+        g.Play(kWinLevel1);
+        s = g.Play("tap NextBtn\nsettle 5\n");
+        EXPECT_EQ(s["LevelPlayed"], 10);
         EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, second);
     }
 }
@@ -184,6 +192,36 @@ TEST(LevelFlow, WinningTheLastLevelLeadsToIndex9AndTheLabelCountsOn) {
 const char* const kFailLevel2 =
     "settle 5\ntap Car_01\nwait 0.3\ntap Car_02\nwait 0.3\ntap Car_03\nwait 0.3\ntap Car_04\nwait 0.3\nsettle\n"
     "tap Car_05\nsettle\n";
+
+// A saved game that names what is not there says so on the screen too, for a few seconds.
+TEST(LevelFlow, ASavedLevelThatIsNotThereIsToldOnTheScreen) {
+    struct Case {
+        int stored;
+        std::string dateQuit;
+        std::string says;
+    };
+    for (const Case& c : {Case{70, "", "playing Level 5 instead"}, Case{-1, "", "playing Level 1 instead"},
+                          Case{0, "the day before", "could not be read"}}) {
+        SCOPED_TRACE(c.stored);
+        auto store = eng::MakeMemoryPrefStore();
+        store->SetInt(Key(PrefKeys::TotalLevelPlayer), c.stored);
+        store->SetInt(Key(PrefKeys::TotalHeart), 3);
+        store->SetString(Key(PrefKeys::dateQuit), c.dateQuit);
+        store->SetInt(Key(PrefKeys::npa), 0);  // consent answered: the first scene goes on
+        driver::DriverOptions o;
+        o.headless = true;
+        std::string error;
+        auto s = driver::Session::Open(o, std::move(store), &error);
+        ASSERT_TRUE(s) << error;
+        for (int i = 0; i < 600 && !(LoadLevel::instance && LoadLevel::instance->started()); ++i) s->Step();
+        s->Run(0.5);
+        ASSERT_TRUE(s->engine().Find("SaveNotice"));
+        std::string text = s->engine().Find("SaveNoticeText")->GetComponent<eng::Text>()->text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        s->Run(5.0);
+        EXPECT_FALSE(s->engine().Find("SaveNotice")) << "gone after a few seconds";
+    }
+}
 
 TEST(LevelFlow, KeepPlayingWithExactly400CoinsOpensTheExtraSpotsAndLeavesNothing) {
     Game g(1, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 400); }, 2);
@@ -199,6 +237,18 @@ TEST(LevelFlow, KeepPlayingWithExactly400CoinsOpensTheExtraSpotsAndLeavesNothing
     EXPECT_EQ(s["CoinsAvailable"], true);
     EXPECT_EQ(s["timeScale"], 1.0);
     EXPECT_TRUE(Has(s["sounds"], 0));
+}
+
+TEST(LevelFlow, AfterKeepPlayingTheNextFailureOffersNoSecondKeepPlaying) {
+    Game g(1, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 900); }, 2);
+    g.Play(kFailLevel2);
+    g.Play("tap KeepPlaying\nwait 0.2\n");
+    // Three more cars that fit no truck fill the eight spots.
+    json s = g.Play("tap Car_06\nwait 0.3\ntap Car_08\nwait 0.3\ntap Car_12\nsettle\n");
+    ASSERT_EQ(s["TotalSpacesForCarWaiting"], 8);
+    EXPECT_TRUE(Has(s["panels"], "LevelFailed")) << s["panels"];
+    EXPECT_FALSE(Has(s["panels"], "KeepPlaying"));
+    EXPECT_EQ(s["prefs"]["TotalCoinsCounter"], 500);
 }
 
 TEST(LevelFlow, KeepPlayingWithTooFewCoinsTakesNothingAndSaysWhy) {
@@ -223,6 +273,9 @@ TEST(LevelFlow, RetryReloadsTheSameLevelBehindTheOverlay) {
     EXPECT_TRUE(Has(s["panels"], "FakeLoading"));
     EXPECT_EQ(s["timeScale"], 1.0);
     EXPECT_TRUE(before);
+    // The back key has nothing to close while the overlay is up.
+    g.Play("key escape\n");
+    EXPECT_FALSE(g.Shown("Exit_PopUp"));
     s = g.Play("wait 2\n");
     EXPECT_FALSE(before) << "the level scene was built anew";
     EXPECT_EQ(s["LevelPlayed"], 1);
@@ -320,6 +373,29 @@ TEST(LevelFlow, AWatchedAdForALifeGrantsItAndStartsTheLevel) {
     EXPECT_EQ(LifeTimer::instance->Heart, 1);
 }
 
+TEST(LevelFlow, KeyUCountsToThirtyThenDealsZeroToTwentyWithoutRepeats) {
+    Game g(0);
+    g.Play("settle 1\n");
+    auto* rs = g.e().FindObjectOfType<RandomSequence>();
+    ASSERT_TRUE(rs);
+    for (int i = 0; i < 30; ++i) g.s().Key('u');
+    EXPECT_EQ(rs->LevelLoader, 30);
+    EXPECT_EQ(rs->LevelLoaded.size(), 30u);
+    EXPECT_EQ(rs->LevelLoaded.back(), 30);
+    // Two rounds of 21: each deals every value of 0..20 once.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<int> dealt;
+        for (int i = 0; i < 21; ++i) {
+            g.s().Key('u');
+            dealt.push_back(rs->RandomValue);
+        }
+        std::sort(dealt.begin(), dealt.end());
+        for (int v = 0; v <= 20; ++v) EXPECT_EQ(dealt[static_cast<std::size_t>(v)], v) << "round " << round;
+    }
+    EXPECT_TRUE(rs->OneTime);
+    EXPECT_EQ(rs->LevelLoader, 72);
+}
+
 TEST(LevelFlow, TheLoadingOverlayFillsInTwoSecondsAlsoWhenSwitchedOnOverAPause) {
     Game g(0);
     g.Play("settle 2\n");
@@ -364,6 +440,13 @@ TEST(LevelFlow, SettingsPauseTheGameAndHomeGoesToTheMenu) {
     EXPECT_TRUE(g.Shown("SettingPanel"));
     EXPECT_EQ(g.e().time().timeScale, 0.0);
     EXPECT_TRUE(g.e().audio().listenerPause);
+    // Quit asks first; staying leaves the settings open and the game paused.
+    g.Play("tap QuitBtn\n");
+    EXPECT_TRUE(g.Shown("Exit_PopUp"));
+    g.Play("tap ExitNoBtn\n");
+    EXPECT_FALSE(g.Shown("Exit_PopUp"));
+    EXPECT_TRUE(g.Shown("SettingPanel"));
+    EXPECT_EQ(g.e().time().timeScale, 0.0);
     g.Play("tap SettingCloseBtn\nwait 0.3\n");
     EXPECT_FALSE(g.Shown("SettingPanel"));
     EXPECT_EQ(g.e().time().timeScale, 1.0);
