@@ -61,18 +61,20 @@ bool LevelEndShown() {
 
 namespace {
 
-// A line along the bottom of the window, over everything.
-void DrawHint(SDL_Renderer* r, TextCache* text, const std::string& line, int dw, int dh) {
-    if (!text) return;
+// A line along the bottom of the window, over everything; returns its box, which a tap
+// may press (a phone has no R key).
+SDL_Rect DrawHint(SDL_Renderer* r, TextCache* text, const std::string& line, int dw, int dh) {
+    if (!text) return SDL_Rect{0, 0, 0, 0};
     int px = std::max(12, dh / 45);
     const TextCache::Entry& t = text->Get(line, px, true, 0);
-    if (!t.texture) return;
+    if (!t.texture) return SDL_Rect{0, 0, 0, 0};
     SDL_Rect box{dw / 2 - t.w / 2 - px / 2, dh - t.h - px, t.w + px, t.h + px / 2};
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 170);
     SDL_RenderFillRect(r, &box);
     SDL_Rect dst{dw / 2 - t.w / 2, dh - t.h - px * 3 / 4, t.w, t.h};
     SDL_RenderCopy(r, t.texture, nullptr, &dst);
+    return box;
 }
 
 struct SdlWindow {
@@ -86,7 +88,48 @@ struct SdlWindow {
 
 }  // namespace
 
-int RunWindow(eng::Engine& e, const WindowOptions& o) {
+// Everything the window keeps from one frame to the next. The loop body is one call,
+// Frame(), so that a host which owns the loop itself (a browser page, which hands out
+// frames from its own clock) can drive the very same frame the desktop loop runs.
+struct WindowLoop {
+    eng::Engine& e;
+    WindowOptions o;
+    SdlWindow w;
+    std::unique_ptr<MixerOut> mixer;
+    std::unique_ptr<SoundBridge> sound;
+    std::unique_ptr<FrameRenderer> frame;
+    bool fontsStarted = false;
+    bool vsync = false;
+    Uint64 freq = 0, last = 0;
+    double owed = 0;
+    int quickFrames = 0;
+    bool running = true;
+    int exitCode = 0;
+    long frames = 0;
+    WindowStats stats;
+    SDL_Rect hintBox{0, 0, 0, 0};  // drawable pixels; empty while no hint is shown
+
+    // A press on the "play on" line plays on, as R does; true when it took the press.
+    bool PressHint(glm::vec2 px) {
+        SDL_Point p{static_cast<int>(px.x), static_cast<int>(px.y)};
+        if (hintBox.w <= 0 || !LevelEndShown() || !SDL_PointInRect(&p, &hintBox)) return false;
+        e.LoadScene(1);
+        hintBox = SDL_Rect{0, 0, 0, 0};
+        return true;
+    }
+
+    WindowLoop(eng::Engine& engine, const WindowOptions& options) : e(engine), o(options) {}
+    ~WindowLoop() { Close(); }
+
+    // 0 when the window is open, else the exit code (the message is printed).
+    int Open();
+    // One frame: input, the steps that are due, sound, drawing. False once the window
+    // is to close.
+    bool Frame();
+    void Close();
+};
+
+int WindowLoop::Open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "truckload: cannot open the game window: %s. Use --headless --level N to play by script, or --screenshot FILE.png --level N to draw a level without a display.\n", SDL_GetError());
         return 1;
@@ -102,8 +145,10 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
         std::fprintf(stderr, "truckload: cannot start the font library: %s\n", TTF_GetError());
         return 1;
     }
+    fontsStarted = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    SdlWindow w;
+    // A touch is taken once, as a touch: no mouse click made up from it as well.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     int width = o.width, height = o.height;
     if (width <= 0 || height <= 0) {
         // Half the canvas, or less on a short screen, keeping the portrait shape.
@@ -126,127 +171,166 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w.renderer, &info);
-    bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // A page is handed its frames by the browser at the display's rate: it never sleeps.
+    if (o.hostPaced) vsync = true;
 
-    std::unique_ptr<MixerOut> mixer = MixerOut::Open();
-    std::unique_ptr<SoundBridge> sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
-    auto frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, fonts));
+    mixer = MixerOut::Open();
+    sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
+    frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, fonts));
 
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    double owed = o.dt;  // the first frame takes its step at once
-    int quickFrames = 0;
-    bool running = true;
-    int exitCode = 0;
-    long frames = 0;
-    while (running) {
-        int dw = 0, dh = 0, ww = 0, wh = 0;
-        SDL_GetRendererOutputSize(w.renderer, &dw, &dh);
-        SDL_GetWindowSize(w.window, &ww, &wh);
-        Fit fit = Fit::For(dw, dh);
-        // Mouse and window events come in screen points; drawing is in drawable pixels.
-        glm::vec2 toPixels(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f,
-                           wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f);
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            glm::vec2 canvas;
-            switch (ev.type) {
-            case SDL_QUIT: running = false; break;
-            case SDL_MOUSEMOTION:
-                if (ev.motion.which != SDL_TOUCH_MOUSEID &&
-                    PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)) * toPixels, &canvas))
-                    e.SetPointer(canvas);
+    freq = SDL_GetPerformanceFrequency();
+    last = SDL_GetPerformanceCounter();
+    owed = o.dt;  // the first frame takes its step at once
+    return 0;
+}
+
+bool WindowLoop::Frame() {
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(w.renderer, &dw, &dh);
+    SDL_GetWindowSize(w.window, &ww, &wh);
+    Fit fit = Fit::For(dw, dh);
+    stats.drawableW = dw;
+    stats.drawableH = dh;
+    // Mouse and window events come in screen points; drawing is in drawable pixels.
+    glm::vec2 toPixels(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f,
+                       wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        glm::vec2 canvas;
+        switch (ev.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which != SDL_TOUCH_MOUSEID &&
+                PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)) * toPixels, &canvas))
+                e.SetPointer(canvas);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches arrive again as mouse clicks; they are taken below, once.
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+            if (PressHint(glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels)) break;
+            if (PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels, &canvas)) {
+                e.SetPointer(canvas);
+                e.QueueTap(canvas);
+                ++stats.clicks;
+            }
+            break;
+        case SDL_FINGERDOWN:
+            if (PressHint(glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)))) break;
+            if (PixelsToCanvas(fit, glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)), &canvas)) {
+                e.SetPointer(canvas);
+                e.QueueTap(canvas);
+                ++stats.touches;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (ev.key.repeat) break;
+            switch (ev.key.keysym.sym) {
+            case SDLK_m: e.QueueKey('m'); break;
+            case SDLK_b: e.QueueKey('b'); break;
+            case SDLK_u: e.QueueKey('u'); break;
+            case SDLK_r:
+            case SDLK_RETURN:
+                // The win has already stored the next level's index, so this plays
+                // the next level after a win and the same one after a loss.
+                if (LevelEndShown()) e.LoadScene(1);
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-                // Touches arrive again as mouse clicks; they are taken below, once.
-                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-                if (PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels, &canvas)) {
-                    e.SetPointer(canvas);
-                    e.QueueTap(canvas);
-                }
-                break;
-            case SDL_FINGERDOWN:
-                if (PixelsToCanvas(fit, glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)), &canvas)) {
-                    e.SetPointer(canvas);
-                    e.QueueTap(canvas);
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (ev.key.repeat) break;
-                switch (ev.key.keysym.sym) {
-                case SDLK_m: e.QueueKey('m'); break;
-                case SDLK_b: e.QueueKey('b'); break;
-                case SDLK_u: e.QueueKey('u'); break;
-                case SDLK_r:
-                case SDLK_RETURN:
-                    // The win has already stored the next level's index, so this plays
-                    // the next level after a win and the same one after a loss.
-                    if (LevelEndShown()) e.LoadScene(1);
-                    break;
-                case SDLK_ESCAPE:
-                case SDLK_AC_BACK:
-                    if (eng::Button* b = CloseButton(e))
-                        b->Click();
-                    else
-                        running = false;
-                    break;
-                default: break;
-                }
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK:
+                if (eng::Button* b = CloseButton(e))
+                    b->Click();
+                else
+                    running = false;
                 break;
             default: break;
             }
-        }
-        if (!running) break;
-        // Game time moves in fixed steps of dt whatever the display's rate: the real
-        // time that passed decides how many steps this frame takes (usually one at 60 Hz,
-        // none or one on a faster screen), and a stall is not made up for in a rush.
-        Uint64 now = SDL_GetPerformanceCounter();
-        owed += static_cast<double>(now - last) / static_cast<double>(freq);
-        last = now;
-        owed = std::min(owed, 4 * o.dt);
-        int steps = 0;
-        if (!o.paced) {
-            steps = 1;
-        } else {
-            while (owed >= o.dt && steps < 4) {
-                owed -= o.dt;
-                ++steps;
-            }
-        }
-        for (int i = 0; i < steps && running; ++i) {
-            e.Step(o.dt);
-            if (e.quitRequested) running = false;
-            if (o.maxFrames > 0 && ++frames >= o.maxFrames) running = false;
-        }
-        if (steps > 0) {
-            frame->TakeHaptics(e.time().unscaledTime);
-            if (sound) sound->Update(e);
-        }
-        frame->Render(e, dw, dh);
-        if (LevelEndShown()) DrawHint(w.renderer, frame->text(), "Press R to play on", dw, dh);
-        SDL_RenderPresent(w.renderer);
-        // Some drivers promise vsync and do not wait: a long run of frames much shorter
-        // than dt says so, and the loop then paces itself.
-        double took = static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
-        if (vsync && took < o.dt * 0.5 && ++quickFrames > 30) vsync = false;
-        if (took >= o.dt * 0.5) quickFrames = 0;
-        if (!vsync && o.paced) {
-            // No vsync to hold us back: sleep until the next step is due.
-            double wait = o.dt - owed - static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
-            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+            break;
+        default: break;
         }
     }
+    if (!running) return false;
+    // Game time moves in fixed steps of dt whatever the display's rate: the real
+    // time that passed decides how many steps this frame takes (usually one at 60 Hz,
+    // none or one on a faster screen), and a stall is not made up for in a rush.
+    Uint64 now = SDL_GetPerformanceCounter();
+    owed += static_cast<double>(now - last) / static_cast<double>(freq);
+    last = now;
+    owed = std::min(owed, 4 * o.dt);
+    int steps = 0;
+    if (!o.paced) {
+        steps = 1;
+    } else {
+        while (owed >= o.dt && steps < 4) {
+            owed -= o.dt;
+            ++steps;
+        }
+    }
+    for (int i = 0; i < steps && running; ++i) {
+        e.Step(o.dt);
+        if (e.quitRequested) running = false;
+        if (o.maxFrames > 0 && ++frames >= o.maxFrames) running = false;
+    }
+    if (steps > 0) {
+        frame->TakeHaptics(e.time().unscaledTime);
+        if (sound) sound->Update(e);
+    }
+    frame->Render(e, dw, dh);
+    hintBox = LevelEndShown() ? DrawHint(w.renderer, frame->text(), o.playOnHint, dw, dh) : SDL_Rect{0, 0, 0, 0};
+    SDL_RenderPresent(w.renderer);
+    ++stats.framesDrawn;
+    // Some drivers promise vsync and do not wait: a long run of frames much shorter
+    // than dt says so, and the loop then paces itself.
+    double took = static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
+    if (!o.hostPaced) {
+        if (vsync && took < o.dt * 0.5 && ++quickFrames > 30) vsync = false;
+        if (took >= o.dt * 0.5) quickFrames = 0;
+    }
+    if (!vsync && o.paced) {
+        // No vsync to hold us back: sleep until the next step is due.
+        double wait = o.dt - owed - static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
+    return running;
+}
+
+void WindowLoop::Close() {
     if (sound) sound->HaltAll();
     sound.reset();
     mixer.reset();
     frame.reset();  // its text textures and fonts go before the renderer and the font library
-    SDL_DestroyRenderer(w.renderer);
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
     w.renderer = nullptr;
-    SDL_DestroyWindow(w.window);
+    if (w.window) SDL_DestroyWindow(w.window);
     w.window = nullptr;
-    TTF_Quit();
+    if (fontsStarted) TTF_Quit();
+    fontsStarted = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return exitCode;
+}
+
+WindowLoop* OpenWindowLoop(eng::Engine& e, const WindowOptions& o, int* exitCode) {
+    auto loop = std::make_unique<WindowLoop>(e, o);
+    *exitCode = loop->Open();
+    if (*exitCode != 0) return nullptr;
+    return loop.release();
+}
+
+bool WindowFrame(WindowLoop& loop) { return loop.Frame(); }
+
+const WindowStats& StatsOf(const WindowLoop& loop) { return loop.stats; }
+
+int CloseWindowLoop(WindowLoop* loop) {
+    int code = loop ? loop->exitCode : 0;
+    delete loop;
+    return code;
+}
+
+int RunWindow(eng::Engine& e, const WindowOptions& o) {
+    int code = 0;
+    WindowLoop* loop = OpenWindowLoop(e, o, &code);
+    if (!loop) return code;
+    while (WindowFrame(*loop)) {
+    }
+    return CloseWindowLoop(loop);
 }
 
 }  // namespace app

@@ -22,6 +22,16 @@ struct WindowOptions {
     std::string fontDir;             // empty: the default DejaVu folder
     long maxFrames = 0;              // stop after this many frames; 0: run until closed
     bool paced = true;               // hold each frame to dt of real time (vsync or a wait)
+    bool hostPaced = false;          // the host hands out frames at the display's rate (a page)
+    std::string playOnHint = "Press R to play on";  // the line shown once a level has ended
+};
+
+// What the window has seen and done so far, for a host that reports on it.
+struct WindowStats {
+    long framesDrawn = 0;
+    long touches = 0;  // taps taken from fingers
+    long clicks = 0;   // taps taken from the mouse
+    int drawableW = 0, drawableH = 0;
 };
 
 // Why the window cannot open, or empty when it may: no DISPLAY nor WAYLAND_DISPLAY and
@@ -30,6 +40,16 @@ std::string NoDisplayReason();
 
 // Runs until the window closes or the game quits. Returns the process exit code.
 int RunWindow(eng::Engine& e, const WindowOptions& o);
+
+// The same loop for a host that owns the loop itself (a browser page): open the window,
+// call WindowFrame once per frame the host gives until it returns false, then close.
+// Open returns null with *exitCode set (and the reason printed) when the window cannot
+// open. The engine must outlive the loop.
+struct WindowLoop;
+WindowLoop* OpenWindowLoop(eng::Engine& e, const WindowOptions& o, int* exitCode);
+bool WindowFrame(WindowLoop& loop);
+const WindowStats& StatsOf(const WindowLoop& loop);
+int CloseWindowLoop(WindowLoop* loop);  // returns the exit code; deletes the loop
 
 // A pointer position in drawable pixels as a canvas point; false outside the canvas.
 bool PixelsToCanvas(const Fit& fit, glm::vec2 px, glm::vec2* canvas);
