@@ -421,6 +421,7 @@ def main():
     with open(os.path.join(args.artifacts, "web-figures.json"), "w") as f:
         json.dump(figures, f, indent=2)
     print(f"web test: passed in {figures['testSeconds']} s; figures in {args.artifacts}/web-figures.json")
+    print("web: 1 passed, 0 failed")
 
 
 def reload_with_blocked_storage(dt):
@@ -438,4 +439,5 @@ if __name__ == "__main__":
         main()
     except Failure as e:
         print(f"web test: FAILED: {e}", file=sys.stderr)
+        print("web: 0 passed, 1 failed")
         sys.exit(1)
