@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/StrictJson.h"
+
 namespace {
 
 bool Fail(std::string* error, std::string why) {
@@ -45,11 +47,13 @@ bool IsTestDeviceId(const std::string& id) {
 }
 
 std::optional<AdConfig> ParseAdConfig(const std::string& text, std::string* error) {
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded()) {
-        Fail(error, "not valid JSON");
+    strictjson::Parsed parsed = strictjson::Parse(text);
+    if (!parsed.doc) {
+        const strictjson::Problem& p = parsed.problems.front();
+        Fail(error, p.path.empty() ? p.message : p.path + ": " + p.message);
         return std::nullopt;
     }
+    const nlohmann::json& root = *parsed.doc;
     if (!root.is_object()) {
         Fail(error, "expected an object at the top");
         return std::nullopt;

@@ -14,7 +14,10 @@ int main(int argc, char** argv) {
         (parsed.exitCode == 0 ? std::cout : std::cerr) << parsed.message << "\n";
         return parsed.exitCode;
     }
-    const driver::DriverOptions& options = *parsed.options;
+    driver::DriverOptions options = *parsed.options;
+    // A player at a terminal, or a script's log, must see what went wrong with the save
+    // or a level even when no window or report shows it.
+    options.echoWarnings = true;
 
     if (options.headless) return driver::RunHeadless(options, std::cout, std::cerr);
 

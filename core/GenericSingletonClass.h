@@ -1,4 +1,4 @@
-// One component of a kind for the whole run. The first copy to wake registers itself and
+// One component of a kind for the whole run of a game. The first copy to wake registers itself and
 // is kept across scene loads; any later copy (a scene loaded again that carries its own)
 // takes its whole object down with it, so the services never run twice. `Instance()`
 // always answers: the registered copy, else one found in the loaded scenes, else a bare
@@ -9,21 +9,21 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/EngineLocal.h"
 #include "engine/Object.h"
 
 template <class T>
 class GenericSingletonClass : public eng::Component {
 public:
     static T* Instance() {
-        EnsureReset();
         if (T* live = Alive()) return live;
         if (T* found = eng::Engine::Current().FindObjectOfType<T>()) {
-            instance = found;
+            instance.value() = found;
             return found;
         }
         eng::GameObject* obj = eng::Engine::Current().CreateObject(T::kSingletonName);
         T* made = obj->AddComponent<T>();  // its Awake registers it
-        instance = made;
+        instance.value() = made;
         return made;
     }
 
@@ -31,14 +31,13 @@ public:
     static T* Registered() { return Alive(); }
 
     void Awake() override {
-        EnsureReset();
         T* live = Alive();
         if (live && live != static_cast<T*>(this)) {
             duplicate_ = true;
             eng::Engine::Current().Destroy(gameObject());
             return;
         }
-        instance = static_cast<T*>(this);
+        instance.value() = static_cast<T*>(this);
         eng::Engine::Current().DontDestroyOnLoad(gameObject());
     }
 
@@ -48,20 +47,13 @@ protected:
 
 private:
     static T* Alive() {
-        T* t = instance.get();
+        if (!eng::Engine::CurrentOrNull()) return nullptr;
+        T* t = instance.value().get();
         // An object on its way out is no survivor: a copy waking now may take over.
         if (!t || t->gameObject()->destroyPending()) return nullptr;
         return t;
     }
-    // Handles name engine slots, so a new engine (a test, a restart) must forget the old one.
-    static void EnsureReset() {
-        static const bool registered = [] {
-            eng::Engine::RegisterStaticReset([] { instance.reset(); });
-            return true;
-        }();
-        (void)registered;
-    }
-
-    static inline eng::Ref<T> instance;
+    // Kept in the engine: a handle names one engine's slots, and each game has its own.
+    static inline eng::EngineLocal<eng::Ref<T>> instance;
     bool duplicate_ = false;
 };

@@ -13,13 +13,9 @@ constexpr double kDueTolerance = 1e-5;
 
 bool g_scanning = false;
 
-void EnsureReset() {
-    static const bool registered = [] {
-        // Pending tasks hold actions on the old engine's objects: a new engine starts clean.
-        eng::Engine::RegisterStaticReset([] { TaskHandler::tasks.clear(); });
-        return true;
-    }();
-    (void)registered;
+// Pending tasks of a game that has ended hold actions on its objects: they never run.
+void DropEnded() {
+    std::erase_if(TaskHandler::tasks, [](const TaskRunner& t) { return !eng::Engine::IsAlive(t.Owner); });
 }
 
 }  // namespace
@@ -27,10 +23,13 @@ void EnsureReset() {
 std::list<TaskRunner> TaskHandler::tasks;
 
 TaskRunner::TaskRunner(bool isExecuted, TimerTask task)
-    : IsExecuted(isExecuted), StartTime(eng::Time::time()), Task(std::move(task)) {}
+    : IsExecuted(isExecuted),
+      StartTime(eng::Time::time()),
+      Task(std::move(task)),
+      Owner(eng::Engine::Current().serial()) {}
 
 void TaskHandler::AddTask(TimerTask task) {
-    EnsureReset();
+    DropEnded();
     tasks.emplace_back(false, std::move(task));
 }
 
@@ -43,7 +42,13 @@ void TaskHandler::CheckTask() {
     if (g_scanning) return;
     g_scanning = true;
     const float now = eng::Time::time();
+    const std::uint64_t game = eng::Engine::Current().serial();
     for (auto it = tasks.begin(); it != tasks.end();) {
+        if (it->Owner != game) {
+            if (eng::Engine::IsAlive(it->Owner)) ++it;
+            else it = tasks.erase(it);
+            continue;
+        }
         if (it->IsExecuted) {
             ++it;
             continue;

@@ -1,7 +1,9 @@
 // Deferred work in game time: "run this in 14 seconds", once or again and again. The list
 // is process-wide and outlives scenes; any live TaskHandler component scans it once per
 // frame (one per scene is enough: two would run a short repeating task twice a frame).
+// With several games in one process, a scheduler runs only the tasks its own game added.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <list>
 
@@ -17,6 +19,9 @@ struct TaskRunner {
     bool IsExecuted = false;
     float StartTime = 0.0f;  // game time at which the current wait began
     TimerTask Task;
+    // The game (engine serial) that added it: its clock times the task and only its
+    // schedulers run it; once that game has ended the task is dropped.
+    std::uint64_t Owner = 0;
 
     TaskRunner(bool isExecuted, TimerTask task);
 };

@@ -1,8 +1,9 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cassert>
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,11 +19,15 @@ Engine* g_current = nullptr;
 // Clock comparisons allow for the rounding of summed frame deltas (12 x 1/60 is a hair
 // under 0.2 in binary), so a 0.2 s wait ends on frame 12, not 13.
 constexpr double kTimeEpsilon = 1e-7;
+// The same for the local clock's whole seconds, over hours of summed deltas.
+constexpr double kClockSlack = 1e-6;
 
-std::vector<std::function<void()>>& StaticResets() {
+std::vector<std::function<void()>>& RunResets() {
     static std::vector<std::function<void()>> resets;
     return resets;
 }
+
+std::uint64_t g_serials = 0;
 
 // Every engine alive, oldest first. Engines may end in any order (a test fixture that swaps
 // its engine ends the older one last), and the facades must never reach a dead one.
@@ -81,13 +86,14 @@ Engine::Engine(EngineConfig config)
       contentDir_(config.contentDir.empty() ? std::string(TRUCKLOAD_SOURCE_DIR) + "/content" : config.contentDir) {
     developmentBuild = config.developmentBuild;
     slots_.push_back(Slot{});  // slot 0 is never used, so a zero Ref is always empty
-    localClock = [] {
-        return static_cast<std::int64_t>(
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    };
+    hostClock_ = std::move(config.localClock);
+    clockStart_ = config.clockStart;
+    serial_ = ++g_serials;
+    // The first engine alive is a new run of the program.
+    if (LiveEngines().empty())
+        for (auto& reset : RunResets()) reset();
     LiveEngines().push_back(this);
     g_current = this;
-    for (auto& reset : StaticResets()) reset();
 }
 
 Engine::~Engine() {
@@ -115,7 +121,23 @@ Engine& Engine::Current() {
 
 Engine* Engine::CurrentOrNull() { return g_current; }
 
-void Engine::RegisterStaticReset(std::function<void()> fn) { StaticResets().push_back(std::move(fn)); }
+void Engine::RegisterRunReset(std::function<void()> fn) { RunResets().push_back(std::move(fn)); }
+
+bool Engine::IsAlive(std::uint64_t serial) {
+    for (const Engine* e : LiveEngines())
+        if (e->serial_ == serial) return true;
+    return false;
+}
+
+EngineScope::EngineScope(Engine& e) : saved_(g_current) { g_current = &e; }
+EngineScope::~EngineScope() { g_current = saved_; }
+
+namespace detail {
+std::size_t NewEngineSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
 
 // ---------------- objects ----------------
 
@@ -583,6 +605,12 @@ void Engine::RunStarts() {
         c->started_ = true;
         c->Start();
     }
+}
+
+LocalSeconds Engine::localNow() const {
+    if (hostClock_) return hostClock_();
+    // Whole seconds of real time; the allowance keeps 60 frames of 1/60 s at one second.
+    return clockStart_ + static_cast<LocalSeconds>(std::floor(time_.unscaledTime + kClockSlack));
 }
 
 void Engine::Step(double dt) {

@@ -60,6 +60,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/LocalClock.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Routine.h"
@@ -110,6 +111,10 @@ struct EngineConfig {
     bool developmentBuild = false;
     std::string contentDir;  // root of content/ (levels/, config.json); empty: the source tree's
     std::unique_ptr<PrefStore> prefs;  // null: in-memory store
+    // The host's local clock (LocalClock.h). Null: the engine's own, which reads
+    // `clockStart` when the engine starts and runs on with its real time.
+    LocalClock localClock;
+    LocalSeconds clockStart = DefaultClockStart();
 };
 
 class Engine {
@@ -191,8 +196,8 @@ public:
     bool multiTouchEnabled = true;
     std::vector<std::string> openedUrls;  // OpenURL records here; the front end may act on it
     bool quitRequested = false;
-    // The local clock: seconds since the epoch, as local time. Injectable for tests.
-    std::function<std::int64_t()> localClock;
+    // The local date and time now, from the clock the host gave (LocalClock.h).
+    LocalSeconds localNow() const;
     int RandomRange(int minInclusive, int maxExclusive);
     float RandomRange(float minInclusive, float maxInclusive);
     const std::string& contentDir() const { return contentDir_; }
@@ -213,10 +218,40 @@ public:
     void OnActiveChanged(GameObject* g, bool nowActive);
     void RemoveComponentLater(Component* c);
 
-    // Static state of the game that must start fresh with each engine (tests build many).
-    static void RegisterStaticReset(std::function<void()> fn);
+    // Process-wide state of the game (the few things the game keeps for the whole run of
+    // the program, such as the switch states) starts over when an engine starts while no
+    // other one is alive: that is a new run. State of one game lives in the engine instead
+    // (EngineLocal.h), so engines side by side never touch each other's.
+    static void RegisterRunReset(std::function<void()> fn);
+
+    // A number no other engine of this process has or had.
+    std::uint64_t serial() const { return serial_; }
+    // Whether the engine with that serial is still alive.
+    static bool IsAlive(std::uint64_t serial);
+
+    // Storage behind EngineLocal and SceneInstance: one slot per declared value, made on
+    // first use in this engine and ended with it.
+    void*& InstanceSlot(std::size_t slot) {
+        if (slot >= instances_.size()) instances_.resize(slot + 1, nullptr);
+        return instances_[slot];
+    }
+    void* InstanceAt(std::size_t slot) const { return slot < instances_.size() ? instances_[slot] : nullptr; }
+    template <class T>
+    T& Local(std::size_t slot) {
+        if (slot >= locals_.size()) locals_.resize(slot + 1);
+        if (!locals_[slot]) locals_[slot] = std::make_unique<LocalValue<T>>();
+        return static_cast<LocalValue<T>*>(locals_[slot].get())->value;
+    }
 
 private:
+    struct LocalBox {
+        virtual ~LocalBox() = default;
+    };
+    template <class T>
+    struct LocalValue final : LocalBox {
+        T value{};
+    };
+
     struct RoutineEntry {
         std::uint64_t id;
         Component* owner;
@@ -290,9 +325,17 @@ private:
     LogSink log_;
     std::mt19937 rng_;
     std::string contentDir_;
+    LocalClock hostClock_;
+    LocalSeconds clockStart_ = 0;
 
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
+
+    std::uint64_t serial_ = 0;
+    std::vector<void*> instances_;
+    // Declared after everything above: what the game keeps here may still be read while
+    // the engine's objects are destroyed.
+    std::vector<std::unique_ptr<LocalBox>> locals_;
 
     // Scratch lists of the frame's passes, kept so a frame allocates nothing when idle.
     std::vector<RoutineEntry*> readyScratch_;
@@ -303,14 +346,20 @@ private:
     friend class RoutineAccess;
 };
 
-// Clears a component's static `instance` whenever a new engine starts, so a run never
-// sees the previous run's objects. For file scope: `const bool kReset = eng::ClearOnNewEngine(X::instance);`
-template <class T>
-bool ClearOnNewEngine(T*& field) {
-    T** where = &field;
-    Engine::RegisterStaticReset([where] { *where = nullptr; });
-    return true;
-}
+// Makes an engine the current one (the one the static facades and `X::instance` reach)
+// for the life of the scope. The engine does this itself around every call into game
+// code; a host that reads or feeds a game between frames, with several engines alive,
+// does it around that work.
+class EngineScope {
+public:
+    explicit EngineScope(Engine& e);
+    ~EngineScope();
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+
+private:
+    Engine* saved_;
+};
 
 // Key codes beyond plain characters.
 enum Key : int { KeyEscape = 27, KeyBackspace = 8, KeyReturn = 13 };

@@ -8,6 +8,7 @@ namespace eng {
 
 void LogSink::Write(LogLevel level, std::string text, std::int64_t frame) {
     if (echoToStderr) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), text.c_str());
+    else if (echoWarnings && level != LogLevel::Info) std::fprintf(stderr, "truckload: %s: %s\n", LogLevelName(level), text.c_str());
     lines_.push_back(LogLine{level, std::move(text), frame});
 }
 

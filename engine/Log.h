@@ -25,6 +25,8 @@ public:
     bool Contains(const std::string& text) const;
     void Clear() { lines_.clear(); taken_ = 0; }
     bool echoToStderr = false;
+    // Warnings and errors only, as "truckload: warning: ..." lines.
+    bool echoWarnings = false;
 
 private:
     std::vector<LogLine> lines_;

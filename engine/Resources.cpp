@@ -1,19 +1,20 @@
 #include "engine/Resources.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "engine/Engine.h"
+#include "engine/EngineLocal.h"
+#include "engine/TextFile.h"
 
 namespace eng {
 
 namespace {
-std::map<std::string, std::string>& Redirects() {
-    static std::map<std::string, std::string> redirects;
-    return redirects;
-}
-const bool kReset = (Engine::RegisterStaticReset([] { Redirects().clear(); }), true);
+// Each game redirects its own resources (the driver's --level-file).
+EngineLocal<std::map<std::string, std::string>> g_redirects;
+std::map<std::string, std::string>& Redirects() { return g_redirects.value(); }
 }  // namespace
 
 void Resources::Redirect(const std::string& resourcePath, const std::string& file) {
@@ -29,16 +30,19 @@ std::string Resources::PathFor(const std::string& resourcePath) {
     return Engine::Current().contentDir() + "/" + rel + ".json";
 }
 
+bool Resources::Exists(const std::string& resourcePath) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(PathFor(resourcePath), ec);
+}
+
 std::optional<TextAsset> Resources::LoadText(const std::string& resourcePath, std::string* error) {
     std::string file = PathFor(resourcePath);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open " + file;
+    std::string text, why;
+    if (!ReadTextFile(file, &text, &why)) {
+        if (error) *error = "cannot open " + file + ": it " + why;
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return TextAsset{ss.str(), file};
+    return TextAsset{std::move(text), file};
 }
 
 }  // namespace eng

@@ -16,6 +16,8 @@ struct Resources {
     static std::string PathFor(const std::string& resourcePath);
     // nullopt when the file is missing or unreadable; *error says which.
     static std::optional<TextAsset> LoadText(const std::string& resourcePath, std::string* error = nullptr);
+    // Whether the resource's file is there as a regular file (it may still be unreadable).
+    static bool Exists(const std::string& resourcePath);
     // Makes `resourcePath` read `file` instead (a level played from outside content/), until
     // the next engine starts; an empty `file` removes the redirect.
     static void Redirect(const std::string& resourcePath, const std::string& file);

@@ -29,17 +29,21 @@ namespace fs = std::filesystem;
 constexpr int kApplicationId = 0x54724C64;  // "TrLd"
 constexpr int kSchemaVersion = 1;
 
+// How long to wait for another copy of the game that holds the file's lock.
+constexpr int kBusyMs = 5000;
+
 constexpr int kTypeInt = 0;
 constexpr int kTypeText = 1;
 constexpr int kTypeFloat = 2;
 
 // The value column has no declared type, so SQLite keeps each value exactly as bound.
+// Copies of the game started together on a new data folder may all find the file empty;
+// the first to get the write lock creates the table and the others find it made, so
+// every statement here must hold when it has already run.
 std::string CreateSchemaSql() {
-    return "BEGIN IMMEDIATE;"
-           "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+    return "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
            "PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
-           "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";"
-           "COMMIT;";
+           "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
 }
 
 constexpr const char* kUpsert =
@@ -75,6 +79,8 @@ struct Attempt {
     DbPtr db;
     StmtPtr upsert;  // after db, so that it is finalized before the database closes
     std::map<std::string, PrefValue> values;
+    bool readOnly = false;                    // a valid store this run may read but not write
+    std::vector<std::string> valueWarnings;  // values read as missing, one line each
 
     void Fail(Outcome o, std::string why) {
         outcome = o;
@@ -113,8 +119,20 @@ int PragmaInt(sqlite3* db, const char* sql, long long* out) {
     });
 }
 
-// Checks that the database is one of our stores, or empty; fills `isEmpty`.
-void Inspect(Attempt& a, bool* isEmpty) {
+void InspectNow(Attempt& a, bool* isEmpty);
+
+// Checks that the database is one of our stores, or empty; fills `isEmpty`. Its reads
+// share one transaction: another copy of the game creating the store in between must
+// not make a half-made store appear (a table without the header that says it is ours).
+void Inspect(Attempt& a, bool* isEmpty, bool inTransaction = false) {
+    if (inTransaction) return InspectNow(a, isEmpty);
+    int rc = sqlite3_exec(a.db.get(), "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return a.FailSql(rc, "reading it failed");
+    InspectNow(a, isEmpty);
+    sqlite3_exec(a.db.get(), "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void InspectNow(Attempt& a, bool* isEmpty) {
     sqlite3* db = a.db.get();
     std::string firstProblem;
     int rc = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* st) {
@@ -172,11 +190,57 @@ void Inspect(Attempt& a, bool* isEmpty) {
     if (have != want) a.Fail(Outcome::BadFile, "its table 'prefs' has other columns than a store's");
 }
 
+// Text the game reads back goes into labels and JSON reports: bytes that are not UTF-8
+// must never get that far.
+bool IsUtf8(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        unsigned c = *p++;
+        if (c < 0x80) continue;
+        int more;
+        unsigned cp;
+        if (c >= 0xC2 && c <= 0xDF) { more = 1; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { more = 2; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { more = 3; cp = c & 0x07; }
+        else return false;
+        if (end - p < more) return false;
+        for (int i = 0; i < more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        p += more;
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        if ((more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+// A key for a message: as it is when it is UTF-8, else with its bytes escaped.
+std::string Printable(const std::string& key) {
+    if (IsUtf8(key)) return key;
+    std::string out;
+    for (unsigned char c : key) {
+        if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+        else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
 void LoadValues(Attempt& a) {
     std::string bad;
     int rc = Query(a.db.get(), "SELECT key, type, value FROM prefs", [&](sqlite3_stmt* st) {
         if (sqlite3_column_type(st, 0) != SQLITE_TEXT) { bad = "it holds a key that is not text"; return false; }
         std::string key = ColumnText(st, 0);
+        if (!IsUtf8(key)) {
+            a.valueWarnings.push_back("the key '" + Printable(key) + "' is not valid UTF-8; its value is read as missing");
+            return true;
+        }
         long long type = sqlite3_column_type(st, 1) == SQLITE_INTEGER ? sqlite3_column_int64(st, 1) : -1;
         int vt = sqlite3_column_type(st, 2);
         if (type == kTypeInt && vt == SQLITE_INTEGER) {
@@ -186,7 +250,12 @@ void LoadValues(Attempt& a) {
                 return true;
             }
         } else if (type == kTypeText && vt == SQLITE_TEXT) {
-            a.values.emplace(std::move(key), PrefValue(ColumnText(st, 2)));
+            std::string text = ColumnText(st, 2);
+            if (!IsUtf8(text)) {
+                a.valueWarnings.push_back("the text of key '" + key + "' is not valid UTF-8; it is read as missing");
+                return true;
+            }
+            a.values.emplace(std::move(key), PrefValue(std::move(text)));
             return true;
         } else if (type == kTypeFloat && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER)) {
             a.values.emplace(std::move(key), PrefValue(static_cast<float>(sqlite3_column_double(st, 2))));
@@ -203,6 +272,77 @@ void LoadValues(Attempt& a) {
     else if (!bad.empty()) a.Fail(Outcome::BadFile, bad);
 }
 
+// Switching the journal needs the file to itself, and SQLite does not wait for that: a
+// copy of the game starting at the same moment holds it briefly. Try again for a while;
+// once one copy has switched the file, the others find it switched.
+int SwitchToWal(sqlite3* db) {
+    int rc = SQLITE_BUSY;
+    for (int tries = 0; tries < kBusyMs; ++tries) {
+        std::string mode;
+        rc = Query(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* st) {
+            mode = ColumnText(st, 0);
+            return false;
+        });
+        if (rc == SQLITE_OK && mode == "wal") return SQLITE_OK;
+        if (rc == SQLITE_OK) rc = SQLITE_BUSY;  // still another mode: the switch did not take
+        if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return rc;
+        ::usleep(1000);
+    }
+    return rc;
+}
+
+// A file URI for sqlite3_open_v2, so that query parameters can be given; the characters
+// a URI gives meaning to are escaped.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string out = "file:";
+    if (path.empty() || path[0] != '/') out += "./";  // a relative path must not read as an authority
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c == 0x7F) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "?" + query;
+}
+
+// Opens a valid store that this run cannot write, for reading only. Nothing may be
+// written to it, so a problem found here never moves the file aside on its own: with
+// `immutable` the journal is not consulted and the picture may be a stale one.
+void TryOpenReadOnly(Attempt& a, const std::string& path) {
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        a.upsert.reset();
+        a.db.reset();
+        a.values.clear();
+        a.valueWarnings.clear();
+        a.outcome = Outcome::Ok;
+        a.reason.clear();
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(FileUri(path, query).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        a.db.reset(raw);
+        if (rc != SQLITE_OK) {
+            a.FailSql(rc, "opening it to read failed");
+            continue;
+        }
+        sqlite3_extended_result_codes(a.db.get(), 1);
+        sqlite3_busy_timeout(a.db.get(), kBusyMs);
+        bool isEmpty = false;
+        Inspect(a, &isEmpty);
+        if (a.outcome == Outcome::Ok && isEmpty) return a.Fail(Outcome::Unavailable, "it is empty and cannot be written");
+        if (a.outcome == Outcome::Ok) LoadValues(a);
+        if (a.outcome == Outcome::Ok) {
+            a.readOnly = true;
+            return;
+        }
+        // A write-ahead store needs its index file to be read normally; without a folder
+        // to make it in, the file is read as it stands.
+        if (a.outcome == Outcome::BadFile && std::string(query) == "mode=ro") return;
+    }
+    if (a.outcome == Outcome::BadFile) a.outcome = Outcome::Unavailable;
+}
+
 void TryOpen(Attempt& a, const std::string& path) {
     std::error_code ec;
     auto st = fs::status(path, ec);
@@ -210,13 +350,19 @@ void TryOpen(Attempt& a, const std::string& path) {
     // Opening a FIFO would hang and a directory cannot be a store: both are moved aside.
     if (exists && fs::is_directory(st)) return a.Fail(Outcome::BadFile, "it is a directory, not a store file");
     if (exists && !fs::is_regular_file(st)) return a.Fail(Outcome::BadFile, "it is not a regular file");
+    if (exists) {
+        // A save this user may not read says nothing about its contents: it stays as it is.
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return a.Fail(Outcome::Unavailable, std::string("it cannot be read: ") + std::strerror(errno));
+        ::close(fd);
+    }
 
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     a.db.reset(raw);
     if (rc != SQLITE_OK) {
         a.FailSql(rc, "opening it failed");
-        if (exists && (rc & 0xff) == SQLITE_CANTOPEN) a.outcome = Outcome::BadFile;
+        if (exists && (rc & 0xff) == SQLITE_CANTOPEN) TryOpenReadOnly(a, path);
         return;
     }
     sqlite3* db = a.db.get();
@@ -225,31 +371,45 @@ void TryOpen(Attempt& a, const std::string& path) {
     // aside must keep the bytes it had. Switched back on once the file is known to be ours.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Another copy of the game may be writing; wait for it rather than call the file bad.
-    sqlite3_busy_timeout(db, 2000);
-    if (sqlite3_db_readonly(db, "main") == 1)
-        return a.Fail(exists ? Outcome::BadFile : Outcome::Unavailable, "it cannot be written");
+    sqlite3_busy_timeout(db, kBusyMs);
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        if (!exists) return a.Fail(Outcome::Unavailable, "it cannot be written");
+        return TryOpenReadOnly(a, path);
+    }
 
     bool isEmpty = false;
     Inspect(a, &isEmpty);
-    if (a.outcome != Outcome::Ok) return;
+    if (a.outcome != Outcome::Ok) {
+        // The folder may be read-only while the file is not: SQLite then cannot make its
+        // journal, which is no fault of the file.
+        if (a.outcome == Outcome::Unavailable && exists) TryOpenReadOnly(a, path);
+        return;
+    }
 
     // Only now that the file is known to be ours may we change how it is journalled.
     // Every acknowledged write must survive a kill, so each commit is synced.
-    if ((rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return a.FailSql(rc, "switching it to write-ahead logging failed");
+    if ((rc = SwitchToWal(db)) != SQLITE_OK) return a.FailSql(rc, "switching it to write-ahead logging failed");
     if ((rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return a.FailSql(rc, "setting synchronous writes failed");
 
     if (isEmpty) {
-        if ((rc = sqlite3_exec(db, CreateSchemaSql().c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        // Another copy may have made the store since we looked: look again holding the
+        // write lock, and make it only if it is still empty.
+        if ((rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return a.FailSql(rc, "creating the store failed");
+        Inspect(a, &isEmpty, /*inTransaction=*/true);
+        if (a.outcome == Outcome::Ok && isEmpty &&
+            (rc = sqlite3_exec(db, CreateSchemaSql().c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
             a.FailSql(rc, "creating the store failed");
+        if (a.outcome == Outcome::Ok && (rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            a.FailSql(rc, "creating the store failed");
+        if (a.outcome != Outcome::Ok) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             return;
         }
-    } else {
-        LoadValues(a);
-        if (a.outcome != Outcome::Ok) return;
     }
+    LoadValues(a);
+    if (a.outcome != Outcome::Ok) return;
 
     sqlite3_stmt* upsert = nullptr;
     rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
@@ -378,38 +538,68 @@ std::unique_ptr<PrefStore> OpenSqlitePrefStore(const std::string& path, SqliteOp
     r = SqliteOpenReport{};
     r.path = path;
     const std::string noSave = "; nothing will be saved this run";
-    auto inMemory = [&](std::string warning) {
+    auto inMemory = [&](std::string warning, const char* notice) {
         r.warning = std::move(warning);
+        r.notice = notice;
         Debug::LogWarning(r.warning);
         return MakeMemoryPrefStore();
     };
+    auto valuesOf = [&](Attempt& a) {
+        for (const std::string& w : a.valueWarnings) {
+            r.valueWarnings.push_back("Preference store " + path + ": " + w);
+            Debug::LogWarning(r.valueWarnings.back());
+        }
+    };
+    constexpr const char* kNotSaved = "Progress cannot be saved this time: the save file cannot be used.";
 
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         fs::create_directories(parent, ec);
-        if (ec) return inMemory("Preference store " + path + ": cannot create its folder " + parent.string() + " (" + ec.message() + ")" + noSave);
+        if (ec)
+            return inMemory("Preference store " + path + ": cannot create its folder " + parent.string() + " (" + ec.message() +
+                                ")" + noSave,
+                            kNotSaved);
     }
 
     Attempt first;
     TryOpen(first, path);
-    if (first.outcome == Outcome::Ok) return std::make_unique<SqlitePrefStore>(path, std::move(first));
+    if (first.outcome == Outcome::Ok && first.readOnly) {
+        valuesOf(first);
+        auto store = MakeMemoryPrefStore();
+        for (const auto& [k, v] : first.values) store->Set(k, v);
+        r.warning = "Preference store " + path + " cannot be written; its values were read and are used, and it was left as it is" + noSave;
+        r.notice = "Your saved game is read-only: progress made now will not be kept.";
+        Debug::LogWarning(r.warning);
+        return store;
+    }
+    if (first.outcome == Outcome::Ok) {
+        valuesOf(first);
+        return std::make_unique<SqlitePrefStore>(path, std::move(first));
+    }
     if (first.outcome == Outcome::Unavailable)
-        return inMemory("Preference store " + path + " cannot be used now (" + first.reason + "); it was left as it is" + noSave);
+        return inMemory("Preference store " + path + " cannot be used now (" + first.reason + "); it was left as it is" + noSave,
+                        kNotSaved);
 
     first.upsert.reset();
     first.db.reset();  // close it before it is renamed
     std::string moveError;
     std::optional<std::string> aside = MoveAside(path, &moveError);
     if (!aside)
-        return inMemory("Preference store " + path + " is not a valid store (" + first.reason + ") and could not be moved aside (" + moveError + ")" + noSave);
+        return inMemory("Preference store " + path + " is not a valid store (" + first.reason + ") and could not be moved aside (" +
+                            moveError + ")" + noSave,
+                        "Your saved game is damaged and could not be set aside: progress cannot be saved this time.");
     r.movedAsideTo = aside;
 
     Attempt fresh;
     TryOpen(fresh, path);
-    if (fresh.outcome != Outcome::Ok)
-        return inMemory("Preference store " + path + " was not a valid store (" + first.reason + "); moved it to " + *aside + ", but a fresh store could not be started (" + fresh.reason + ")" + noSave);
+    if (fresh.outcome != Outcome::Ok || fresh.readOnly)
+        return inMemory("Preference store " + path + " was not a valid store (" + first.reason + "); moved it to " + *aside +
+                            ", but a fresh store could not be started (" + (fresh.readOnly ? "it cannot be written" : fresh.reason) +
+                            ")" + noSave,
+                        "Your saved game was damaged and has been set aside: progress cannot be saved this time.");
     r.warning = "Preference store " + path + " was not a valid store (" + first.reason + "); moved it to " + *aside + " and started a fresh store";
+    r.notice = "Your saved game was damaged and has been set aside; a new one was started.";
     Debug::LogWarning(r.warning);
     return std::make_unique<SqlitePrefStore>(path, std::move(fresh));
 }

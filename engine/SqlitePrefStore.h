@@ -3,16 +3,21 @@
 // so reads never touch the disk; each write is committed (WAL, synchronous=FULL) before
 // Set returns, so a write the game has seen succeed survives the process being killed.
 //
-// Opening never throws for a bad file. A file that cannot be opened or is not one of our
-// stores (garbage, damage, someone else's database, a directory in its place) is renamed
-// aside, never overwritten, and a fresh store takes its place; the report says what was
-// wrong and where the old file went, and the same text goes to the debug log as a warning.
-// An empty file holds nothing to lose and simply becomes a fresh store. When even a fresh
-// file cannot be made (no writable directory), the store lives in memory for this run.
+// Opening never throws for a bad file. A file that is not one of our stores (garbage,
+// damage, someone else's database, a directory in its place) is renamed aside, never
+// overwritten, and a fresh store takes its place; the report says what was wrong and
+// where the old file went, and the same text goes to the debug log as a warning. An
+// empty file holds nothing to lose and simply becomes a fresh store. A valid store that
+// this run may not write (a read-only file or folder) is read and used in memory, and
+// left where it is; so is a file this user may not read, which then reads as empty.
+// When even a fresh file cannot be made (no writable directory), the store lives in
+// memory for this run. Values read from the file are outside input: a text or key that
+// is not valid UTF-8 reads as missing, with a warning naming the key.
 #pragma once
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/PrefStore.h"
 
@@ -22,6 +27,12 @@ struct SqliteOpenReport {
     std::string path;                         // the store file asked for
     std::optional<std::string> movedAsideTo;  // where a bad file went, if one was moved
     std::string warning;                      // empty when the store opened cleanly
+    // Values read as missing (text that is not UTF-8), one line each; also logged.
+    std::vector<std::string> valueWarnings;
+    // Set when what the player saved is not what this run uses or keeps (moved aside,
+    // read-only, in memory): a short line for the player, where the warning is for a
+    // maintainer.
+    std::string notice;
 };
 
 // Opens (creating if needed) the store file at `path`, creating its parent directories.

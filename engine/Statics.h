@@ -47,8 +47,8 @@ struct Application {
     static Reachability internetReachability() { return Engine::Current().internetReachability; }
     static void OpenURL(const std::string& url) { Engine::Current().openedUrls.push_back(url); }
     static void Quit() { Engine::Current().quitRequested = true; }
-    // Local time as seconds since the epoch (the injectable clock).
-    static std::int64_t LocalNow() { return Engine::Current().localClock(); }
+    // The local date and time now, in local seconds (LocalClock.h).
+    static LocalSeconds LocalNow() { return Engine::Current().localNow(); }
 };
 
 struct SceneManager {

@@ -2,12 +2,8 @@
 
 #include "engine/Engine.h"
 
-CurrentLevelManager* CurrentLevelManager::instance = nullptr;
+eng::SceneInstance<CurrentLevelManager> CurrentLevelManager::instance;
 
-namespace {
-// A new engine (a new run, a new test) starts without a level.
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(CurrentLevelManager::instance);
-}  // namespace
 
 void CurrentLevelManager::Awake() { instance = this; }
 

@@ -7,10 +7,11 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/EngineLocal.h"
 
 class CurrentLevelManager : public eng::Component {
 public:
-    static CurrentLevelManager* instance;
+    static eng::SceneInstance<CurrentLevelManager> instance;
 
     std::vector<eng::Ref<eng::GameObject>> AllCars;
 

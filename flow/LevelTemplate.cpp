@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
+
+#include "core/StrictJson.h"
 
 namespace level {
 
@@ -25,7 +28,7 @@ constexpr int kExtraSpots = 3;
 // More cells than this along one side would make each tap's grid rebuild too slow.
 constexpr int kMaxGridCells = 200;
 
-std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string Join(const std::string& path, const std::string& key) { return strictjson::MemberPath(path, key); }
 std::string At(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
@@ -86,6 +89,11 @@ public:
             Err(path, std::string("must be an integer, found ") + (v.is_number() ? "a fraction" : v.type_name()));
             return std::nullopt;
         }
+        // A huge unsigned number would wrap to a small signed one.
+        if (v.is_number_unsigned() && v.get<unsigned long long>() > 1000000ull) {
+            Err(path, "is out of range");
+            return std::nullopt;
+        }
         auto i = v.get<long long>();
         if (i < -1000000 || i > 1000000) {
             Err(path, "is out of range");
@@ -138,9 +146,9 @@ public:
             return c;
         }
         if (v.is_number_integer()) {
-            auto i = v.get<long long>();
+            auto i = v.is_number_unsigned() && v.get<unsigned long long>() > 1000ull ? 1000ll : v.get<long long>();
             if (i < 0 || i >= kColorCount) {
-                Err(path, "colour " + std::to_string(i) + " is out of range 0..8");
+                Err(path, "colour " + v.dump() + " is out of range 0..8");
                 return std::nullopt;
             }
             return static_cast<int>(i);
@@ -178,20 +186,6 @@ std::optional<BoothSide> SideFromName(const std::string& s) {
     if (s == "left") return BoothSide::Left;
     if (s == "top") return BoothSide::Top;
     return std::nullopt;
-}
-
-// Line and column of a byte offset, for messages about text that is not JSON.
-std::string LineColumn(const std::string& text, std::size_t byte) {
-    std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
 void ReadCar(Checker& ck, const json& v, const std::string& path, CarDef& car, bool needsPosition) {
@@ -392,18 +386,12 @@ std::string LevelParseResult::Describe(const std::string& file) const {
 
 LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
     LevelParseResult result;
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann's text carries its own prefix; keep only the reason.
-        if (auto pos = what.find("parse error"); pos != std::string::npos) {
-            if (auto colon = what.find(": ", pos); colon != std::string::npos) what = what.substr(colon + 2);
-        }
-        result.errors.push_back({"", "not valid JSON at " + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + what});
+    strictjson::Parsed parsed = strictjson::Parse(text);
+    if (!parsed.doc) {
+        for (auto& p : parsed.problems) result.errors.push_back({std::move(p.path), std::move(p.message)});
         return result;
     }
+    const json& doc = *parsed.doc;
 
     Checker ck;
     LevelDef L;
@@ -433,13 +421,18 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
                  [&](const json& j, const std::string& p) { return ck.Vec<3>(j, p); });
         if (L.grid.nodeRadius <= 0.0f) ck.Err("grid.nodeRadius", "must be above 0");
         else {
+            // In doubles, and refused before any conversion: a tiny radius makes a count
+            // no int can hold.
             for (int a = 0; a < 2; ++a) {
-                float cells = L.grid.worldSize[a] / (2.0f * L.grid.nodeRadius);
+                double cells = static_cast<double>(L.grid.worldSize[a]) / (2.0 * static_cast<double>(L.grid.nodeRadius));
                 std::string p = "grid.worldSize[" + std::to_string(a) + "]";
-                if (L.grid.worldSize[a] <= 0.0f || std::nearbyint(cells) < 1.0f) ck.Err(p, "must cover at least one cell");
-                else if (cells > kMaxGridCells)
-                    ck.Err(p, "covers " + std::to_string(static_cast<int>(cells)) + " cells, more than " +
-                                  std::to_string(kMaxGridCells));
+                if (L.grid.worldSize[a] <= 0.0f || std::nearbyint(cells) < 1.0) ck.Err(p, "must cover at least one cell");
+                else if (cells > kMaxGridCells) {
+                    char n[32];
+                    std::snprintf(n, sizeof n, "%.6g", cells);
+                    ck.Err(p, std::string("covers ") + n + " cells with grid.nodeRadius " + std::to_string(L.grid.nodeRadius) +
+                                  ", more than " + std::to_string(kMaxGridCells));
+                }
             }
         }
         // Grid cells are looked up from the world origin, so the grid must sit on it.

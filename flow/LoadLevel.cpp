@@ -9,14 +9,14 @@
 #include "engine/Resources.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
+#include "flow/LevelIndex.h"
 #include "ui/sound_controller.h"
 
-LoadLevel* LoadLevel::instance = nullptr;
-LoadLevel*& LoadLevel::Instance = LoadLevel::instance;
+eng::SceneInstance<LoadLevel> LoadLevel::instance;
+eng::SceneInstance<LoadLevel>& LoadLevel::Instance = LoadLevel::instance;
 LoadLevel::LevelFactory LoadLevel::BuildLevel;
 
 namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(LoadLevel::instance);
 
 std::string Key(std::string_view k) { return std::string(k); }
 }  // namespace
@@ -48,18 +48,21 @@ void LoadLevel::Start() {
     using eng::PlayerPrefs;
     CoinsAvailable = false;
     eng::Time::setTimeScale(1.0f);
-    LevelPlayed = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel);
+    std::string clampWarning;
+    LevelPlayed = levelindex::Playable(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel),
+                                       &clampWarning);
+    if (!clampWarning.empty()) eng::Debug::LogWarning(clampWarning);
 
     // The label: the fixed sequence shows the index + 1; the looping phase counts on.
     std::string label;
     if (PlayerPrefs::GetString(Key(PrefKeys::LevelTesting)) == PrefKeys::kLocked) {
         PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), LevelPlayed);
-        label = "Level " + std::to_string(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)) + 1);
+        label = "Level " + std::to_string(levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText))));
     } else {
-        int shown = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)) + 1;
+        int shown = levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)));
         PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), shown);
         bool livesLocked = PlayerPrefs::GetString(Key(PrefKeys::UnlimitedHeart)) == PrefKeys::kLocked;
-        label = "Level " + std::to_string(livesLocked ? shown + 1 : shown);
+        label = "Level " + std::to_string(livesLocked ? levelindex::NextOf(shown) : shown);
     }
     if (Level_Text) Level_Text->text = label;
     Invoke("LevelInvokedCall", 0.05, [this] { LevelInvokedCall(); });

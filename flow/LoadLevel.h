@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/EngineLocal.h"
 #include "flow/LevelTemplate.h"
 
 namespace eng {
@@ -18,9 +19,9 @@ class Button;
 
 class LoadLevel : public eng::Component {
 public:
-    static LoadLevel* instance;
+    static eng::SceneInstance<LoadLevel> instance;
     // The same singleton under the other name the rules use for it.
-    static LoadLevel*& Instance;
+    static eng::SceneInstance<LoadLevel>& Instance;
 
     int LevelPlayed = 0;
     eng::GameObject* LevelFailed = nullptr;

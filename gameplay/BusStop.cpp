@@ -5,12 +5,11 @@
 #include "engine/Tween.h"
 #include "gameplay/QueueHandling.h"
 
-bool BusStop::CheckRayCast = false;
-bool BusStop::CheckRayCastUpcomingBus = false;
-bool BusStop::CheckRayCastFullBus = false;
+eng::EngineLocal<bool> BusStop::CheckRayCast;
+eng::EngineLocal<bool> BusStop::CheckRayCastUpcomingBus;
+eng::EngineLocal<bool> BusStop::CheckRayCastFullBus;
 
 namespace {
-const bool kReset = (eng::Engine::RegisterStaticReset([] { BusStop::ClearLatches(); }), true);
 
 // A filled truck leaves the lane this far along X.
 constexpr float kDriveOff = 30.0f;

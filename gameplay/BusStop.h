@@ -4,6 +4,7 @@
 // change clears the latches.
 #pragma once
 #include "engine/Component.h"
+#include "engine/EngineLocal.h"
 
 class BusStop : public eng::Component {
 public:
@@ -12,10 +13,10 @@ public:
     bool FullBus = false;
     float raycastDistance = 10.0f;
 
-    // Shared by every stop of the lane: each role has one stop.
-    static bool CheckRayCast;             // main stop has its truck
-    static bool CheckRayCastUpcomingBus;  // upcoming stop has its truck
-    static bool CheckRayCastFullBus;      // exit stop has sent a truck off
+    // Shared by every stop of the lane (each role has one stop), one set per game.
+    static eng::EngineLocal<bool> CheckRayCast;             // main stop has its truck
+    static eng::EngineLocal<bool> CheckRayCastUpcomingBus;  // upcoming stop has its truck
+    static eng::EngineLocal<bool> CheckRayCastFullBus;      // exit stop has sent a truck off
 
     static void ClearLatches();
 

@@ -14,10 +14,9 @@
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
 
-ChopperScript* ChopperScript::instance = nullptr;
+eng::SceneInstance<ChopperScript> ChopperScript::instance;
 
 namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(ChopperScript::instance);
 
 // The carried-car model of each colour; DarkBlue has none.
 int ModelIndex(CarColor c) {

@@ -7,10 +7,11 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/EngineLocal.h"
 
 class ChopperScript : public eng::Component {
 public:
-    static ChopperScript* instance;
+    static eng::SceneInstance<ChopperScript> instance;
 
     std::array<eng::GameObject*, 8> All_Cars{};  // carried-car models, one per colour
     eng::GameObject* tempCar = nullptr;

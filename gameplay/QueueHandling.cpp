@@ -17,10 +17,9 @@
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
 
-QueueHandling* QueueHandling::instance = nullptr;
+eng::SceneInstance<QueueHandling> QueueHandling::instance;
 
 namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(QueueHandling::instance);
 
 // The helicopter can be used from this level index on; below it its button stays as the
 // level loader left it.

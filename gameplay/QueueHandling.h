@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/EngineLocal.h"
 
 namespace eng {
 class ParticleSystem;
@@ -20,7 +21,7 @@ class Text;
 
 class QueueHandling : public eng::Component {
 public:
-    static QueueHandling* instance;
+    static eng::SceneInstance<QueueHandling> instance;
 
     std::vector<eng::GameObject*> AllQueueSpot;       // the row, in order; each has a QueueSpotChecker
     std::vector<eng::GameObject*> AllAvailableSpots;  // the free spots

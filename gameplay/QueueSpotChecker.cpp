@@ -6,11 +6,8 @@
 #include "engine/Physics.h"
 #include "gameplay/QueueHandling.h"
 
-QueueSpotChecker* QueueSpotChecker::instance = nullptr;
+eng::SceneInstance<QueueSpotChecker> QueueSpotChecker::instance;
 
-namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(QueueSpotChecker::instance);
-}  // namespace
 
 void QueueSpotChecker::Awake() { instance = this; }
 

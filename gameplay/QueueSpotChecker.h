@@ -6,13 +6,14 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
+#include "engine/EngineLocal.h"
 
 enum class CurrentState { Available, Filled };
 
 class QueueSpotChecker : public eng::Component {
 public:
     // The spot created last; trucks start the delayed queue-full check through it.
-    static QueueSpotChecker* instance;
+    static eng::SceneInstance<QueueSpotChecker> instance;
 
     CurrentState SpotState = CurrentState::Available;
     int SpotNumber = 0;

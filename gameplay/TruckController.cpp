@@ -11,10 +11,9 @@
 #include "gameplay/Feedback.h"
 #include "gameplay/GameManager.h"
 
-TruckController* TruckController::instance = nullptr;
+eng::SceneInstance<TruckController> TruckController::instance;
 
 namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(TruckController::instance);
 
 // The last level of the fixed run; after it the game replays from index 9 on.
 constexpr int kLastLevel = 63;

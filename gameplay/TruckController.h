@@ -5,10 +5,11 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
+#include "engine/EngineLocal.h"
 
 class TruckController : public eng::Component {
 public:
-    static TruckController* instance;
+    static eng::SceneInstance<TruckController> instance;
 
     std::vector<eng::GameObject*> AllTrucks;
     // The lane in order: a truck at entry i moves next to entry i - 1; entry 0 is the end

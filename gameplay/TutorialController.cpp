@@ -5,10 +5,9 @@
 #include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
 
-TutorialController* TutorialController::instance = nullptr;
+eng::SceneInstance<TutorialController> TutorialController::instance;
 
 namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(TutorialController::instance);
 
 // Where the hand floats over the car it points at.
 constexpr glm::vec3 kHandOffset{0.0f, 3.29f, 0.0f};

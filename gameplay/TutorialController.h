@@ -3,12 +3,13 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/EngineLocal.h"
 
 class CurrentLevelManager;
 
 class TutorialController : public eng::Component {
 public:
-    static TutorialController* instance;
+    static eng::SceneInstance<TutorialController> instance;
 
     CurrentLevelManager* currentLevelManager = nullptr;
     eng::GameObject* HandIndicator = nullptr;

@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 
-Grid* Grid::instance = nullptr;
+eng::SceneInstance<Grid> Grid::instance;
 
 namespace {
 // Nearest integer, an exact half going to the even neighbour.
@@ -41,7 +41,6 @@ float Clamp01(float v) {
     return v;
 }
 
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(Grid::instance);
 }  // namespace
 
 void Grid::Awake() {

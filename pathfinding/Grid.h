@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/Component.h"
+#include "engine/EngineLocal.h"
 #include "pathfinding/Node.h"
 
 // The nodes of one build, indexed [x, y] (x-major). A search keeps the build it started
@@ -51,7 +52,7 @@ private:
 
 class Grid : public eng::Component {
 public:
-    static Grid* instance;
+    static eng::SceneInstance<Grid> instance;
 
     bool onlyDisplayPathGizmos = false;
     int unwalkableMask = 0;             // layers whose colliders block a node

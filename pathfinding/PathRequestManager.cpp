@@ -4,11 +4,8 @@
 #include "engine/Log.h"
 #include "pathfinding/Pathfinding.h"
 
-PathRequestManager* PathRequestManager::instance = nullptr;
+eng::SceneInstance<PathRequestManager> PathRequestManager::instance;
 
-namespace {
-[[maybe_unused]] const bool kReset = eng::ClearOnNewEngine(PathRequestManager::instance);
-}  // namespace
 
 void PathRequestManager::Awake() {
     instance = this;

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/Component.h"
+#include "engine/EngineLocal.h"
 #include "pathfinding/PathRequest.h"
 
 class Pathfinding;
@@ -17,7 +18,7 @@ class PathRequestManager : public eng::Component {
 public:
     std::deque<PathRequest> pathRequestQueue;
     PathRequest currentPathRequest;
-    static PathRequestManager* instance;
+    static eng::SceneInstance<PathRequestManager> instance;
     Pathfinding* pathfinding = nullptr;
     bool isProcessingPath = false;
 

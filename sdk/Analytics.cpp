@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/EngineLocal.h"
 #include "engine/Log.h"
 
 namespace sdk {
@@ -56,15 +57,10 @@ struct State {
     }
 };
 
-State& S() {
-    static State state;
-    static const bool registered = [] {
-        eng::Engine::RegisterStaticReset([] { Analytics::Reset(); });
-        return true;
-    }();
-    (void)registered;
-    return state;
-}
+// One game's analytics: its settings, its events and its checks in flight. Each engine
+// starts with none; the checks are joined when the engine ends.
+eng::EngineLocal<State> g_state;
+State& S() { return g_state.value(); }
 
 // Runs at step 11 of a frame; re-posting from there lands in the next frame's batch.
 void PollCheck(eng::Engine* engine, std::shared_ptr<Check> check, int framesLeft,
@@ -80,10 +76,9 @@ void PollCheck(eng::Engine* engine, std::shared_ptr<Check> check, int framesLeft
     if (onMain) onMain(check->status);
 }
 
-std::int64_t Now() {
-    if (eng::Engine* e = eng::Engine::CurrentOrNull(); e && e->localClock) return e->localClock();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+// Events are stamped with the game's local clock, never the machine's: a scripted run
+// writes the same file every time.
+std::int64_t Now() { return eng::Engine::Current().localNow(); }
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 //    not finished yet, so a run stays a pure function of its inputs, threads or not;
 //  - the collection switch and the session timeout are kept as set;
 //  - each event, by name, is kept in memory and appended as one JSON line
-//    {"t": <seconds since the epoch, local clock>, "event": "<name>"} to the event file,
+//    {"t": <the engine's local clock, local seconds>, "event": "<name>"} to the event file,
 //    if the driver has set one (tests leave it unset or point it at a scratch file).
 //
 // The check's outcome and how it runs are configurable, so every start-up path can be
@@ -40,7 +40,7 @@ const char* DependencyStatusName(DependencyStatus s);
 
 struct AnalyticsEvent {
     std::string name;
-    std::int64_t t;  // seconds since the epoch, from the engine's local clock
+    std::int64_t t;  // the engine's local clock (engine/LocalClock.h), local seconds
 };
 
 class Analytics {

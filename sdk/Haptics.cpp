@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "engine/EngineLocal.h"
 
 namespace sdk {
 
@@ -13,20 +14,14 @@ struct HapticState {
     std::size_t drained = 0;
 };
 
-HapticState& State() {
-    static HapticState state;
-    static const bool registered = [] {
-        // Each engine is a fresh run of the game: nothing felt yet.
-        eng::Engine::RegisterStaticReset([] { State() = HapticState{}; });
-        return true;
-    }();
-    (void)registered;
-    return state;
-}
+// What one game has felt: each engine starts with nothing.
+eng::EngineLocal<HapticState> g_state;
+HapticState& State() { return g_state.value(); }
 
 void Record(HapticKind kind) {
     eng::Engine* e = eng::Engine::CurrentOrNull();
-    State().recorded.push_back(HapticEvent{kind, e ? e->time().frameCount : 0});
+    if (!e) return;  // no game is running: nobody holds the phone
+    State().recorded.push_back(HapticEvent{kind, e->time().frameCount});
 }
 
 }  // namespace

@@ -2,20 +2,9 @@
 
 #include "engine/Engine.h"
 
-BgSoundController* BgSoundController::instance = nullptr;
-
-namespace {
-void EnsureReset() {
-    static const bool registered = [] {
-        eng::Engine::RegisterStaticReset([] { BgSoundController::instance = nullptr; });
-        return true;
-    }();
-    (void)registered;
-}
-}  // namespace
+eng::SceneInstance<BgSoundController> BgSoundController::instance;
 
 void BgSoundController::Awake() {
-    EnsureReset();
     if (instance && instance != this && instance->gameObject() != gameObject()) {
         eng::Engine::Current().Destroy(gameObject());
         return;

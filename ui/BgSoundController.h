@@ -4,10 +4,11 @@
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/EngineLocal.h"
 
 class BgSoundController : public eng::Component {
 public:
-    static BgSoundController* instance;
+    static eng::SceneInstance<BgSoundController> instance;
     eng::Ref<eng::AudioSource> audioSource;
 
     void Awake() override;

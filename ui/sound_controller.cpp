@@ -5,7 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Statics.h"
 
-sound_controller* sound_controller::instance = nullptr;
+eng::SceneInstance<sound_controller> sound_controller::instance;
 int sound_controller::mus = 1;
 int sound_controller::son = 1;
 int sound_controller::vib = 1;
@@ -19,22 +19,15 @@ void Write(std::string_view key, std::string_view value) {
     eng::PlayerPrefs::SetString(std::string(key), std::string(value));
 }
 
-void EnsureReset() {
-    static const bool registered = [] {
-        // The switch buttons start over with every run of the program, whatever is stored.
-        eng::Engine::RegisterStaticReset([] {
-            sound_controller::instance = nullptr;
-            sound_controller::mus = sound_controller::son = sound_controller::vib = 1;
-        });
-        return true;
-    }();
-    (void)registered;
-}
+// The three switch states are the program's, not one game's: they start over with every
+// run of the program, whatever is stored.
+[[maybe_unused]] const bool kRunReset =
+    (eng::Engine::RegisterRunReset([] { sound_controller::mus = sound_controller::son = sound_controller::vib = 1; }),
+     true);
 
 }  // namespace
 
 void sound_controller::Awake() {
-    EnsureReset();
     instance = this;
 }
 

@@ -14,10 +14,11 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Ui.h"
+#include "engine/EngineLocal.h"
 
 class sound_controller : public eng::Component {
 public:
-    static sound_controller* instance;
+    static eng::SceneInstance<sound_controller> instance;
 
     std::vector<eng::Ref<eng::AudioSource>> sounds;  // indexed by sound number
     int sound_no = 0;                                // the background music in `sounds`

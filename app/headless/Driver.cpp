@@ -1,6 +1,7 @@
 #include "app/headless/Driver.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -11,8 +12,10 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SqlitePrefStore.h"
+#include "engine/TextFile.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
+#include "flow/LevelIndex.h"
 #include "flow/LevelTemplate.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/QueueHandling.h"
@@ -23,30 +26,41 @@
 
 namespace driver {
 
-std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string* error) {
+std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string* error, eng::LocalClock hostClock) {
     std::string dir = DataDirOf(options);
     eng::SqliteOpenReport report;
     auto store = eng::OpenSqlitePrefStore(StoreFileIn(dir), &report);
-    auto session = Open(options, std::move(store), error);
-    if (!session) return session;
+    auto session = Open(options, std::move(store), error, std::move(hostClock));
+    if (!session) {
+        // The level was refused; what the store had to say must not be lost with it.
+        if (options.echoWarnings && !report.warning.empty())
+            std::fprintf(stderr, "truckload: warning: %s\n", report.warning.c_str());
+        return session;
+    }
     if (!report.warning.empty()) eng::Debug::LogWarning(report.warning);
+    for (const std::string& w : report.valueWarnings) eng::Debug::LogWarning(w);
+    session->storeNotice_ = report.notice;
     // Events go beside the saved game; the engine's start cleared any earlier file.
     sdk::Analytics::SetEventFile(dir + "/analytics.jsonl");
     return session;
 }
 
 std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique_ptr<eng::PrefStore> store,
-                                       std::string* error) {
+                                       std::string* error, eng::LocalClock hostClock) {
     std::unique_ptr<Session> s(new Session());
     s->options_ = options;
     eng::EngineConfig config;
     config.seed = options.seed;
     config.prefs = std::move(store);
+    if (options.clockStart) config.clockStart = *options.clockStart;
+    else config.localClock = std::move(hostClock);
     s->engine_ = std::make_unique<eng::Engine>(std::move(config));
     eng::Engine& e = *s->engine_;
+    e.log().echoWarnings = options.echoWarnings;
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
-    int index = options.level ? *options.level - 1 : e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel);
+    // The level scene clamps a stored index the same way, and says so in the log.
+    int index = options.level ? *options.level - 1 : levelindex::Playable(e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel));
     std::string resource = LoadLevel::TemplatePathFor(index);
     if (!options.levelFile.empty()) eng::Resources::Redirect(resource, options.levelFile);
 
@@ -74,9 +88,12 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
 
 Session::~Session() = default;
 
+// The engine makes itself current for the frame; the other entry points make it current
+// around what they read and feed, so several sessions can live side by side.
 void Session::Step() { engine_->Step(options_.dt); }
 
 void Session::Run(double seconds) {
+    eng::EngineScope scope(*engine_);
     if (seconds <= 0) return;
     // Whole frames: a wait of 0.5 s at 1/60 s runs 30 frames, not 31.
     auto frames = static_cast<long long>(std::ceil(seconds / options_.dt - 1e-9));
@@ -84,6 +101,7 @@ void Session::Run(double seconds) {
 }
 
 bool Session::Busy() {
+    eng::EngineScope scope(*engine_);
     eng::Engine& e = *engine_;
     bool moved = false;
     std::map<std::uint64_t, glm::vec3> now;
@@ -109,6 +127,7 @@ bool Session::Busy() {
 }
 
 SettleResult Session::Settle(double maxSeconds) {
+    eng::EngineScope scope(*engine_);
     SettleResult r;
     double quiet = 0.0;
     Busy();  // takes the positions to compare the first frame against
@@ -128,6 +147,7 @@ SettleResult Session::Settle(double maxSeconds) {
 }
 
 std::string Session::Tap(const std::string& name) {
+    eng::EngineScope scope(*engine_);
     eng::Engine& e = *engine_;
     eng::GameObject* g = e.Find(name);
     if (!g) {
@@ -148,6 +168,7 @@ std::string Session::Tap(const std::string& name) {
 }
 
 std::string Session::Press(const std::string& name) {
+    eng::EngineScope scope(*engine_);
     eng::Engine& e = *engine_;
     eng::Button* b = e.ui().FindButton(name);
     if (!b) {
@@ -163,11 +184,13 @@ std::string Session::Press(const std::string& name) {
 }
 
 void Session::Key(int key) {
+    eng::EngineScope scope(*engine_);
     engine_->QueueKey(key);
     Step();
 }
 
 std::string Session::Execute(const Command& c, std::ostream* report) {
+    eng::EngineScope scope(*engine_);
     switch (c.kind) {
         case CommandKind::Wait: Run(c.seconds); return {};
         case CommandKind::Tap: return Tap(c.name);
@@ -180,13 +203,20 @@ std::string Session::Execute(const Command& c, std::ostream* report) {
             Step();
             return {};
         case CommandKind::Dump:
-            if (report) *report << Snapshot().dump() << "\n" << std::flush;
+            if (report) *report << ReportLine(Snapshot()) << "\n" << std::flush;
             return {};
     }
     return {};
 }
 
+std::string ReportLine(const nlohmann::json& snapshot) {
+    // Text in a snapshot comes from the saved game, level files and paths; a byte that is
+    // not UTF-8 is replaced, never thrown on.
+    return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 nlohmann::json Session::Snapshot() {
+    eng::EngineScope scope(*engine_);
     nlohmann::json j = TakeSnapshot(*engine_, soundsTaken_, eventsTaken_);
     if (settledOnce_) j["lastSettle"] = {{"settled", lastSettle_.settled}, {"seconds", lastSettle_.seconds}};
     else j["lastSettle"] = nullptr;
@@ -196,14 +226,12 @@ nlohmann::json Session::Snapshot() {
 int RunHeadless(const DriverOptions& options, std::ostream& out, std::ostream& err) {
     Script script;
     if (!options.script.empty()) {
-        std::ifstream in(options.script, std::ios::binary);
-        if (!in) {
-            err << "truckload: --script " << options.script << " cannot be read\n";
+        std::string text, why;
+        if (!eng::ReadTextFile(options.script, &text, &why)) {
+            err << "truckload: --script " << options.script << " " << why << "\n";
             return 2;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = ParseScript(text.str());
+        script = ParseScript(text);
         if (!script.errors.empty()) {
             err << script.Describe(options.script) << "\n";
             return 2;
@@ -239,12 +267,12 @@ int RunHeadless(const DriverOptions& options, std::ostream& out, std::ostream& e
         if (!e.empty()) {
             err << (options.script.empty() ? "script" : options.script) << ":" << c.line << ": " << CommandName(c.kind)
                 << ": " << e << "\n";
-            *report << session->Snapshot().dump() << "\n" << std::flush;
+            *report << ReportLine(session->Snapshot()) << "\n" << std::flush;
             return 1;
         }
     }
     // A script without a dump still leaves one snapshot, of the end of the run.
-    if (!script.HasDump()) *report << session->Snapshot().dump() << "\n";
+    if (!script.HasDump()) *report << ReportLine(session->Snapshot()) << "\n";
     report->flush();
     if (!*report) {
         err << "truckload: writing the report failed\n";

@@ -34,10 +34,14 @@ public:
     // Opens the store in the data directory, prepares the level the options name and
     // builds the level scene. Returns null with *error set (and nothing stored) when
     // the level cannot be read or is refused.
-    static std::unique_ptr<Session> Open(const DriverOptions& options, std::string* error);
+    // The game's local clock is `hostClock` when one is given and the options ask for no
+    // start of their own (the window passes the system's); otherwise it starts at the
+    // options' --clock, or the fixed default, and runs with the frames.
+    static std::unique_ptr<Session> Open(const DriverOptions& options, std::string* error,
+                                         eng::LocalClock hostClock = {});
     // The same over a store given by the caller (tests use an in-memory one).
     static std::unique_ptr<Session> Open(const DriverOptions& options, std::unique_ptr<eng::PrefStore> store,
-                                         std::string* error);
+                                         std::string* error, eng::LocalClock hostClock = {});
     ~Session();
 
     eng::Engine& engine() { return *engine_; }
@@ -61,6 +65,9 @@ public:
     nlohmann::json Snapshot();
 
     const SettleResult& lastSettle() const { return lastSettle_; }
+    // A short line for the player when the saved game is not used or kept as it is
+    // (set aside, read-only, or no store at all this run); empty when all is well.
+    const std::string& storeNotice() const { return storeNotice_; }
 
 private:
     Session() = default;
@@ -73,7 +80,11 @@ private:
     std::size_t eventsTaken_ = 0;
     SettleResult lastSettle_;
     bool settledOnce_ = false;
+    std::string storeNotice_;
 };
+
+// One line of the report: the snapshot as JSON, whatever bytes its texts hold.
+std::string ReportLine(const nlohmann::json& snapshot);
 
 // The whole headless run of the binary: exit code 0 when the script ran to its end,
 // 1 when a command failed while playing, 2 for a script or level that was refused.

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/SqlitePrefStore.h"
+#include "engine/TextFile.h"
 
 namespace driver {
 
@@ -17,15 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // A file named on the command line must be a readable regular file, now, before a run
-// depends on it.
+// depends on it. A device or FIFO would be read forever or wait forever.
 std::string CheckReadable(const std::string& what, const std::string& path) {
-    std::error_code ec;
-    fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) return what + " " + path + " does not exist";
-    if (fs::is_directory(st)) return what + " " + path + " is a directory, not a file";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return what + " " + path + " cannot be read";
-    return {};
+    std::string why = eng::CheckTextFile(path);
+    return why.empty() ? why : what + " " + path + " " + why;
 }
 
 }  // namespace
@@ -44,6 +40,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv) {
 
     int level = 0;
     std::string size;
+    std::string clock;
     app.add_flag("--headless", o.headless, "Play with no window, driven by a script");
     auto* levelOpt = app.add_option("--level", level, "Play level N (1..64); stores index N - 1 before the level starts");
     auto* fileOpt = app.add_option("--level-file", o.levelFile, "Play a level template from any path");
@@ -55,6 +52,10 @@ ParseOutcome ParseOptions(int argc, const char* const* argv) {
     app.add_option("--data-dir", o.dataDir, "Where the saved game lives (default: $XDG_DATA_HOME/truckload)");
     app.add_option("--seed", o.seed, "Seed of the game's random numbers")->capture_default_str();
     app.add_option("--dt", o.dt, "Seconds per frame")->capture_default_str();
+    auto* clockOpt = app.add_option("--clock", clock,
+                                    "Local date and time the game's clock starts at, YYYY-MM-DDTHH:MM:SS (default " +
+                                        eng::FormatLocalDateTime(eng::DefaultClockStart()) +
+                                        "; the window uses the system's clock unless given one)");
     auto* shotOpt = app.add_option("--screenshot", o.screenshot, "Write a PNG of the game after --after seconds");
     app.add_option("--after", o.after, "Seconds of game time before the screenshot")->capture_default_str();
     app.add_option("--size", size, "Window or screenshot size, WxH (default 1080x2400)");
@@ -104,6 +105,12 @@ ParseOutcome ParseOptions(int argc, const char* const* argv) {
         o.height = std::stoi(m[2]);
         if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
             return bad("--size " + size + " is out of range (16 to 8192 pixels a side)");
+    }
+    if (clockOpt->count() > 0) {
+        o.clockStart = eng::ParseLocalDateTime(clock);
+        if (!o.clockStart)
+            return bad("--clock must be a local date and time YYYY-MM-DDTHH:MM:SS (years 1970 to 9999), e.g. "
+                       "2025-03-01T08:30:00, got '" + clock + "'");
     }
     if (o.report.empty()) return bad("--report needs a file, or - for standard output");
     out.options = o;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/LocalClock.h"
+
 namespace driver {
 
 struct DriverOptions {
@@ -17,11 +19,18 @@ struct DriverOptions {
     std::string dataDir;       // empty: the default data directory
     std::uint32_t seed = 1;
     double dt = 1.0 / 60.0;    // seconds per frame
+    // --clock: where the game's local clock starts (it then runs with the frames). Unset:
+    // a fixed date in a headless run or a picture, the system's clock in the window.
+    std::optional<eng::LocalSeconds> clockStart;
 
     std::string screenshot;  // PNG to write; empty: no screenshot
     double after = 0.0;      // seconds of game time before the screenshot
     int width = 1080;        // window or screenshot size in pixels (--size WxH)
     int height = 2400;
+
+    // Warnings and errors of the game's log also go to standard error (the binary sets
+    // it; in-process runs read the log instead).
+    bool echoWarnings = false;
 };
 
 struct ParseOutcome {

@@ -76,7 +76,9 @@ std::string Script::Describe(const std::string& file) const {
 
 Script ParseScript(const std::string& text) {
     Script script;
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte-order mark; it is not a command.
+    static const std::string kBom = "\xEF\xBB\xBF";
+    std::istringstream in(text.compare(0, kBom.size(), kBom) == 0 ? text.substr(kBom.size()) : text);
     std::string raw;
     int lineNo = 0;
     while (std::getline(in, raw)) {

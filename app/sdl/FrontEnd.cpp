@@ -10,6 +10,7 @@
 #include "app/sdl/TextCache.h"
 #include "app/sdl/Window.h"
 #include "engine/Engine.h"
+#include "engine/TextFile.h"
 #include "flow/LoadLevel.h"
 
 namespace app {
@@ -33,11 +34,9 @@ void RunUntilLevelBuilt(driver::Session& s) {
 
 std::string PlayToPicture(driver::Session& session, const driver::DriverOptions& o) {
     if (!o.script.empty()) {
-        std::ifstream in(o.script, std::ios::binary);
-        if (!in) return "--script " + o.script + " cannot be read";
-        std::ostringstream text;
-        text << in.rdbuf();
-        driver::Script script = driver::ParseScript(text.str());
+        std::string text, why;
+        if (!eng::ReadTextFile(o.script, &text, &why)) return "--script " + o.script + " " + why;
+        driver::Script script = driver::ParseScript(text);
         if (!script.errors.empty()) return script.Describe(o.script);
         // A picture run keeps no report: the picture is the report.
         std::ostringstream discard;
@@ -82,7 +81,9 @@ int RunPlayCommand(const driver::DriverOptions& o, std::ostream& err) {
         return 1;
     }
     std::string error;
-    auto session = driver::Session::Open(o, &error);
+    // The window is the one host that plays on the player's own clock (unless --clock
+    // asks for another start); pictures and headless runs never read it.
+    auto session = driver::Session::Open(o, &error, SystemLocalTime);
     if (!session) {
         err << "truckload: the level is refused:\n" << error << "\n";
         return 2;
@@ -94,6 +95,7 @@ int RunPlayCommand(const driver::DriverOptions& o, std::ostream& err) {
     w.width = sized ? o.width : 0;
     w.height = sized ? o.height : 0;
     w.dt = o.dt;
+    w.notice = session->storeNotice();
     return RunWindow(session->engine(), w);
 }
 

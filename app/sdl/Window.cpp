@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include <SDL.h>
@@ -17,6 +18,16 @@
 #include "flow/LoadLevel.h"
 
 namespace app {
+
+eng::LocalSeconds SystemLocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return eng::DefaultClockStart();
+    eng::LocalDateTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                         // a leap second reads as the second before it
+                         local.tm_sec > 59 ? 59 : local.tm_sec};
+    return eng::IsValid(t) ? eng::ToLocalSeconds(t) : eng::DefaultClockStart();
+}
 
 std::string NoDisplayReason() {
     auto set = [](const char* v) {
@@ -75,6 +86,23 @@ SDL_Rect DrawHint(SDL_Renderer* r, TextCache* text, const std::string& line, int
     SDL_Rect dst{dw / 2 - t.w / 2, dh - t.h - px * 3 / 4, t.w, t.h};
     SDL_RenderCopy(r, t.texture, nullptr, &dst);
     return box;
+}
+
+// A line along the top of the window, over everything, for what the player must know
+// before playing (a save that is not kept).
+void DrawNotice(SDL_Renderer* r, TextCache* text, const std::string& line, int dw, int dh) {
+    if (!text || line.empty()) return;
+    int px = std::max(12, dh / 50);
+    const TextCache::Entry& t = text->Get(line, px, true, 0);
+    if (!t.texture) return;
+    int w = std::min(t.w, dw - px);
+    int h = t.w > 0 ? t.h * w / t.w : t.h;
+    SDL_Rect box{dw / 2 - w / 2 - px / 2, px / 2, w + px, h + px / 2};
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, 120, 20, 20, 220);
+    SDL_RenderFillRect(r, &box);
+    SDL_Rect dst{dw / 2 - w / 2, px * 3 / 4, w, h};
+    SDL_RenderCopy(r, t.texture, nullptr, &dst);
 }
 
 struct SdlWindow {
@@ -276,6 +304,7 @@ bool WindowLoop::Frame() {
     }
     frame->Render(e, dw, dh);
     hintBox = LevelEndShown() ? DrawHint(w.renderer, frame->text(), o.playOnHint, dw, dh) : SDL_Rect{0, 0, 0, 0};
+    if (e.time().unscaledTime < kNoticeSeconds) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
     SDL_RenderPresent(w.renderer);
     ++stats.framesDrawn;
     // Some drivers promise vsync and do not wait: a long run of frames much shorter
@@ -317,6 +346,10 @@ WindowLoop* OpenWindowLoop(eng::Engine& e, const WindowOptions& o, int* exitCode
 bool WindowFrame(WindowLoop& loop) { return loop.Frame(); }
 
 const WindowStats& StatsOf(const WindowLoop& loop) { return loop.stats; }
+
+glm::vec2 CanvasToDrawable(const WindowLoop& loop, glm::vec2 canvas) {
+    return Fit::For(loop.stats.drawableW, loop.stats.drawableH).ToPixels(canvas);
+}
 
 int CloseWindowLoop(WindowLoop* loop) {
     int code = loop ? loop->exitCode : 0;

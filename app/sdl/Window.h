@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/LocalClock.h"
+
 namespace eng {
 class Engine;
 class Button;
@@ -22,6 +24,7 @@ struct WindowOptions {
     std::string fontDir;             // empty: the default DejaVu folder
     long maxFrames = 0;              // stop after this many frames; 0: run until closed
     bool paced = true;               // hold each frame to dt of real time (vsync or a wait)
+    std::string notice;              // shown over the top of the game for a while; empty: none
     bool hostPaced = false;          // the host hands out frames at the display's rate (a page)
     std::string playOnHint = "Press R to play on";  // the line shown once a level has ended
 };
@@ -33,6 +36,13 @@ struct WindowStats {
     long clicks = 0;   // taps taken from the mouse
     int drawableW = 0, drawableH = 0;
 };
+
+// How long the window shows a notice, in seconds of real time.
+constexpr double kNoticeSeconds = 8.0;
+
+// The system's local date and time: the clock the window hands the game (a page's is
+// the browser's).
+eng::LocalSeconds SystemLocalTime();
 
 // Why the window cannot open, or empty when it may: no DISPLAY nor WAYLAND_DISPLAY and
 // no SDL_VIDEODRIVER chosen by hand.
@@ -49,6 +59,9 @@ struct WindowLoop;
 WindowLoop* OpenWindowLoop(eng::Engine& e, const WindowOptions& o, int* exitCode);
 bool WindowFrame(WindowLoop& loop);
 const WindowStats& StatsOf(const WindowLoop& loop);
+// A canvas point (1080 x 2400, origin bottom-left) in the window's drawable pixels, as
+// the last frame drew it.
+glm::vec2 CanvasToDrawable(const WindowLoop& loop, glm::vec2 canvas);
 int CloseWindowLoop(WindowLoop* loop);  // returns the exit code; deletes the loop
 
 // A pointer position in drawable pixels as a canvas point; false outside the canvas.

@@ -16,7 +16,6 @@
 
 #include "app/headless/Driver.h"
 #include "app/headless/Options.h"
-#include "app/sdl/Painter.h"
 #include "app/sdl/Window.h"
 #include "app/web/SyncedPrefStore.h"
 #include "engine/Engine.h"
@@ -67,8 +66,6 @@ EMSCRIPTEN_KEEPALIVE const char* truckload_state() {
     json cars = json::array();
     if (gSession) {
         eng::Engine& e = gSession->engine();
-        app::Fit fit = app::Fit::For(s.value("drawable", json::array({0, 0}))[0].get<int>(),
-                                     s.value("drawable", json::array({0, 0}))[1].get<int>());
         LoadLevel* l = LoadLevel::instance;
         s["levelIndex"] = l ? l->LevelPlayed : -1;
         s["levelBuilt"] = l && l->levelObject();
@@ -78,7 +75,8 @@ EMSCRIPTEN_KEEPALIVE const char* truckload_state() {
             for (const auto& ref : m->AllCars) {
                 if (!ref) continue;
                 const Unit* u = ref->GetComponent<Unit>();
-                glm::vec2 px = fit.ToPixels(e.camera().WorldToScreen(ref->transform.position()));
+                glm::vec2 canvas = e.camera().WorldToScreen(ref->transform.position());
+                glm::vec2 px = gLoop ? app::CanvasToDrawable(*gLoop, canvas) : canvas;
                 cars.push_back({{"name", ref->name},
                                 {"color", u ? static_cast<int>(u->carColor) : -1},
                                 {"moved", u && u->Ismoved},
@@ -113,15 +111,21 @@ EMSCRIPTEN_KEEPALIVE void truckload_storage_failed(const char* why) {
 int main() {
     driver::DriverOptions options;
     options.dataDir = web::kSaveDir;
+    // Warnings and errors reach the browser's console.
+    options.echoWarnings = true;
     eng::SqliteOpenReport report;
     auto file = eng::OpenSqlitePrefStore(driver::StoreFileIn(options.dataDir), &report);
     auto store = std::make_unique<web::SyncedPrefStore>(std::move(file), web::RequestSaveSync);
     std::string error;
-    std::unique_ptr<driver::Session> session = driver::Session::Open(options, std::move(store), &error);
+    // The page plays on the player's own clock, as the desktop window does.
+    std::unique_ptr<driver::Session> session =
+        driver::Session::Open(options, std::move(store), &error, app::SystemLocalTime);
     if (!session) {
         std::fprintf(stderr, "truckload: the level is refused:\n%s\n", error.c_str());
         return 2;
     }
+    if (!report.warning.empty()) eng::Debug::LogWarning(report.warning);
+    for (const std::string& line : report.valueWarnings) eng::Debug::LogWarning(line);
     // A store that was started afresh wrote its first values while it was being opened.
     web::RequestSaveSync();
 
@@ -129,6 +133,7 @@ int main() {
     w.fontDir = "/fonts";
     w.hostPaced = true;
     w.playOnHint = "Tap here to play on";
+    w.notice = report.notice;
     int code = 0;
     app::WindowLoop* loop = app::OpenWindowLoop(session->engine(), w, &code);
     if (!loop) return code;

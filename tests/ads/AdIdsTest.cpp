@@ -161,7 +161,11 @@ TEST(AdConfigTest, BadConfigIsRefusedWithTheFieldNamed) {
         const char* error;
     };
     const Case cases[] = {
-        {"{\"adUnits\": ", "config: not valid JSON"},
+        {"{\"adUnits\": ", "config: not valid JSON at line 1, column 13: syntax error while parsing value - unexpected end "
+                             "of input; expected '[', '{', or a literal"},
+        {"{\"storeUrl\": 1e999}", "config: not valid JSON at line 1, column 18: number overflow parsing '1e999'"},
+        {"{\"adUnits\": {\"bannerAdmobID\": \"a\", \"bannerAdmobID\": \"b\"}}",
+         "config: adUnits.bannerAdmobID: is given more than once (each field may appear only once)"},
         {"[]", "config: expected an object at the top"},
         {with("storeUrl", drop), "config: missing \"storeUrl\""},
         {with("storeURL", "https://x"), "config: unknown field \"storeURL\""},

@@ -129,9 +129,9 @@ TEST_F(TaskHandlerTest, ScanStartedFromInsideATaskDoesNothing) {
     EXPECT_EQ(runs, 2);
 }
 
-// Pending tasks hold actions on the objects of the run that added them; a new engine is
-// a new run and must not call into the old one.
-TEST(TaskHandlerLifetime, NewEngineStartsWithAnEmptyList) {
+// Pending tasks hold actions on the objects of the game that added them; a game that
+// has ended must never be called into, and a game beside it runs only its own tasks.
+TEST(TaskHandlerLifetime, TasksOfAnEndedGameNeverRun) {
     {
         eng::Engine first;
         TaskHandler::AddTask(1.0f, false, [] { FAIL() << "a task of a finished run ran"; });
@@ -139,8 +139,27 @@ TEST(TaskHandlerLifetime, NewEngineStartsWithAnEmptyList) {
     }
     eng::Engine second;
     second.CreateObject("Tasks")->AddComponent<TaskHandler>();
-    EXPECT_TRUE(TaskHandler::tasks.empty());
     for (int i = 0; i < 120; ++i) second.Step(kDt);
+    EXPECT_TRUE(TaskHandler::tasks.empty());
+}
+
+TEST(TaskHandlerLifetime, GamesSideBySideRunOnlyTheirOwnTasks) {
+    TaskHandler::tasks.clear();
+    eng::Engine a, b;
+    a.CreateObject("Tasks")->AddComponent<TaskHandler>();
+    b.CreateObject("Tasks")->AddComponent<TaskHandler>();
+    std::vector<std::string> ran;
+    {
+        eng::EngineScope in(a);
+        TaskHandler::AddTask(0.5f, false, [&] { ran.push_back("a at " + std::to_string(eng::Engine::Current().time().frameCount)); });
+    }
+    // b runs ahead on its own clock: a's task is not due in b's time, nor b's to run.
+    for (int i = 0; i < 60; ++i) b.Step(kDt);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(TaskHandler::tasks.size(), 1u);
+    for (int i = 0; i < 30; ++i) a.Step(kDt);
+    EXPECT_EQ(ran, std::vector<std::string>{"a at 30"});
+    EXPECT_TRUE(TaskHandler::tasks.empty());
 }
 
 TEST(TaskRunner, WaitStartsAtTheGameTimeOfConstruction) {

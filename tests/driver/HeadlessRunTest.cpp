@@ -272,6 +272,67 @@ TEST(HeadlessRun, BinaryExitCodes) {
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.db"));
 }
 
+// The binary, twice, on two copies of one saved game: the same report and the same
+// analytics file, byte for byte; and a --clock an hour later moves every stamp of the
+// run by exactly an hour and nothing else, so the stamps come from the game's clock.
+TEST(HeadlessRun, SameRunSameReportAndSameAnalyticsFile) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    const std::string exe = std::string(TRUCKLOAD_BINARY_DIR) + "/truckload";
+    auto reportOf = [&](const fs::path& data) { return dir / (data.filename().string() + "-report.jsonl"); };
+    auto run = [&](const fs::path& data, const std::string& args) {
+        const fs::path err = dir / (data.filename().string() + "-err");
+        std::string cmd = exe + " --headless --data-dir " + data.string() + " --report " + reportOf(data).string() +
+                          " " + args + " 2> " + err.string();
+        int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(err);
+    };
+    // a saved game with some play in it, and events of its own run
+    WriteFile(dir / "first.txt", "settle 5\ntap Car_01\nsettle\n");
+    run(dir / "base", "--level 1 --script " + (dir / "first.txt").string());
+    for (const char* copy : {"a", "b", "later"}) fs::copy(dir / "base", dir / copy, fs::copy_options::recursive);
+
+    // the level won a few seconds in: an event at the start and one at the win
+    std::string play = "settle 5\n";
+    for (const char* car : {"Car_01", "Car_05", "Car_09", "Car_07", "Car_02", "Car_06", "Car_04", "Car_08", "Car_03"})
+        play += std::string("tap ") + car + "\nsettle\n";
+    WriteFile(dir / "play.txt", play + "dump\nwait 1\ndump\n");
+    const std::string args = "--level 1 --seed 3 --script " + (dir / "play.txt").string();
+    run(dir / "a", args + " --clock 2026-12-24T08:00:00");
+    run(dir / "b", args + " --clock 2026-12-24T08:00:00");
+    run(dir / "later", args + " --clock 2026-12-24T09:00:00");
+
+    const std::string report = ReadFile(reportOf(dir / "a"));
+    ASSERT_EQ(JsonLines(report).size(), 2u);
+    EXPECT_EQ(ReadFile(reportOf(dir / "b")), report);
+    EXPECT_EQ(ReadFile(reportOf(dir / "later")), report) << "the clock is not in the report";
+    const std::string events = ReadFile(dir / "a" / "analytics.jsonl");
+    EXPECT_EQ(ReadFile(dir / "b" / "analytics.jsonl"), events);
+
+    const auto before = JsonLines(ReadFile(dir / "base" / "analytics.jsonl"));
+    const auto now = JsonLines(events);
+    const auto later = JsonLines(ReadFile(dir / "later" / "analytics.jsonl"));
+    ASSERT_EQ(now.size(), before.size() + 2) << events;
+    ASSERT_EQ(later.size(), now.size());
+    const eng::LocalSeconds start = *eng::ParseLocalDateTime("2026-12-24T08:00:00");
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        SCOPED_TRACE(now[i].dump());
+        if (i < before.size()) {
+            // the first run's lines, on the default clock, stay as they were
+            EXPECT_EQ(now[i], before[i]);
+            EXPECT_EQ(later[i], before[i]);
+            continue;
+        }
+        EXPECT_EQ(later[i]["event"], now[i]["event"]);
+        EXPECT_EQ(later[i]["t"].get<std::int64_t>(), now[i]["t"].get<std::int64_t>() + 3600);
+        EXPECT_GE(now[i]["t"].get<std::int64_t>(), start);
+        EXPECT_LE(now[i]["t"].get<std::int64_t>(), start + 40);
+    }
+    EXPECT_EQ(now[before.size()]["t"].get<std::int64_t>(), start) << "the level starts in the first second";
+    EXPECT_EQ(now.back()["event"], "Level_Complete_1");
+    EXPECT_GE(now.back()["t"].get<std::int64_t>(), start + 5) << "stamps follow the run's frames";
+}
+
 }  // namespace
 
 namespace {

@@ -56,7 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--level", "1", "--size", "540"}, "WIDTHxHEIGHT"},
                       BadLine{{"--level", "1", "--size", "9x9"}, "out of range"},
                       BadLine{{"--headless", "--level", "1", "--screenshot", "a.png"}, "excludes"},
-                      BadLine{{"--headless", "--level", "1", "--frobnicate"}, "frobnicate"}));
+                      BadLine{{"--headless", "--level", "1", "--frobnicate"}, "frobnicate"},
+                      // dates that are not one, or not in the one form
+                      BadLine{{"--headless", "--level", "1", "--clock", "2025-02-30T10:00:00"}, "got '2025-02-30T10:00:00'"},
+                      BadLine{{"--headless", "--level", "1", "--clock", "2023-02-29T10:00:00"}, "--clock must be"},
+                      BadLine{{"--headless", "--level", "1", "--clock", "2025-01-06T24:00:00"}, "--clock must be"},
+                      BadLine{{"--headless", "--level", "1", "--clock", "2025-01-06T09:60:00"}, "--clock must be"},
+                      BadLine{{"--headless", "--level", "1", "--clock", "2025-01-06 09:00:00"}, "--clock must be"},
+                      BadLine{{"--headless", "--level", "1", "--clock", "2025-1-6T09:00:00"}, "--clock must be"},
+                      BadLine{{"--headless", "--level", "1", "--clock", "2025-01-06T09:00:00Z"}, "--clock must be"},
+                      BadLine{{"--headless", "--level", "1", "--clock", "1969-12-31T23:59:59"}, "years 1970 to 9999"},
+                      BadLine{{"--headless", "--level", "1", "--clock", ""}, "--clock must be"}));
 
 TEST(DriverOptions, GoodLineIsRead) {
     ScratchDir dir;
@@ -70,6 +80,11 @@ TEST(DriverOptions, GoodLineIsRead) {
     EXPECT_EQ(r.options->seed, 7u);
     EXPECT_DOUBLE_EQ(r.options->dt, 0.02);
     EXPECT_EQ(driver::DataDirOf(*r.options), dir.str());
+    EXPECT_FALSE(r.options->clockStart) << "no --clock: the host's choice";
+
+    auto leap = Parse({"--headless", "--level", "1", "--clock", "2024-02-29T23:59:59"});
+    ASSERT_TRUE(leap.options) << leap.message;
+    EXPECT_EQ(leap.options->clockStart, eng::ToLocalSeconds({2024, 2, 29, 23, 59, 59}));
 
     auto shot = Parse({"--level", "3", "--screenshot", "x.png", "--after", "2.5", "--size", "540x1200"});
     ASSERT_TRUE(shot.options) << shot.message;

@@ -94,3 +94,63 @@ TEST(CurrentEngine, SteppingAnEngineMakesItCurrentForItsHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The local clock: dates as local seconds, read back as written.
+TEST(LocalClock, DatesConvertBothWaysAndOnlyTheOneFormIsRead) {
+    struct Case {
+        const char* text;
+        eng::LocalSeconds seconds;
+    };
+    const Case cases[] = {
+        {"1970-01-01T00:00:00", 0},
+        {"1970-01-02T00:00:01", 86401},
+        {"2000-02-29T12:34:56", 951827696},  // a leap day of a century leap year
+        {"2025-01-06T09:00:00", 1736154000},
+        {"9999-12-31T23:59:59", 253402300799},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(eng::ParseLocalDateTime(c.text), c.seconds);
+        EXPECT_EQ(eng::FormatLocalDateTime(c.seconds), c.text);
+    }
+    for (const char* bad : {"1900-02-29T00:00:00", "2025-04-31T00:00:00", "2025-00-10T00:00:00", "2025-13-10T00:00:00",
+                            "2025-01-06T09:00", "2025-01-06T09:00:00.5", " 2025-01-06T09:00:00", "10000-01-01T00:00:00"}) {
+        EXPECT_FALSE(eng::ParseLocalDateTime(bad)) << bad;
+    }
+    EXPECT_EQ(eng::FormatLocalDateTime(eng::DefaultClockStart()), "2025-01-06T09:00:00");
+}
+
+// With no clock from its host the engine keeps its own: it starts where it is told and
+// counts whole seconds of real time, paused or not.
+TEST(LocalClock, TheEnginesOwnClockRunsWithRealTime) {
+    eng::EngineConfig config;
+    config.clockStart = *eng::ParseLocalDateTime("2026-03-29T01:59:58");
+    eng::Engine engine(std::move(config));
+    EXPECT_EQ(eng::FormatLocalDateTime(eng::Application::LocalNow()), "2026-03-29T01:59:58");
+    for (int i = 0; i < 59; ++i) engine.Step(1.0 / 60);
+    EXPECT_EQ(eng::FormatLocalDateTime(engine.localNow()), "2026-03-29T01:59:58") << "59 frames are not a second";
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(eng::FormatLocalDateTime(engine.localNow()), "2026-03-29T01:59:59");
+    engine.setTimeScale(0);
+    for (int i = 0; i < 60 * 3600; ++i) engine.Step(1.0 / 60);
+    // an hour later, with no zone to skip an hour at the change to summer time
+    EXPECT_EQ(eng::FormatLocalDateTime(engine.localNow()), "2026-03-29T02:59:59");
+
+    eng::Engine fresh;
+    EXPECT_EQ(fresh.localNow(), eng::DefaultClockStart()) << "never the machine's clock";
+}
+
+TEST(LocalClock, AHostClockIsReadAsItIs) {
+    eng::LocalSeconds wall = 1000;
+    eng::EngineConfig config;
+    config.localClock = [&] { return wall; };
+    eng::Engine engine(std::move(config));
+    engine.Step(5.0);
+    EXPECT_EQ(engine.localNow(), 1000);
+    wall = 4242;
+    EXPECT_EQ(eng::Application::LocalNow(), 4242);
+}
+
+}  // namespace

@@ -198,3 +198,74 @@ TEST(LevelTemplate, ShippedLevelsAreValid) {
 }
 
 }  // namespace
+
+namespace {
+
+// Faults that live in the text itself, where a parsed document cannot show them: each
+// is refused with the file's own problem named, and none may throw.
+struct TextCase {
+    const char* what;
+    std::function<std::string(std::string)> breakIt;  // gets the good level, compact
+    const char* path;
+    const char* message;
+};
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    auto at = s.find(from);
+    if (at == std::string::npos) throw std::logic_error("no " + from + " in the level");
+    return s.replace(at, from.size(), to);
+}
+
+const TextCase kTextCases[] = {
+    {"number too large for a double", [](std::string s) { return Replace(s, "\"format\":1", "\"format\":1e999"); }, "",
+     "number overflow"},
+    {"key given twice at the top", [](std::string s) { return Replace(s, "\"name\":\"Tiny\"", "\"name\":\"Tiny\",\"name\":\"Other\""); },
+     "name", "more than once"},
+    {"key given twice in a car", [](std::string s) { return Replace(s, "\"name\":\"C\"", "\"name\":\"C\",\"name\":\"C2\""); },
+     "cars[2].name", "more than once"},
+    {"empty field name at the top", [](std::string s) { return Replace(s, "{\"cars\"", "{\"\":1,\"cars\""); }, "\"\"",
+     "unknown field"},
+    {"empty field name in the grid", [](std::string s) { return Replace(s, "\"nodeRadius\"", "\"\":0,\"nodeRadius\""); },
+     "grid.\"\"", "unknown field"},
+    {"nesting without end", [](std::string) { return std::string(100000, '[') + std::string(100000, ']'); }, "",
+     "deeper than 64"},
+    {"text that stops halfway", [](std::string s) { return s.substr(0, s.size() / 2); }, "", "not valid JSON"},
+};
+
+class LevelTemplateText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(LevelTemplateText, IsRefusedNamingTheProblem) {
+    const TextCase& c = GetParam();
+    std::string text = c.breakIt(GoodLevel().dump());
+    level::LevelParseResult r;
+    ASSERT_NO_THROW(r = level::ParseLevel(text, "levels/Broken.json")) << c.what;
+    EXPECT_FALSE(r.level) << c.what;
+    bool found = false;
+    for (const auto& e : r.errors) found = found || (e.path == c.path && e.message.find(c.message) != std::string::npos);
+    EXPECT_TRUE(found) << c.what << ": wanted " << c.path << ": ..." << c.message << "...\ngot:\n"
+                       << r.Describe("levels/Broken.json");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LevelTemplateText, ::testing::ValuesIn(kTextCases));
+
+TEST(LevelTemplate, AByteOrderMarkIsSkipped) {
+    auto r = level::ParseLevel("\xEF\xBB\xBF" + GoodLevel().dump(), "bom.json");
+    EXPECT_TRUE(r.level) << r.Describe("bom.json");
+}
+
+// A radius so small the cell count leaves every int behind: refused as too fine, with a
+// count that makes sense (it used to be converted to an int first).
+TEST(LevelTemplate, ATinyNodeRadiusIsRefusedBeforeTheCountIsAnInt) {
+    for (double radius : {1e-40, 1e-30, 1e-6}) {
+        json j = GoodLevel();
+        j["grid"]["nodeRadius"] = radius;
+        auto r = level::ParseLevel(j.dump(), "fine.json");
+        ASSERT_FALSE(r.level);
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_EQ(r.errors[0].path, "grid.worldSize[0]");
+        EXPECT_NE(r.errors[0].message.find("more than 200"), std::string::npos) << r.errors[0].message;
+        EXPECT_EQ(r.errors[0].message.find("-2147483648"), std::string::npos) << r.errors[0].message;
+    }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 #include "flow/CurrentLevelManager.h"
+#include "flow/LevelIndex.h"
 #include "flow/LoadLevel.h"
 #include "scenes/LevelScene.h"
 #include "sdk/Analytics.h"
@@ -162,8 +163,7 @@ TEST(LoadLevel, BrokenOrMissingLevelIsLoggedAndNotBuilt) {
     const Case cases[] = {
         {"broken field", "Level_01.json", R"({"format": 1, "grid": 3})", 0, {"Level_01.json", "grid: must be an object"}},
         {"not JSON", "Level_01.json", "{ cars: ", 0, {"Level_01.json", "not valid JSON at line 1"}},
-        {"no template for the index", "Level_01.json", "{}", 70, {"AllLevelPrefeb/Level_71", "cannot be loaded"}},
-        {"negative index", "Level_01.json", "{}", -3, {"AllLevelPrefeb/Level_-2", "cannot be loaded"}},
+        {"no template at all", "Other.json", "{}", 3, {"AllLevelPrefeb/Level_04", "cannot be loaded"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,6 +187,48 @@ TEST(LoadLevel, BrokenOrMissingLevelIsLoggedAndNotBuilt) {
         before.erase(Key(PrefKeys::TotalLevelPlayerText));
         for (const auto& [k, v] : before) EXPECT_EQ(after.count(k), 1u) << k;
     }
+}
+
+// The stored index is outside input: one with no template (the last shipped level won,
+// a save from a build with more levels, a damaged value) plays the nearest level there
+// is, with a warning, and the stored value stays for when more levels ship.
+TEST(LoadLevel, AStoredIndexWithNoTemplatePlaysTheNearestLevel) {
+    struct Case {
+        int stored;
+        int played;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {63, 1}, {64, 1}, {2147483647, 1}, {-1, 0}, {-2147483647 - 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored));
+        ScratchContent content;
+        content.CopyShipped("Level_01.json");
+        content.CopyShipped("Level_02.json");
+        LevelSceneRun run(content.dir(), [&](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalLevelPlayer), c.stored); });
+        run.Frames(10);
+        ASSERT_NE(LoadLevel::instance, nullptr);
+        EXPECT_EQ(LoadLevel::instance->LevelPlayed, c.played);
+        EXPECT_NE(LoadLevel::instance->levelObject(), nullptr) << LoadLevel::instance->buildError();
+        EXPECT_EQ(LoadLevel::instance->Level_Text->text, "Level " + std::to_string(c.played + 1));
+        EXPECT_EQ(run.engine->prefs().GetInt(Key(PrefKeys::TotalLevelPlayer)), c.stored);
+        bool warned = false;
+        for (const auto& l : run.engine->log().Lines())
+            warned = warned || (l.level == eng::LogLevel::Warning &&
+                                l.text.find("saved level index " + std::to_string(c.stored) + " has no level") != std::string::npos);
+        EXPECT_EQ(warned, c.played != c.stored);
+    }
+}
+
+TEST(LoadLevel, TheLoopingLabelHoldsAtTheTopOfTheCount) {
+    ScratchContent content;
+    LevelSceneRun run(content.dir(), [](eng::PrefStore& p) {
+        p.SetString(Key(PrefKeys::LevelTesting), "Unlocked");
+        p.SetString(Key(PrefKeys::UnlimitedHeart), "locked");
+        p.SetInt(Key(PrefKeys::TotalLevelPlayer), 9);
+        p.SetInt(Key(PrefKeys::TotalLevelPlayerText), 2147483647);
+    });
+    run.Frames(1);
+    EXPECT_EQ(LoadLevel::instance->Level_Text->text, "Level 2147483647");
+    EXPECT_EQ(run.engine->prefs().GetInt(Key(PrefKeys::TotalLevelPlayerText)), 2147483647);
 }
 
 }  // namespace

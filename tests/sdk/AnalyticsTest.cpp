@@ -90,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Workers, AnalyticsTest, ::testing::Bool(),
 
 // Names carrying quotes, backslashes or control characters stay one well-formed line.
 TEST(AnalyticsEvents, EachEventIsOneJsonLineWithTheLocalClock) {
-    eng::Engine engine;
-    engine.localClock = [] { return std::int64_t{1700000000}; };
+    eng::EngineConfig config;
+    config.localClock = [] { return std::int64_t{1700000000}; };
+    eng::Engine engine(std::move(config));
     auto file = std::filesystem::path(::testing::TempDir()) / "analytics-events.jsonl";
     std::filesystem::remove(file);
     sdk::Analytics::SetEventFile(file.string());

@@ -239,7 +239,12 @@ def browser():
 # --- the game through its hook ---------------------------------------------------------------
 
 def state(dt):
-    return dt.eval("window.truckload ? window.truckload.state() : null")
+    try:
+        return dt.eval("window.truckload ? window.truckload.state() : null")
+    except Failure as e:
+        if "navigated" in str(e) or "context" in str(e).lower():
+            return None  # asked while the page was being replaced
+        raise
 
 
 def wait_for(dt, what, predicate, timeout):
@@ -264,8 +269,19 @@ def open_page(dt, url):
 
 
 def reload_page(dt):
+    # The old page's hook answers until the new document replaces it: mark the old one.
+    dt.eval("window.truckloadOldPage = true")
     dt.call("Page.reload", ignoreCache=False)
-    time.sleep(0.2)  # the old page's hook answers until the new one replaces it
+    deadline = time.monotonic() + 60
+    while True:
+        try:
+            if not dt.eval("window.truckloadOldPage === true"):
+                break
+        except Failure:
+            pass  # asked while the page was being replaced
+        if time.monotonic() > deadline:
+            raise Failure("the page did not reload")
+        time.sleep(0.05)
     return wait_for(dt, "the first frame after the reload",
                     lambda s: s.get("frames", 0) > 0 and s.get("levelBuilt") and s.get("firstFrameMs", -1) >= 0, 60)
 
