@@ -79,10 +79,8 @@ void RenderFrame(benchmark::State& state, int w, int h) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
     TTF_Init();
-    app::FontFiles fonts;
-    std::string error;
     std::unique_ptr<app::TextCache> text;
-    if (app::FindFonts("", &fonts, &error)) text = std::make_unique<app::TextCache>(r, fonts);
+    if (auto found = app::FindFonts("")) text = std::make_unique<app::TextCache>(r, *found);
     {
         app::FrameRenderer frame(r, std::move(text));
         auto start = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/RecentList.h"
 
 namespace eng {
 
@@ -48,8 +49,9 @@ class AudioSystem {
 public:
     float listenerVolume = 1.0f;
     bool listenerPause = false;
-    // Every Play, in order, for the driver's report and the front end.
-    std::vector<PlayedSound> played;
+    // The most recent Plays, in order, for the driver's report and the front end; each
+    // reader keeps the sequence number it has read up to.
+    RecentList<PlayedSound> played;
 };
 
 struct AudioListener {

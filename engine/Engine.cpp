@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cassert>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/Audio.h"
+#include "engine/Contract.h"
 #include "engine/Physics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
@@ -58,6 +58,7 @@ Object* ResolveObject(std::uint32_t slot, std::uint32_t generation) {
 void RoutinePromise::unhandled_exception() { std::terminate(); }
 
 void BeginWait(RoutinePromise& p, WaitKind kind, double seconds, std::function<bool()> until) {
+    TL_EXPECTS(std::isfinite(seconds), "a wait is a finite number of seconds");
     Engine& e = Engine::Current();
     p.waitKind = kind;
     p.waitFrame = e.time().frameCount;
@@ -115,7 +116,7 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-    assert(g_current && "no engine is running");
+    TL_EXPECTS(g_current, "an engine is running (or made current by its host) when the game reaches it");
     return *g_current;
 }
 
@@ -356,6 +357,7 @@ void Engine::RemoveDestroyed() {
 // ---------------- routines and timed calls ----------------
 
 RoutineId Engine::StartRoutine(Component* owner, const std::string& name, Routine r) {
+    TL_EXPECTS(owner, "a routine has a component that owns it");
     Routine::Handle h = r.release();
     if (!h) return {};
     if (!owner->owner_->activeInHierarchy() || owner->removed_) {
@@ -439,6 +441,8 @@ void Engine::ResumeRoutines() {
 }
 
 void Engine::Invoke(Component* owner, const std::string& name, double delay, double period, std::function<void()> fn) {
+    TL_EXPECTS(owner, "a timed call has a component that owns it");
+    TL_EXPECTS(std::isfinite(delay) && std::isfinite(period), "a timed call's delay and period are finite");
     timedCalls_.push_back(
         TimedCall{++timedSeq_, owner, name, time_.time + std::max(0.0, delay), period, std::move(fn), time_.frameCount});
 }
@@ -502,9 +506,24 @@ std::string Engine::activeSceneName() const {
     return it == scenes_.end() ? "" : it->second.name;
 }
 
-void Engine::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+void Engine::SupersedeAsync() {
+    if (!pendingAsync_) return;
+    pendingAsync_->superseded = true;
+    pendingAsync_->isDone = true;
+    pendingAsync_.reset();
+}
+
+void Engine::LoadScene(int buildIndex) {
+    // The latest request wins: a background load still pending would otherwise replace
+    // the scene a second time a frame later.
+    SupersedeAsync();
+    pendingLoad_ = buildIndex;
+}
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
+    SupersedeAsync();
+    // A load asked for now also supersedes a LoadScene of this frame not yet applied.
+    pendingLoad_.reset();
     auto op = std::make_shared<AsyncOperation>();
     op->sceneIndex = buildIndex;
     op->startedFrame = time_.frameCount;
@@ -567,7 +586,11 @@ void Engine::DispatchInput() {
     for (glm::vec2 p : taps) {
         pointer_ = p;
         tapThisFrame_ = true;
+        // A tap on the user interface stays there: a button that closes its popup must not
+        // also pass the same tap to the car that the popup covered.
+        bool overUi = ui_->IsPointerOverUI(p);
         ui_->TapAt(p);
+        if (overUi) continue;
         if (Collider* c = physics_->PickAt(camera_.ScreenToWorld(p))) {
             std::vector<Component*> comps;
             for (auto& comp : c->gameObject()->components_) comps.push_back(comp.get());
@@ -607,6 +630,16 @@ void Engine::RunStarts() {
     }
 }
 
+void Engine::setTimeScale(double s) {
+    TL_EXPECTS(std::isfinite(s), "a time scale is a finite number");
+    time_.timeScale = s < 0 ? 0 : s;
+}
+
+void Engine::setFixedDeltaTime(double s) {
+    TL_EXPECTS(std::isfinite(s) && s > 0, "the fixed time step is a finite number of seconds above 0");
+    time_.fixedDeltaTime = s;
+}
+
 LocalSeconds Engine::localNow() const {
     if (hostClock_) return hostClock_();
     // Whole seconds of real time; the allowance keeps 60 frames of 1/60 s at one second.
@@ -614,8 +647,10 @@ LocalSeconds Engine::localNow() const {
 }
 
 void Engine::Step(double dt) {
+    // A host that feeds a negative or endless frame would run every wait and tween of the
+    // game backwards or to its end at once; that is a fault of the host, not a frame.
+    TL_EXPECTS(std::isfinite(dt) && dt >= 0, "a frame time is a finite number of seconds, 0 or more");
     CurrentScope scope(this);
-    if (dt < 0) dt = 0;
 
     // 1. time
     time_.unscaledDeltaTime = dt;

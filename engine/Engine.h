@@ -21,8 +21,9 @@
 //   1. Time advances: game time by dt x timeScale, real time by dt; frameCount += 1.
 //   2. Components made since the last frame get Start, in creation order.
 //   3. Input of this frame: keys become readable (GetKeyDown; a Start at step 2 still
-//      sees the previous frame's); each tap clicks the topmost UI button under it, then
-//      goes to OnTap of the components on the topmost enabled collider under the pointer.
+//      sees the previous frame's); each tap clicks the topmost UI button under it, or, when
+//      no user interface lies under it, goes to OnTap of the components on the topmost
+//      enabled collider under the pointer.
 //   4. Update of every started, enabled component of every active object, in creation
 //      order; components made during the pass wait for their Start.
 //   5. Routines whose wait is over resume, in the order they began to wait. A routine
@@ -93,11 +94,16 @@ struct Camera {
 
 enum class Reachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
 
+// A background scene load. Only one load is ever pending: a later LoadScene or
+// LoadSceneAsync supersedes it, and the superseded one reports done (isDone, with
+// `superseded` set) without ever replacing the scene, so whoever waits on it goes on and
+// the scene is replaced once, by the latest request.
 struct AsyncOperation {
     int sceneIndex = -1;
     bool allowSceneActivation = true;
     float progress = 0.0f;  // 0.9 once loaded and waiting for activation, 1 when done
     bool isDone = false;
+    bool superseded = false;  // done because a later load took its place
     std::int64_t startedFrame = 0;
 };
 
@@ -131,8 +137,10 @@ public:
     // --- the frame ---
     void Step(double dt);
     const TimeState& time() const { return time_; }
-    void setTimeScale(double s) { time_.timeScale = s < 0 ? 0 : s; }
-    void setFixedDeltaTime(double s) { time_.fixedDeltaTime = s; }
+    // Finite; a negative scale reads as 0 (paused).
+    void setTimeScale(double s);
+    // Finite and above 0.
+    void setFixedDeltaTime(double s);
 
     // --- objects ---
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
@@ -164,9 +172,13 @@ public:
 
     // --- scenes ---
     void RegisterScene(int buildIndex, SceneInfo info);
-    void LoadScene(int buildIndex);  // replaces the scene at step 10 of this frame
+    // Replaces the scene at step 10 of this frame; supersedes a pending background load.
+    void LoadScene(int buildIndex);
     // Loads in the background; ready after one frame, activates at step 10 once allowed.
+    // Supersedes the pending one, if any (see AsyncOperation).
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    // The background load that is pending, or null.
+    const AsyncOperation* pendingAsyncLoad() const { return pendingAsync_.get(); }
     // Builds a scene now, before the first frame (the driver's start).
     void LoadSceneImmediate(int buildIndex);
     int activeSceneIndex() const { return activeScene_; }
@@ -284,6 +296,7 @@ private:
     void RemoveDestroyed();
     void ApplySceneLoad();
     void ReplaceScene(int index);
+    void SupersedeAsync();
     void DestroyNow(GameObject* g);
     void Resume(RoutineEntry& r);
     void EndRoutine(RoutineEntry& r);  // frees the coroutine frame; the entry goes at step 9

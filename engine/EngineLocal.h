@@ -12,9 +12,9 @@
 // for EngineLocal); writing needs an engine.
 #pragma once
 #include <atomic>
-#include <cassert>
 #include <cstddef>
 
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 
 namespace eng {
@@ -55,7 +55,7 @@ public:
     operator T*() const { return get(); }
     T* operator->() const {
         T* t = get();
-        assert(t && "no such component in the running scene");
+        TL_EXPECTS(t, "the running scene has this component (test it first where it may be missing)");
         return t;
     }
     SceneInstance& operator=(T* t) {

@@ -12,9 +12,9 @@ void LogSink::Write(LogLevel level, std::string text, std::int64_t frame) {
     lines_.push_back(LogLine{level, std::move(text), frame});
 }
 
-std::vector<LogLine> LogSink::TakeNew() {
-    std::vector<LogLine> out(lines_.begin() + static_cast<std::ptrdiff_t>(taken_), lines_.end());
-    taken_ = lines_.size();
+std::vector<LogLine> LogSink::TakeNew(std::uint64_t* missed) {
+    std::vector<LogLine> out = lines_.Since(taken_, missed);
+    taken_ = lines_.next();
     return out;
 }
 

@@ -1,10 +1,13 @@
 // The debug log: info, warning and error lines. Every line goes to the current sink,
-// which keeps them in order so that tests and the headless driver can read them back;
-// echoing to stderr is a switch of the sink, off by default.
+// which keeps the most recent ones in order so that tests and the headless driver can
+// read them back (a long run keeps the last few thousand, not all); echoing to stderr
+// is a switch of the sink, off by default.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/RecentList.h"
 
 namespace eng {
 
@@ -19,9 +22,11 @@ struct LogLine {
 class LogSink {
 public:
     void Write(LogLevel level, std::string text, std::int64_t frame);
-    const std::vector<LogLine>& Lines() const { return lines_; }
-    // Lines written since the previous call (the headless driver's dump uses this).
-    std::vector<LogLine> TakeNew();
+    // The most recent lines, oldest first.
+    const RecentList<LogLine>& Lines() const { return lines_; }
+    // Lines written since the previous call (the headless driver's dump uses this);
+    // *missed (if given) counts those dropped before they were taken.
+    std::vector<LogLine> TakeNew(std::uint64_t* missed = nullptr);
     bool Contains(const std::string& text) const;
     void Clear() { lines_.clear(); taken_ = 0; }
     bool echoToStderr = false;
@@ -29,8 +34,8 @@ public:
     bool echoWarnings = false;
 
 private:
-    std::vector<LogLine> lines_;
-    std::size_t taken_ = 0;
+    RecentList<LogLine> lines_;
+    std::uint64_t taken_ = 0;
 };
 
 // Static facade the game calls; writes to the current engine's sink, or to a process

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Contract.h"
+
 namespace eng {
 
 class Engine;
@@ -48,8 +50,10 @@ public:
         if (generation_ == 0) return nullptr;
         return static_cast<T*>(ResolveObject(slot_, generation_));
     }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Reaching through a reference promises that its object lives: test it (or get())
+    // first where it may have died.
+    T* operator->() const { return Live(); }
+    T& operator*() const { return *Live(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return slot_ == o.slot_ && generation_ == o.generation_; }
     bool operator==(const T* o) const { return get() == o; }
@@ -58,6 +62,12 @@ public:
     void reset() { slot_ = 0; generation_ = 0; }
 
 private:
+    T* Live() const {
+        T* t = get();
+        TL_EXPECTS(t, "the object behind this reference is alive");
+        return t;
+    }
+
     std::uint32_t slot_ = 0;
     std::uint32_t generation_ = 0;
 };

@@ -369,7 +369,7 @@ bool SphereOverlaps(const ColliderShape& s, glm::vec3 c, float r) {
 }
 
 // SphereOverlaps with the rotation's cosine and sine computed once per move.
-bool SphereHits(const ColliderRecord& r, glm::vec3 c, float radius) {
+inline __attribute__((always_inline)) bool SphereHits(const ColliderRecord& r, glm::vec3 c, float radius) {
     const ColliderShape& s = r.shape;
     if (!s.box) return SphereOverlaps(s, c, radius);
     float dx = c.x - s.center.x, dz = c.z - s.center.y;
@@ -514,6 +514,97 @@ bool PhysicsWorld::CheckSphere(glm::vec3 center, float radius, int layerMask, Qu
     query.hitTriggers = queriesHitTriggers;
     impl_->world.QueryAABB(&query, AroundCircle(center.x, center.z, radius));
     return query.found;
+}
+
+namespace {
+bool AscendingFinite(const std::vector<float>& v) {
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (!std::isfinite(v[i]) || (i > 0 && v[i] < v[i - 1])) return false;
+    return true;
+}
+
+// Points evenly spaced (a lattice) give a close first guess of where a span starts; the
+// exact tests then step from it, so uneven spacing only costs more steps.
+struct Axis {
+    const std::vector<float>& v;
+    float r;
+    float origin, inverseStep;
+    Axis(const std::vector<float>& values, float radius) : v(values), r(radius) {
+        origin = v.front();
+        const float extent = v.back() - v.front();
+        inverseStep = (v.size() > 1 && extent > 0.0f) ? static_cast<float>(v.size() - 1) / extent : 0.0f;
+    }
+    std::size_t Guess(float at) const {
+        const float i = (at - origin) * inverseStep;
+        if (!(i > 0.0f)) return 0;
+        if (i >= static_cast<float>(v.size())) return v.size();
+        return static_cast<std::size_t>(i);
+    }
+    // The first index whose value p satisfies lowest <= p + r, and one past the last whose
+    // p - r <= highest: the points whose sphere box meets [lowest, highest] on this axis,
+    // with the same float sums AroundCircle and b2TestOverlap use.
+    std::pair<std::size_t, std::size_t> Span(float lowest, float highest) const {
+        const std::size_t n = v.size();
+        // On a lattice the guess is off by one step at most: one step each way without a
+        // branch, then the loops only run for uneven spacing.
+        std::size_t first = Guess(lowest - r);
+        first -= static_cast<std::size_t>(first > 0 && !(v[first - 1] + r < lowest));
+        first += static_cast<std::size_t>(first < n && v[first] + r < lowest);
+        while (first > 0 && !(v[first - 1] + r < lowest)) --first;
+        while (first < n && v[first] + r < lowest) ++first;
+        std::size_t last = std::max(first, Guess(highest + r));
+        last -= static_cast<std::size_t>(last > first && !(v[last - 1] - r <= highest));
+        last += static_cast<std::size_t>(last < n && v[last] - r <= highest);
+        while (last > first && !(v[last - 1] - r <= highest)) --last;
+        while (last < n && v[last] - r <= highest) ++last;
+        return {first, last};
+    }
+};
+}  // namespace
+
+void PhysicsWorld::CheckSpheres(const std::vector<float>& xs, float y, const std::vector<float>& zs, float radius,
+                                int layerMask, std::vector<std::uint8_t>& hits, QueryTriggerInteraction q) {
+    const std::size_t nx = xs.size(), nz = zs.size();
+    hits.assign(nx * nz, 0);
+    if (nx == 0 || nz == 0) return;
+    QueryBatch batch(*this);
+    const float r = std::abs(radius);
+    if (!AscendingFinite(xs) || !AscendingFinite(zs) || !std::isfinite(r) || !std::isfinite(y)) {
+        for (std::size_t i = 0; i < nx; ++i)
+            for (std::size_t j = 0; j < nz; ++j)
+                hits[i * nz + j] = CheckSphere(glm::vec3(xs[i], y, zs[j]), radius, layerMask, q) ? 1 : 0;
+        return;
+    }
+    const bool triggersCount =
+        q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+    // Collider by collider, straight from the records the batch has just brought up to
+    // date: walking the index would chase three pointers per collider for nothing. The
+    // index's test is left out too, without changing an answer: a fixture's fat bounds
+    // reach a tenth of a unit past its shape, so every sphere the exact test accepts meets
+    // them. Colliders without a fixture (a shape nobody can overlap) are not indexed and
+    // hit nothing, as in CheckSphere.
+    const Axis alongX(xs, r), alongZ(zs, r);
+    for (const auto& owned : impl_->records) {
+        if (!owned || !owned->collider || !owned->fixture) continue;
+        const ColliderRecord& rec = *owned;
+        if (!((rec.layerBit & static_cast<std::uint32_t>(layerMask)) && rec.live && (triggersCount || !rec.trigger))) continue;
+        // Only the points within the shape's own bounds (and room for rounding) can pass.
+        const ColliderShape& shape = rec.shape;
+        float ex = shape.radius, ez = shape.radius;
+        if (shape.box) {
+            ex = shape.halfExtents.x * std::abs(rec.cosA) + shape.halfExtents.y * std::abs(rec.sinA);
+            ez = shape.halfExtents.x * std::abs(rec.sinA) + shape.halfExtents.y * std::abs(rec.cosA);
+        }
+        const float slack = 1e-3f + 1e-5f * (std::abs(shape.center.x) + std::abs(shape.center.y) + ex + ez + r);
+        const auto [x0, x1] = alongX.Span(shape.center.x - ex - slack, shape.center.x + ex + slack);
+        const auto [z0, z1] = alongZ.Span(shape.center.y - ez - slack, shape.center.y + ez + slack);
+        for (std::size_t i = x0; i < x1; ++i) {
+            std::uint8_t* column = hits.data() + i * nz;
+            // no early outs: whether a point is already covered is a coin toss on a full lot
+            for (std::size_t j = z0; j < z1; ++j)
+                column[j] = static_cast<std::uint8_t>(column[j] | SphereHits(rec, glm::vec3(xs[i], y, zs[j]), radius));
+        }
+    }
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, int layerMask,

@@ -71,6 +71,14 @@ public:
     // True when a sphere overlaps any enabled collider on the masked layers.
     bool CheckSphere(glm::vec3 center, float radius, int layerMask,
                      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    // CheckSphere at every point (xs[i], y, zs[j]) of a lattice, answered collider by
+    // collider instead of point by point, so a lot of n nodes costs n plus its colliders'
+    // footprints rather than n index walks. hits[i * zs.size() + j] is 1 exactly when
+    // CheckSphere of that point would be true. xs and zs must be finite and ascending;
+    // anything else is answered point by point.
+    void CheckSpheres(const std::vector<float>& xs, float y, const std::vector<float>& zs, float radius, int layerMask,
+                      std::vector<std::uint8_t>& hits,
+                      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, int layerMask,
                                          QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     // Nearest hit along the ray within maxDistance. A ray that starts inside a collider

@@ -35,14 +35,11 @@ bool Resources::Exists(const std::string& resourcePath) {
     return std::filesystem::is_regular_file(PathFor(resourcePath), ec);
 }
 
-std::optional<TextAsset> Resources::LoadText(const std::string& resourcePath, std::string* error) {
+Result<TextAsset> Resources::LoadText(const std::string& resourcePath) {
     std::string file = PathFor(resourcePath);
-    std::string text, why;
-    if (!ReadTextFile(file, &text, &why)) {
-        if (error) *error = "cannot open " + file + ": it " + why;
-        return std::nullopt;
-    }
-    return TextAsset{std::move(text), file};
+    Result<std::string> text = ReadTextFile(file);
+    if (!text) return Fail("cannot open " + file + ": it " + text.error());
+    return TextAsset{std::move(text).value(), file};
 }
 
 }  // namespace eng

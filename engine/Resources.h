@@ -1,8 +1,9 @@
 // Resources by path: "AllLevelPrefeb/Level_01" names content/levels/Level_01.json.
 // Loading reads the file; parsing it is the caller's business.
 #pragma once
-#include <optional>
 #include <string>
+
+#include "engine/Result.h"
 
 namespace eng {
 
@@ -14,8 +15,8 @@ struct TextAsset {
 struct Resources {
     // The file a resource path maps to (whether or not it exists).
     static std::string PathFor(const std::string& resourcePath);
-    // nullopt when the file is missing or unreadable; *error says which.
-    static std::optional<TextAsset> LoadText(const std::string& resourcePath, std::string* error = nullptr);
+    // The file's text, or why it could not be read (naming the file).
+    static Result<TextAsset> LoadText(const std::string& resourcePath);
     // Whether the resource's file is there as a regular file (it may still be unreadable).
     static bool Exists(const std::string& resourcePath);
     // Makes `resourcePath` read `file` instead (a level played from outside content/), until

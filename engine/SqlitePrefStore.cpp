@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Result.h"
 
 namespace eng {
 namespace {
@@ -438,7 +439,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 // Moves a bad store and the journal files that belong to it to a name nobody uses yet.
-std::optional<std::string> MoveAside(const std::string& path, std::string* error) {
+// The new name, or why the file could not be moved.
+Result<std::string> MoveAside(const std::string& path) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -454,22 +456,19 @@ std::optional<std::string> MoveAside(const std::string& path, std::string* error
         if (taken) continue;
         if (!RenameNoReplace(path, target)) {
             if (errno == EEXIST) continue;
-            *error = "renaming it to " + target + " failed: " + std::strerror(errno);
-            return std::nullopt;
+            return Fail("renaming it to " + target + " failed: " + std::strerror(errno));
         }
         for (const char* c : kCompanions) {
             // Its latest writes may be only in its journal, which a fresh store would discard.
             if (Exists(path + c) && !RenameNoReplace(path + c, target + c)) {
-                *error = "moved it to " + target + " but renaming its " + c + " file failed: " + std::strerror(errno);
-                return std::nullopt;
+                return Fail("moved it to " + target + " but renaming its " + c + " file failed: " + std::strerror(errno));
             }
         }
         std::error_code ec;
         fs::remove(path + "-shm", ec);  // only an index into the journal, rebuilt on open
         return target;
     }
-    *error = "every name like " + base + "-N is taken";
-    return std::nullopt;
+    return Fail("every name like " + base + "-N is taken");
 }
 
 class SqlitePrefStore final : public PrefStore {
@@ -583,13 +582,12 @@ std::unique_ptr<PrefStore> OpenSqlitePrefStore(const std::string& path, SqliteOp
 
     first.upsert.reset();
     first.db.reset();  // close it before it is renamed
-    std::string moveError;
-    std::optional<std::string> aside = MoveAside(path, &moveError);
+    Result<std::string> aside = MoveAside(path);
     if (!aside)
         return inMemory("Preference store " + path + " is not a valid store (" + first.reason + ") and could not be moved aside (" +
-                            moveError + ")" + noSave,
+                            aside.error() + ")" + noSave,
                         "Your saved game is damaged and could not be set aside: progress cannot be saved this time.");
-    r.movedAsideTo = aside;
+    r.movedAsideTo = *aside;
 
     Attempt fresh;
     TryOpen(fresh, path);

@@ -39,7 +39,9 @@ struct SqliteOpenReport {
 // A bad file is moved to `path + ".corrupt-YYYYmmdd-HHMMSS"` (local time, with "-N" added
 // when that name is taken), together with its "-wal" and "-journal" companions. `report`
 // may be null. The returned store is never null; it owns the file until destroyed.
-std::unique_ptr<PrefStore> OpenSqlitePrefStore(const std::string& path,
+// Opening has no failure to return: what went wrong with the file is handled here (moved
+// aside, or kept in memory) and told in the report, and the caller gets a store to play on.
+[[nodiscard]] std::unique_ptr<PrefStore> OpenSqlitePrefStore(const std::string& path,
                                                SqliteOpenReport* report = nullptr);
 
 // The data directory: $XDG_DATA_HOME/truckload when that variable holds an absolute path,

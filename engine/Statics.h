@@ -45,7 +45,11 @@ struct PlayerPrefs {
 struct Application {
     static bool isDevelopmentBuild() { return Engine::Current().developmentBuild; }
     static Reachability internetReachability() { return Engine::Current().internetReachability; }
-    static void OpenURL(const std::string& url) { Engine::Current().openedUrls.push_back(url); }
+    // Recorded (and logged) for the front end, which opens it in the system browser.
+    static void OpenURL(const std::string& url) {
+        Engine::Current().openedUrls.push_back(url);
+        Debug::Log("OpenURL " + url);
+    }
     static void Quit() { Engine::Current().quitRequested = true; }
     // The local date and time now, in local seconds (LocalClock.h).
     static LocalSeconds LocalNow() { return Engine::Current().localNow(); }

@@ -41,13 +41,10 @@ int OpenChecked(const std::string& path, std::size_t maxBytes, std::string* erro
 
 }  // namespace
 
-bool ReadTextFile(const std::string& path, std::string* text, std::string* error, std::size_t maxBytes) {
+Result<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes) {
     std::string why;
     int fd = OpenChecked(path, maxBytes, &why);
-    if (fd < 0) {
-        if (error) *error = why;
-        return false;
-    }
+    if (fd < 0) return Fail(why);
     std::string out;
     char buf[65536];
     for (;;) {
@@ -66,19 +63,16 @@ bool ReadTextFile(const std::string& path, std::string* text, std::string* error
         }
     }
     ::close(fd);
-    if (!why.empty()) {
-        if (error) *error = why;
-        return false;
-    }
-    *text = std::move(out);
-    return true;
+    if (!why.empty()) return Fail(why);
+    return out;
 }
 
-std::string CheckTextFile(const std::string& path, std::size_t maxBytes) {
+Result<> CheckTextFile(const std::string& path, std::size_t maxBytes) {
     std::string why;
     int fd = OpenChecked(path, maxBytes, &why);
-    if (fd >= 0) ::close(fd);
-    return why;
+    if (fd < 0) return Fail(why);
+    ::close(fd);
+    return Ok();
 }
 
 }  // namespace eng

@@ -5,17 +5,18 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/Result.h"
+
 namespace eng {
 
 // The most a level file or a script may hold.
 constexpr std::size_t kMaxTextFileBytes = 16u * 1024u * 1024u;
 
-// Reads `path` into *text. False with *error set ("does not exist", "is not a regular
-// file", "is larger than 16 MB", ...; the path is not repeated) when it cannot.
-bool ReadTextFile(const std::string& path, std::string* text, std::string* error,
-                  std::size_t maxBytes = kMaxTextFileBytes);
+// The whole of `path`, or why not ("does not exist", "is not a regular file", "is larger
+// than 16 MB", ...; the path is not repeated).
+Result<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes = kMaxTextFileBytes);
 
-// The same checks without reading: empty when the file could be read now.
-std::string CheckTextFile(const std::string& path, std::size_t maxBytes = kMaxTextFileBytes);
+// The same checks without reading: ok when the file could be read now.
+Result<> CheckTextFile(const std::string& path, std::size_t maxBytes = kMaxTextFileBytes);
 
 }  // namespace eng

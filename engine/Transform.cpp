@@ -1,11 +1,11 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/Contract.h"
 #include "engine/GameObject.h"
 
 namespace eng {
@@ -57,7 +57,7 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     for (const Transform* p = parent; p; p = p->parent_)
-        assert(p != this && "an object cannot become its own descendant");
+        TL_EXPECTS(p != this, "an object does not become its own descendant");
     const bool wasActive = owner_->activeInHierarchy();
     glm::vec3 wp = position();
     glm::quat wr = rotation();

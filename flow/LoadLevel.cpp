@@ -9,7 +9,11 @@
 #include "engine/Resources.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
+#include "flow/CoinAnimation.h"
 #include "flow/LevelIndex.h"
+#include "flow/LifeTimer.h"
+#include "gameplay/QueueHandling.h"
+#include "ui/UiControl.h"
 #include "ui/sound_controller.h"
 
 eng::SceneInstance<LoadLevel> LoadLevel::instance;
@@ -47,25 +51,61 @@ void LoadLevel::Awake() {
 void LoadLevel::Start() {
     using eng::PlayerPrefs;
     CoinsAvailable = false;
-    eng::Time::setTimeScale(1.0f);
-    std::string clampWarning;
-    LevelPlayed = levelindex::Playable(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel),
-                                       &clampWarning);
-    if (!clampWarning.empty()) eng::Debug::LogWarning(clampWarning);
+    const bool livesGate = PlayerPrefs::GetString(Key(PrefKeys::UnlimitedHeart)) == PrefKeys::kLocked;
+    LifeTimer* lives = LifeTimer::instance;
 
-    // The label: the fixed sequence shows the index + 1; the looping phase counts on.
-    std::string label;
-    if (PlayerPrefs::GetString(Key(PrefKeys::LevelTesting)) == PrefKeys::kLocked) {
-        PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), LevelPlayed);
-        label = "Level " + std::to_string(levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText))));
+    if (livesGate && lives && lives->Heart == 0) {
+        // No life left: the lives-over popup instead of a level.
+        CheckForPopUp = true;
+        eng::Time::setTimeScale(1.0f);
+        if (LivesOver) LivesOver->SetActive(true);
     } else {
-        int shown = levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)));
-        PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), shown);
-        bool livesLocked = PlayerPrefs::GetString(Key(PrefKeys::UnlimitedHeart)) == PrefKeys::kLocked;
-        label = "Level " + std::to_string(livesLocked ? levelindex::NextOf(shown) : shown);
+        if (!livesGate && lives && lives->HeartLeftBanner) lives->HeartLeftBanner->SetActive(true);
+        eng::Time::setTimeScale(1.0f);
+        std::string clampWarning;
+        LevelPlayed = levelindex::Playable(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel),
+                                           &clampWarning);
+        if (!clampWarning.empty()) eng::Debug::LogWarning(clampWarning);
+
+        // The label: the fixed sequence shows the index + 1; the looping phase counts on.
+        std::string label;
+        if (PlayerPrefs::GetString(Key(PrefKeys::LevelTesting)) == PrefKeys::kLocked) {
+            PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), LevelPlayed);
+            label = "Level " + std::to_string(levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText))));
+        } else {
+            int shown = levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)));
+            PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), shown);
+            label = "Level " + std::to_string(livesGate ? levelindex::NextOf(shown) : shown);
+        }
+        if (Level_Text) Level_Text->text = label;
+        levelScheduled_ = true;
+        Invoke("LevelInvokedCall", 0.05, [this] { LevelInvokedCall(); });
+
+        // A feature the player meets for the first time gets its popup, once.
+        static const std::string_view kAbilities[3] = {PrefKeys::Ability_01, PrefKeys::Ability_02, PrefKeys::Ability_03};
+        static const int kAt[3] = {4, 9, 18};
+        for (int i = 0; i < 3; ++i) {
+            if (LevelPlayed != kAt[i] || PlayerPrefs::GetString(Key(kAbilities[i])) != PrefKeys::kLocked) continue;
+            if (AllPopUps[static_cast<std::size_t>(i)]) AllPopUps[static_cast<std::size_t>(i)]->SetActive(true);
+            PlayerPrefs::SetString(Key(kAbilities[i]), Key(PrefKeys::kUnlocked));
+        }
     }
-    if (Level_Text) Level_Text->text = label;
-    Invoke("LevelInvokedCall", 0.05, [this] { LevelInvokedCall(); });
+
+    // First-time tutorials of the two abilities.
+    struct Tutorial {
+        int at;
+        std::string_view key;
+        eng::GameObject* panel;
+    };
+    for (const Tutorial& t : {Tutorial{11, PrefKeys::TilesDone, TilesTutorial}, Tutorial{15, PrefKeys::HeliDone, HelicopterTutorial}}) {
+        bool show = LevelPlayed == t.at && PlayerPrefs::GetInt(Key(t.key), 0) != 1;
+        if (t.panel) t.panel->SetActive(show);
+        if (show) PlayerPrefs::SetInt(Key(t.key), 1);
+    }
+
+    // The abilities open from the twelfth and the sixteenth level on.
+    LockButton(TileBtn, AbilityHeliTiles, TilesLock, LevelPlayed > 10);
+    LockButton(HelicopterBtn, AbilityHeliCircle, HelicopterLock, LevelPlayed > 14);
 
     // The services come up with the first scene; a level scene started on its own plays
     // without them rather than making bare ones.
@@ -74,14 +114,24 @@ void LoadLevel::Start() {
     if (sound_controller::instance) sound_controller::instance->playsound(5);
 }
 
+void LoadLevel::LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked) {
+    if (!button) return;
+    button->interactable = unlocked;
+    if (badge) badge->SetActive(unlocked);
+    if (lock) lock->SetActive(!unlocked);
+    if (unlocked) return;
+    // A locked button shows its picture faded, at once.
+    if (!button->transform().children().empty())
+        if (auto* img = button->transform().children().front()->gameObject()->GetComponent<eng::Image>()) img->color.a = 0.5f;
+}
+
 void LoadLevel::LevelInvokedCall() {
     buildError_.clear();
     std::string path = TemplatePathFor(LevelPlayed);
-    std::string error;
-    auto asset = eng::Resources::LoadText(path, &error);
+    auto asset = eng::Resources::LoadText(path);
     if (!asset) {
         // A level that cannot be read is not built; the scene stays up without it.
-        buildError_ = "level " + path + " cannot be loaded: " + error;
+        buildError_ = "level " + path + " cannot be loaded: " + asset.error();
         eng::Debug::LogError(buildError_);
         return;
     }
@@ -97,6 +147,73 @@ void LoadLevel::LevelInvokedCall() {
         return;
     }
     levelObject_ = BuildLevel(*parsed.level, LevelHolder);
+}
+
+eng::Routine LoadLevel::ReloadAfter(bool reduceTime) {
+    co_await eng::WaitForSeconds{0.1};
+    LifeTimer* lives = LifeTimer::instance;
+    if (!lives) co_return;
+    if (reduceTime) lives->ReduceTime();
+    lives->QuitAndReload();
+}
+
+void LoadLevel::Gameover() {
+    eng::Time::setTimeScale(1.0f);
+    StartCoroutine(ReloadAfter(true));
+    if (sound_controller::instance) sound_controller::instance->playsound(0);
+}
+
+void LoadLevel::GameoverWithoutInterstitial() {
+    using eng::PlayerPrefs;
+    // One level back, to play again the level just won; never below the first level (a
+    // step back from index 0 would store a level that does not exist).
+    int index = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
+    int text = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText), 0);
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), index > 0 ? index - 1 : 0);
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), text > 0 ? text - 1 : 0);
+    eng::Time::setTimeScale(1.0f);
+    StartCoroutine(ReloadAfter(false));
+    if (sound_controller::instance) sound_controller::instance->playsound(0);
+}
+
+void LoadLevel::PlayAgain() {
+    if (LifeTimer::instance) LifeTimer::instance->QuitAndReload();
+}
+
+eng::Routine LoadLevel::StopShowingPopUp() { co_await eng::WaitForSecondsRealtime{0.5}; }
+
+void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
+    using eng::PlayerPrefs;
+    int coins = PlayerPrefs::GetInt(Key(PrefKeys::TotalCoinsCounter), 0);
+    if (coins >= kKeepPlayingPrice) {
+        eng::Time::setTimeScale(1.0f);
+        CoinsAvailable = true;
+        if (popup) popup->SetActive(false);
+        if (LevelFailed) LevelFailed->SetActive(false);
+        StartCoroutine("StopShowingPopUp", StopShowingPopUp());
+        PlayerPrefs::SetInt(Key(PrefKeys::TotalCoinsCounter), coins - kKeepPlayingPrice);
+        if (CoinAnimation::Instance) CoinAnimation::Instance->ShowBalance();
+        if (QueueHandling::instance) QueueHandling::instance->MakeOtherQueueSpotAvailable2();
+    } else {
+        if (popup) popup->SetActive(false);
+        // The failed panel stays up with its retry; the player is told why the offer went.
+        if (UiControl::instance && UiControl::instance->NotEnoughCoins) UiControl::instance->NotEnoughCoins->SetActive(true);
+    }
+    if (sound_controller::instance) sound_controller::instance->playsound(0);
+}
+
+void LoadLevel::LoadNextLevel() {
+    int index = eng::PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
+    if (index >= kLastLevelIndex) return;
+    eng::PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), index + 1);
+    PlayAgain();
+}
+
+void LoadLevel::LoadPreviousLevel() {
+    int index = eng::PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
+    if (index == 0) return;
+    eng::PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), index - 1);
+    PlayAgain();
 }
 
 void LoadLevel::OnDestroy() {

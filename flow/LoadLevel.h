@@ -1,8 +1,12 @@
-// The level loader of the level scene: decides at scene start which level to play, shows
-// its label and, 0.05 s later, builds the level object from the level's template under
-// `LevelHolder`. It also holds the end-of-level state the rules read and write (the
-// failure and win panels, the keep-playing option, the popup flag).
+// The level loader of the level scene: decides at scene start which level to play (or,
+// with the lives gate on and no life left, shows the lives-over popup instead), shows its
+// label and, 0.05 s later, builds the level object from the level's template under
+// `LevelHolder`; opens the unlock popups and first-time tutorials, locks or unlocks the
+// ability buttons. It holds the end-of-level state the rules read and write (the failure
+// and win panels, the keep-playing option, the popup flag) and the end-of-level handlers
+// the panels' buttons call: retry, replay, keep playing for coins, next and previous.
 #pragma once
+#include <array>
 #include <functional>
 #include <string>
 
@@ -10,6 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/EngineLocal.h"
+#include "engine/Routine.h"
 #include "flow/LevelTemplate.h"
 
 namespace eng {
@@ -27,16 +32,39 @@ public:
     eng::GameObject* LevelFailed = nullptr;
     eng::GameObject* LevelComplete = nullptr;
     eng::GameObject* KeepPlaying = nullptr;
+    eng::GameObject* LivesOver = nullptr;
     eng::Text* Level_Text = nullptr;
+    std::array<eng::GameObject*, 3> AllPopUps{};  // unlock popups of "Ability_01".."Ability_03"
+    eng::GameObject* FakeLoading = nullptr;
     eng::GameObject* LevelHolder = nullptr;
+    eng::GameObject* TilesTutorial = nullptr;
+    eng::GameObject* HelicopterTutorial = nullptr;
     eng::Button* TileBtn = nullptr;
     eng::Button* HelicopterBtn = nullptr;
+    eng::GameObject* TilesLock = nullptr;
+    eng::GameObject* HelicopterLock = nullptr;
+    eng::GameObject* AbilityHeliTiles = nullptr;
+    eng::GameObject* AbilityHeliCircle = nullptr;
     bool CoinsAvailable = false;
     bool isTutorial = false;
     bool CheckForPopUp = false;
 
+    static constexpr int kLastLevelIndex = 63;
+    static constexpr int kKeepPlayingPrice = 400;
+
     // Builds the level of `LevelPlayed` under `LevelHolder` (timed call, 0.05 s after start).
     void LevelInvokedCall();
+
+    // The panels' handlers.
+    void Gameover();                     // retry the same level
+    void GameoverWithoutInterstitial();  // step the index back one, then reload
+    void PlayAgain();                    // reload now
+    void MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup);
+    void LoadNextLevel();
+    void LoadPreviousLevel();
+
+    // Whether this scene is to build a level (false once the lives gate held it back).
+    bool levelScheduled() const { return levelScheduled_; }
 
     // The level object built by LevelInvokedCall, or null while none has been built
     // (before 0.05 s, or when the template could not be read).
@@ -58,6 +86,10 @@ public:
     void OnDestroy() override;
 
 private:
+    eng::Routine StopShowingPopUp();
+    eng::Routine ReloadAfter(bool reduceTime);
+    void LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked);
+    bool levelScheduled_ = false;
     eng::Ref<eng::GameObject> levelObject_;
     std::string buildError_;
 };

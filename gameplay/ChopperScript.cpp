@@ -12,7 +12,7 @@
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
-#include "gameplay/VipTruckScript.h"
+#include "gameplay/rules/Rules.h"
 
 eng::SceneInstance<ChopperScript> ChopperScript::instance;
 
@@ -70,10 +70,9 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
 
     Unit* unit = car->GetComponent<Unit>();
     if (MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr) {
-        if (truck->VipTruck && unit && unit->VipCar)
-            truck->VipTruck->VipCarReceived += 1;
-        else if (auto* vip = truck->gameObject()->GetComponent<VipTruckScript>())
-            vip->NormalCarReceived += 1;
+        rules::TruckFill fill = truck->Fill();
+        rules::LiftAboard(fill, unit ? unit->Kind() : rules::CarKind{CarColor::Red, false});
+        truck->SetFill(fill);
     }
 
     const int model = unit ? ModelIndex(unit->carColor) : -1;
@@ -91,7 +90,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
         self->transform.setEulerAngles(kParkedRotation);
         AnimationWorking = false;
         if (QueueHandling* q = QueueHandling::instance) {
-            if (feedback::LevelPlayed() > 14 && q->ChopperBtn) q->ChopperBtn->interactable = true;
+            if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && q->ChopperBtn) q->ChopperBtn->interactable = true;
             q->HelicopterMode = false;
         }
     };
@@ -100,16 +99,15 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
         eng::GameObject* picked = carRef.get();
         if (q) {
             if (MainTruck* truck = q->MainTruck ? q->MainTruck->GetComponent<MainTruck>() : nullptr) {
-                truck->SmallCarCounter += 1;
+                rules::TruckFill fill = truck->Fill();
+                rules::BookPlace(fill);
+                truck->SetFill(fill);
                 truck->SmallCarOn(picked);
             }
             if (tempCar) tempCar->SetActive(false);
-            const int before = q->MatchedChecked;
-            q->MatchedChecked += 1;
-            if (before == 2) {
+            if (rules::DeliveredFillsTruck(q->MatchedChecked)) {
                 q->SetChopperInput(false);
                 StartCoroutine(TruckChangeAfterLift::Run());
-                q->MatchedChecked = 0;
             } else {
                 q->isTruckMoving = false;
             }

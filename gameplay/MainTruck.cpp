@@ -35,6 +35,28 @@ void MainTruck::Start() {
     VipTruck = GetComponent<VipTruckScript>();
 }
 
+rules::TruckFill MainTruck::Fill() const {
+    rules::TruckFill f;
+    f.color = BusColor;
+    f.booked = SmallCarCounter;
+    if (const auto* vip = gameObject()->GetComponent<VipTruckScript>()) {
+        f.vip = true;
+        f.totalVip = vip->TotalVipCar;
+        f.totalNormal = vip->TotalNormalCar;
+        f.vipReceived = vip->VipCarReceived;
+        f.normalReceived = vip->NormalCarReceived;
+    }
+    return f;
+}
+
+void MainTruck::SetFill(const rules::TruckFill& f) {
+    SmallCarCounter = f.booked;
+    if (auto* vip = gameObject()->GetComponent<VipTruckScript>()) {
+        vip->VipCarReceived = f.vipReceived;
+        vip->NormalCarReceived = f.normalReceived;
+    }
+}
+
 void MainTruck::CheckingNextStop() {
     if (QueueHandling::instance) QueueHandling::instance->SetChopperInput(false);
     if (const int i = LaneIndex(CurrentStop); i >= 0) UpComingStop = StopBefore(i);

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "gameplay/CarColor.h"
+#include "gameplay/rules/Rules.h"
 
 namespace eng {
 class ParticleSystem;
@@ -27,6 +28,11 @@ public:
     eng::Animator* Truck_Ani = nullptr;  // off while driving; its object tilts on arrival
 
     void Start() override;
+
+    // How full the truck is, as the rules count it, and the one place that writes the
+    // count back: SmallCarCounter here, the VIP and ordinary places on its VipTruckScript.
+    rules::TruckFill Fill() const;
+    void SetFill(const rules::TruckFill& fill);
 
     // Move on by one stop along the lane.
     void CheckingNextStop();

@@ -1,6 +1,7 @@
 #include "gameplay/QueueHandling.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/PrefKeys.h"
@@ -15,32 +16,31 @@
 #include "gameplay/QueueSpotChecker.h"
 #include "gameplay/TruckController.h"
 #include "gameplay/Unit.h"
-#include "gameplay/VipTruckScript.h"
+#include "gameplay/rules/Rules.h"
 
 eng::SceneInstance<QueueHandling> QueueHandling::instance;
 
 namespace {
 
-// The helicopter can be used from this level index on; below it its button stays as the
-// level loader left it.
-constexpr int kHelicopterFromLevel = 14;
-
 ::MainTruck* TruckOf(eng::GameObject* g) { return g ? g->GetComponent<::MainTruck>() : nullptr; }
-VipTruckScript* VipOf(eng::GameObject* g) { return g ? g->GetComponent<VipTruckScript>() : nullptr; }
 Unit* CarOf(eng::GameObject* g) { return g ? g->GetComponent<Unit>() : nullptr; }
+
+// The waiting cars as the queue-full checks read them: an empty entry for a car that has left.
+std::vector<std::optional<rules::CarKind>> KindsOf(const std::vector<eng::Ref<eng::GameObject>>& cars) {
+    std::vector<std::optional<rules::CarKind>> out;
+    out.reserve(cars.size());
+    for (const auto& ref : cars) {
+        if (Unit* car = CarOf(ref.get())) out.emplace_back(car->Kind());
+        else out.emplace_back(std::nullopt);
+    }
+    return out;
+}
 
 std::string ChargeLabel(int count) { return count <= 0 ? std::string("AD") : std::to_string(count); }
 
 void AppendMissing(std::vector<eng::Ref<eng::GameObject>>& into, const std::vector<eng::Ref<eng::GameObject>>& from) {
     for (const auto& r : from)
         if (std::find(into.begin(), into.end(), r) == into.end()) into.push_back(r);
-}
-
-// Room on the truck for a car of its colour, as the queue-full checks judge it: a VIP
-// truck needs both kinds of place still open; a truck without VIP places takes any car.
-bool HasRoomForCheck(eng::GameObject* truck) {
-    if (VipTruckScript* vip = VipOf(truck)) return vip->HasRoom();
-    return true;
 }
 }  // namespace
 
@@ -71,23 +71,25 @@ eng::Routine QueueHandling::SceneStart() {
 }
 
 void QueueHandling::SetChopperInput(bool on) {
-    if (feedback::LevelPlayed() > kHelicopterFromLevel && ChopperBtn) ChopperBtn->setEnabled(on);
+    if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && ChopperBtn) ChopperBtn->setEnabled(on);
 }
 
 void QueueHandling::MakeNextSpotFree() {
     AllAvailableSpots.clear();
+    std::vector<rules::SpotState> states;
+    std::vector<eng::GameObject*> spots;
     for (eng::GameObject* spot : AllQueueSpot)
-        if (auto* c = spot ? spot->GetComponent<QueueSpotChecker>() : nullptr; c && c->SpotState == CurrentState::Available)
-            AllAvailableSpots.push_back(spot);
-    smallest = INT_MAX;
-    if (AllAvailableSpots.empty()) return;  // queue full: the last spot handed out stays named
-    for (eng::GameObject* spot : AllAvailableSpots) {
-        const int n = spot->GetComponent<QueueSpotChecker>()->SpotNumber;
-        if (n < smallest) {
-            AvalibleSpot = spot;
-            smallest = n;
+        if (auto* c = spot ? spot->GetComponent<QueueSpotChecker>() : nullptr) {
+            const bool filled = c->SpotState != CurrentState::Available;
+            if (!filled) AllAvailableSpots.push_back(spot);
+            states.push_back({c->SpotNumber, filled});
+            spots.push_back(spot);
         }
-    }
+    smallest = INT_MAX;
+    const int next = rules::NextFreeSpot(states);
+    if (next < 0) return;  // queue full: the last spot handed out stays named
+    AvalibleSpot = spots[static_cast<std::size_t>(next)];
+    smallest = states[static_cast<std::size_t>(next)].number;
 }
 
 void QueueHandling::MoveQueueCar() {
@@ -129,9 +131,8 @@ eng::Routine QueueHandling::TruckChange() {
     AppendMissing(BackingUpWaitingCars, WaitingCars);
     co_await eng::WaitForSeconds{0.4};
 
-    if (MatchedChecked > 2) {
+    if (rules::QueueFilledTruck(MatchedChecked)) {
         // The queue alone has filled the new truck: it leaves in turn.
-        MatchedChecked = 0;
         MoveQueueCar();
         co_return;
     }
@@ -149,10 +150,7 @@ eng::Routine QueueHandling::ChkMoveAgain() {
     // As after the first pass: once the last car sent has had its time to climb aboard,
     // a truck the queue has filled must leave, or nothing else would ever send it off.
     co_await eng::WaitForSeconds{0.4};
-    if (MatchedChecked > 2) {
-        MatchedChecked = 0;
-        MoveQueueCar();
-    }
+    if (rules::QueueFilledTruck(MatchedChecked)) MoveQueueCar();
 }
 
 bool QueueHandling::PassEntry(std::size_t index, int& sent) {
@@ -160,19 +158,11 @@ bool QueueHandling::PassEntry(std::size_t index, int& sent) {
     if (!carObj) return false;
     Unit* car = CarOf(carObj);
     ::MainTruck* truck = TruckOf(MainTruck);
-    if (!car || !truck || car->carColor != truck->BusColor) return true;
+    if (!car || !truck) return true;
 
-    bool send = false;
-    if (VipTruckScript* vip = VipOf(MainTruck)) {
-        int& received = car->VipCar ? vip->VipCarReceived : vip->NormalCarReceived;
-        const int total = car->VipCar ? vip->TotalVipCar : vip->TotalNormalCar;
-        if (received < total) {
-            received += 1;
-            send = sent < 3;
-        }
-    } else {
-        send = sent < 3 && truck->SmallCarCounter < 3;
-    }
+    rules::TruckFill fill = truck->Fill();
+    const bool send = rules::PassSends(fill, car->Kind(), sent);
+    truck->SetFill(fill);
     if (send) {
         sent += 1;
         car->MoveFromWaiting();
@@ -183,22 +173,12 @@ bool QueueHandling::PassEntry(std::size_t index, int& sent) {
 
 void QueueHandling::CheckingIsSmallCarLoaded() {
     if (::MainTruck* truck = TruckOf(MainTruck)) {
-        VipTruckScript* vip = VipOf(MainTruck);
-        int vipCount = 0;
-        int normalCount = 0;
-        for (const auto& ref : WaitingCars) {
-            Unit* car = CarOf(ref.get());
-            if (!car || car->carColor != truck->BusColor) continue;
-            if (vip) {
-                int& count = car->VipCar ? vipCount : normalCount;
-                if (count < (car->VipCar ? vip->TotalVipCar : vip->TotalNormalCar)) {
-                    truck->SmallCarCounter += 1;
-                    count += 1;
-                }
-            } else if (truck->SmallCarCounter <= 2) {
-                truck->SmallCarCounter += 1;
-            }
-        }
+        std::vector<rules::CarKind> waiting;
+        for (const auto& ref : WaitingCars)
+            if (Unit* car = CarOf(ref.get())) waiting.push_back(car->Kind());
+        rules::TruckFill fill = truck->Fill();
+        rules::CountWaitingAboard(fill, waiting);
+        truck->SetFill(fill);
     }
     StartCoroutine(ClearTruckMovingRealtime());
 }
@@ -216,26 +196,16 @@ eng::Routine QueueHandling::CheckingIfAllSpotCoveredCurrently() {
     co_await eng::WaitForSeconds{0.1};
 
     if (::MainTruck* truck = TruckOf(MainTruck)) {
-        for (std::size_t i = 0; i < WaitingCars.size(); ++i) {
-            Unit* car = CarOf(WaitingCars[i].get());
-            if (!car) {
-                Gameover = false;  // a car has left: the queue is not really full
-                break;
-            }
-            if (car->carColor != truck->BusColor) continue;
-            if (VipOf(MainTruck) && !HasRoomForCheck(MainTruck)) {
-                Gameover = true;
-                continue;
-            }
-            Gameover = false;
-            break;
-        }
+        const rules::TruckFill fill = truck->Fill();
+        Gameover = rules::NoWaitingCarFits(&fill, KindsOf(WaitingCars));
         if (!Gameover) eng::Debug::Log("NotWin");
     }
     co_await eng::WaitForSeconds{0.4};
 
-    ::MainTruck* truck = TruckOf(MainTruck);
-    if (!isTruckMoving && truck && truck->SmallCarCounter <= 2 && Gameover) BringUpFailure();
+    if (::MainTruck* truck = TruckOf(MainTruck)) {
+        const rules::TruckFill fill = truck->Fill();
+        if (rules::QueueStuck(true, isTruckMoving, &fill, Gameover)) BringUpFailure();
+    }
 }
 
 eng::Routine QueueHandling::CheckingIfAllSpotCovered() {
@@ -243,42 +213,23 @@ eng::Routine QueueHandling::CheckingIfAllSpotCovered() {
     co_await eng::WaitForSeconds{1.1};
     if (static_cast<int>(BackingUpWaitingCars.size()) < TotalSpacesForCarWaiting) co_return;
 
-    ::MainTruck* main = TruckOf(MainTruck);
-    ::MainTruck* upcoming = TruckOf(UpComingTruck);
-    for (std::size_t i = 0; i < BackingUpWaitingCars.size(); ++i) {
-        Unit* car = CarOf(BackingUpWaitingCars[i].get());
-        if (!car) {
-            Gameover = false;
-            break;
-        }
-        const bool fitsMain = main && car->carColor == main->BusColor;
-        const bool fitsUpcoming = upcoming && car->carColor == upcoming->BusColor;
-        if (!fitsMain && !fitsUpcoming) continue;
-        if (car->VipCar) {
-            if (HasRoomForCheck(MainTruck) || fitsUpcoming) {
-                Gameover = false;
-                break;
-            }
-            Gameover = true;
-            continue;
-        }
-        if (VipOf(MainTruck)) {
-            if (HasRoomForCheck(MainTruck)) {
-                Gameover = false;
-                break;
-            }
-            Gameover = true;
-            continue;
-        }
-        Gameover = false;
-        break;
+    {
+        const ::MainTruck* main = TruckOf(MainTruck);
+        const ::MainTruck* upcoming = TruckOf(UpComingTruck);
+        const std::optional<rules::TruckFill> mainFill = main ? std::optional(main->Fill()) : std::nullopt;
+        const std::optional<rules::TruckFill> upFill = upcoming ? std::optional(upcoming->Fill()) : std::nullopt;
+        Gameover = rules::NoWaitingCarFitsEither(mainFill ? &*mainFill : nullptr, upFill ? &*upFill : nullptr,
+                                                 KindsOf(BackingUpWaitingCars));
     }
     if (!Gameover) eng::Debug::Log("NotWin");
 
-    main = TruckOf(MainTruck);
-    if (!isTruckMoving && main && main->SmallCarCounter <= 2) {
-        co_await eng::WaitForSeconds{0.5};
-        if (Gameover) BringUpFailure();
+    if (::MainTruck* main = TruckOf(MainTruck)) {
+        const rules::TruckFill fill = main->Fill();
+        // Whether the check may end the level is decided now; nothing found then is final.
+        if (rules::QueueStuck(true, isTruckMoving, &fill, true)) {
+            co_await eng::WaitForSeconds{0.5};
+            if (Gameover) BringUpFailure();
+        }
     }
 }
 

@@ -10,15 +10,9 @@
 #include "flow/LoadLevel.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/rules/Rules.h"
 
 eng::SceneInstance<TruckController> TruckController::instance;
-
-namespace {
-
-// The last level of the fixed run; after it the game replays from index 9 on.
-constexpr int kLastLevel = 63;
-constexpr int kLoopFrom = 9;
-}  // namespace
 
 void TruckController::Awake() { instance = this; }
 
@@ -35,8 +29,7 @@ eng::Routine TruckController::CountTrucks() {
 }
 
 void TruckController::CheckLevelCompleted() {
-    PointsEarned += 1;
-    if (PointsEarned != TotalPointsToComplete) return;
+    if (!rules::TruckLeftWins(PointsEarned, TotalPointsToComplete)) return;
 
     eng::Debug::Log("Win");
     LoadLevel* ll = LoadLevel::instance;
@@ -44,12 +37,10 @@ void TruckController::CheckLevelCompleted() {
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
     const int level = eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel);
-    if (level < kLastLevel) {
-        eng::PlayerPrefs::SetInt(levelKey, level + 1);
-    } else {
-        eng::PlayerPrefs::SetInt(levelKey, kLoopFrom);
-        eng::PlayerPrefs::SetString(std::string(PrefKeys::LevelTesting), std::string(PrefKeys::kUnlocked));
-    }
+    const rules::NextLevel next = rules::AfterWin(level);
+    eng::PlayerPrefs::SetInt(levelKey, next.index);
+    // After the last level the run starts over, and every level can be chosen.
+    if (next.loopedOver) eng::PlayerPrefs::SetString(std::string(PrefKeys::LevelTesting), std::string(PrefKeys::kUnlocked));
 
     if (auto* gm = eng::FindObjectOfType<GameManager>()) gm->PlayWinParticle();
     feedback::PlaySound(3);

@@ -17,7 +17,6 @@
 #include "gameplay/QueueSpotChecker.h"
 #include "gameplay/RandomWrongParti.h"
 #include "gameplay/TutorialController.h"
-#include "gameplay/VipTruckScript.h"
 #include "pathfinding/Grid.h"
 #include "pathfinding/PathRequestManager.h"
 
@@ -32,10 +31,6 @@ MainTruck* TruckAtStop() {
     QueueHandling* qh = QueueHandling::instance;
     if (!qh || !qh->MainTruck) return nullptr;
     return qh->MainTruck->GetComponent<MainTruck>();
-}
-
-VipTruckScript* VipOf(const MainTruck* truck) {
-    return truck ? truck->gameObject()->GetComponent<VipTruckScript>() : nullptr;
 }
 
 // A car that has left the lot is no longer the player's to tap or to pick.
@@ -100,51 +95,26 @@ void Unit::OnTap() {
     if (ll && ll->CoinsAvailable) ll->CoinsAvailable = false;
 }
 
-bool Unit::FitsTruck(const MainTruck* truck) const {
-    if (!truck || truck->BusColor != carColor || truck->SmallCarCounter > 2) return false;
-    if (const VipTruckScript* vip = VipOf(truck))
-        return VipCar ? vip->VipCarReceived < vip->TotalVipCar : vip->NormalCarReceived < vip->TotalNormalCar;
-    // A truck without VIP places takes any car of its colour, VIP or not.
-    return true;
-}
+rules::CarKind Unit::Kind() const { return rules::CarKind{carColor, VipCar}; }
+
+bool Unit::FitsTruck(const MainTruck* truck) const { return truck && rules::Fits(truck->Fill(), Kind()); }
 
 void Unit::CarMovingFun() {
     QueueHandling* qh = QueueHandling::instance;
     MainTruck* truck = TruckAtStop();
     if (!qh || !truck) return;
-    const VipTruckScript* vip = VipOf(truck);
-    const bool sameColourTruck = truck->BusColor == carColor;
 
     gameObject()->layer = Default;  // free our own cells for our own search
     if (Grid::instance) Grid::instance->CreateGrid();
 
-    const int counter = truck->SmallCarCounter;
     int sameColour = 0;
     for (const auto& ref : qh->WaitingCars)
         if (eng::GameObject* g = ref.get())
             if (const Unit* u = g->GetComponent<Unit>(); u && u->carColor == carColor) ++sameColour;
 
-    bool matched = false;
-    if (counter > 2 || sameColour > 2) {
-        Debuging = "Not Matched but greater than 3";
-    } else if (VipCar && vip && sameColourTruck && vip->VipCarReceived < vip->TotalVipCar) {
-        Debuging = "VipMatched";
-        matched = true;
-    } else if (VipCar && (vip || !sameColourTruck)) {
-        Debuging = "Not Vip Matched but Less than 3";
-    } else if (!sameColourTruck) {
-        Debuging = "Not Matched but Less than 3";
-    } else if (vip) {
-        if (vip->NormalCarReceived < vip->TotalNormalCar) {
-            Debuging = "Matched";
-            matched = true;
-        }
-    } else if (counter < 3) {
-        Debuging = "Matched";
-        matched = true;
-    } else {
-        Debuging = "Matched but counter is greater 3";
-    }
+    const rules::TapDecision decision = rules::DecideTap(truck->Fill(), Kind(), sameColour);
+    if (decision.debug) Debuging = decision.debug;
+    const bool matched = decision.toTruck;
 
     isMatched = matched;
     target = qh->AvalibleSpot;
@@ -203,7 +173,11 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     } else {
         Chk();
         if (auto* col = GetComponent<eng::Collider>()) col->setEnabled(false);
-        if (MainTruck* truck = TruckAtStop()) truck->SmallCarCounter += 1;
+        if (MainTruck* truck = TruckAtStop()) {
+            rules::TruckFill fill = truck->Fill();
+            rules::BookPlace(fill);
+            truck->SetFill(fill);
+        }
     }
 
     // The places are taken before the drive starts, so a drive that ends at once (start
@@ -213,14 +187,10 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
 
 void Unit::Chk() {
     MainTruck* truck = TruckAtStop();
-    VipTruckScript* vip = VipOf(truck);
-    if (!truck || !vip || truck->BusColor != carColor) return;
-    if (VipCar) {
-        if (vip->VipCarReceived < vip->TotalVipCar) vip->VipCarReceived += 1;
-    } else if (vip->NormalCarReceived < vip->TotalNormalCar) {
-        vip->NormalCarReceived += 1;
-        Debuging = "Matched";
-    }
+    if (!truck) return;
+    rules::TruckFill fill = truck->Fill();
+    if (rules::CountPlaceOfKind(fill, Kind())) Debuging = "Matched";
+    truck->SetFill(fill);
 }
 
 void Unit::MakeSpotBooked(eng::GameObject* Target) {
@@ -287,9 +257,7 @@ void Unit::FinishAtTruck() {
     QueueHandling* qh = QueueHandling::instance;
     HandTutorialOn();
     if (qh) {
-        qh->MatchedChecked += 1;
-        if (qh->MatchedChecked == 3) {
-            qh->MatchedChecked = 0;
+        if (rules::DeliveredFillsTruck(qh->MatchedChecked)) {
             qh->SetChopperInput(false);
             qh->isTruckMoving = true;
             qh->MoveQueueCar();
@@ -330,8 +298,9 @@ void Unit::MoveFromWaiting() {
     QueueHandling* qh = QueueHandling::instance;
     MainTruck* truck = TruckAtStop();
     if (!qh || !truck) return;
-    if (!(qh->MatchedChecked <= 2 && truck->SmallCarCounter <= 2)) return;
-    truck->SmallCarCounter += 1;
+    rules::TruckFill fill = truck->Fill();
+    if (!rules::TakeFromQueue(fill, qh->MatchedChecked)) return;
+    truck->SetFill(fill);
 
     // A car still on its way to the queue is taken straight to the truck instead.
     StopCoroutine("FollowPath");
@@ -351,8 +320,7 @@ void Unit::MoveFromWaiting() {
 
 void Unit::DestroyItself() {
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh || qh->MatchedChecked >= 3) return;
-    qh->MatchedChecked += 1;
+    if (!qh || !rules::CountDelivery(qh->MatchedChecked)) return;
     MakeSpotAvailable(target);
     StartCoroutine(BoardAfterWait());
 }

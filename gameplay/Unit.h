@@ -13,13 +13,13 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "gameplay/CarColor.h"
+#include "gameplay/rules/Rules.h"
 
 namespace eng {
 class ParticleSystem;
 }
 class RandomWrongParti;
 class MainTruck;
-class VipTruckScript;
 
 class Unit : public eng::Component {
 public:
@@ -59,6 +59,8 @@ public:
     // Whether the truck at the loading stop can still take this car, by its kind and
     // colour (the rule every part of the game applies when it hands a car to a truck).
     bool FitsTruck(const MainTruck* truck) const;
+    // The car as the rules see it.
+    rules::CarKind Kind() const;
 
 private:
     void FinishAtTruck();

@@ -10,7 +10,4 @@ public:
     int VipCarReceived = 0;
     int NormalCarReceived = 0;
 
-    // Room for one more car only while both kinds still have a free place: the
-    // queue-full checks judge a VIP truck this way.
-    bool HasRoom() const { return VipCarReceived < TotalVipCar && NormalCarReceived < TotalNormalCar; }
 };

@@ -67,46 +67,54 @@ void Grid::CreateGrid() {
     built->sizeY = gridSizeY;
     const std::size_t count = static_cast<std::size_t>(gridSizeX) * static_cast<std::size_t>(gridSizeY);
     built->nodes.reserve(count);
-    built->walkable.reserve(count);
     built->movementPenalty.assign(count, 0);
 
     const glm::vec3 pos = transform().position();
     const glm::vec3 worldBottomLeft = pos - glm::vec3(1, 0, 0) * (gridWorldSize.x / 2) - glm::vec3(0, 0, 1) * (gridWorldSize.y / 2);
-    eng::PhysicsWorld& physics = eng::Engine::Current().physics();
-    // Nothing moves while the lot is scanned, so the index is brought up to date once.
-    eng::PhysicsWorld::QueryBatch batch(physics);
+    // Node centres as the same sums as ever, one list per axis: the physics then answers
+    // the whole lot in one pass over its colliders instead of an index walk per node.
+    xs_.resize(static_cast<std::size_t>(gridSizeX));
+    zs_.resize(static_cast<std::size_t>(gridSizeY));
+    for (int x = 0; x < gridSizeX; x++)
+        xs_[static_cast<std::size_t>(x)] = (worldBottomLeft + glm::vec3(1, 0, 0) * (static_cast<float>(x) * nodeDiameter + nodeRadius)).x;
+    for (int y = 0; y < gridSizeY; y++)
+        zs_[static_cast<std::size_t>(y)] = (worldBottomLeft + glm::vec3(0, 0, 1) * (static_cast<float>(y) * nodeDiameter + nodeRadius)).z;
+    eng::Engine::Current().physics().CheckSpheres(xs_, worldBottomLeft.y, zs_, nodeRadius, unwalkableMask, built->walkable);
+    for (std::uint8_t& w : built->walkable) w = w ? 0 : 1;
     for (int x = 0; x < gridSizeX; x++) {
+        const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(gridSizeY);
         for (int y = 0; y < gridSizeY; y++) {
-            glm::vec3 worldPoint = worldBottomLeft + glm::vec3(1, 0, 0) * (static_cast<float>(x) * nodeDiameter + nodeRadius) +
-                                   glm::vec3(0, 0, 1) * (static_cast<float>(y) * nodeDiameter + nodeRadius);
-            bool walkable = !physics.CheckSphere(worldPoint, nodeRadius, unwalkableMask);
-            built->nodes.emplace_back(walkable, worldPoint, x, y);
-            built->walkable.push_back(walkable ? 1 : 0);
+            const glm::vec3 worldPoint(xs_[static_cast<std::size_t>(x)], worldBottomLeft.y, zs_[static_cast<std::size_t>(y)]);
+            built->nodes.emplace_back(built->walkable[column + static_cast<std::size_t>(y)] != 0, worldPoint, x, y);
         }
     }
     built->BuildNeighbours();
     grid = std::move(built);
 }
 
+// Branch-free over a copy of `walkable` with a blocked border: on a lot half full of cars
+// whether a neighbour is free is a coin toss, and a test per neighbour costs a missed
+// guess every other cell.
 void NodeArray::BuildNeighbours() {
     const std::size_t count = static_cast<std::size_t>(sizeX) * static_cast<std::size_t>(sizeY);
     neighbours.assign(count, 0);
-    if (walkable.size() != count) return;
-    for (int x = 0; x < sizeX; x++) {
-        for (int y = 0; y < sizeY; y++) {
-            unsigned bits = 0, bit = 1;
-            for (int dx = -1; dx <= 1; dx++) {
-                for (int dy = -1; dy <= 1; dy++) {
-                    if (dx == 0 && dy == 0) continue;
-                    const int checkX = x + dx, checkY = y + dy;
-                    if (checkX >= 0 && checkX < sizeX && checkY >= 0 && checkY < sizeY &&
-                        walkable[static_cast<std::size_t>(checkX) * static_cast<std::size_t>(sizeY) + static_cast<std::size_t>(checkY)])
-                        bits |= bit;
-                    bit <<= 1;
-                }
-            }
-            neighbours[static_cast<std::size_t>(x) * static_cast<std::size_t>(sizeY) + static_cast<std::size_t>(y)] =
-                static_cast<std::uint8_t>(bits);
+    if (walkable.size() != count || count == 0) return;
+    const std::size_t stride = static_cast<std::size_t>(sizeY) + 2;
+    std::vector<std::uint8_t> padded((static_cast<std::size_t>(sizeX) + 2) * stride, 0);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(sizeX); x++) {
+        const std::uint8_t* from = walkable.data() + x * static_cast<std::size_t>(sizeY);
+        std::uint8_t* to = padded.data() + (x + 1) * stride + 1;
+        for (std::size_t y = 0; y < static_cast<std::size_t>(sizeY); y++) to[y] = from[y] != 0;
+    }
+    for (std::size_t x = 0; x < static_cast<std::size_t>(sizeX); x++) {
+        // the three padded columns around x, each starting one row below y = 0
+        const std::uint8_t* l = padded.data() + x * stride;
+        const std::uint8_t* m = l + stride;
+        const std::uint8_t* r = m + stride;
+        std::uint8_t* out = neighbours.data() + x * static_cast<std::size_t>(sizeY);
+        for (std::size_t y = 0; y < static_cast<std::size_t>(sizeY); y++) {
+            out[y] = static_cast<std::uint8_t>(l[y] | l[y + 1] << 1 | l[y + 2] << 2 | m[y] << 3 | m[y + 2] << 4 |
+                                               r[y] << 5 | r[y + 1] << 6 | r[y + 2] << 7);
         }
     }
 }

@@ -75,4 +75,7 @@ public:
     // A new list of the up to eight nodes around `node`, in the order the search visits.
     std::vector<Node*> GetNeighbours(Node* node);
     int MaxSize() const { return gridSizeX * gridSizeY; }
+
+private:
+    std::vector<float> xs_, zs_;  // node centres along X and Z, kept between rebuilds
 };

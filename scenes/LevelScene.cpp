@@ -22,7 +22,10 @@
 #include "pathfinding/PathRequestManager.h"
 #include "pathfinding/Pathfinding.h"
 #include "ui/sound_controller.h"
+#include "scenes/LevelInterface.h"
 #include "scenes/LevelObjects.h"
+#include "scenes/MenuScenes.h"
+#include "scenes/Widgets.h"
 
 namespace scenes {
 
@@ -34,66 +37,12 @@ public:
     void Start() override { eng::SceneManager::LoadScene(kLevelScene); }
 };
 
-// Every number a rule plays, up to the settings panel's own (28).
-constexpr int kSoundCount = 29;
-constexpr int kMusicSound = 27;
-const char* const kSoundClips[] = {"click", "car_parked", "level_failed", "level_won", "truck_arrives", "level_start"};
-
-eng::GameObject* Make(const std::string& name, eng::GameObject* parent = nullptr) {
-    return eng::Engine::Current().CreateObject(name, parent);
-}
-
 eng::ParticleSystem* Effect(const std::string& name, const std::string& kind, eng::GameObject* parent,
                             float duration = 1.0f) {
     auto* p = Make(name, parent)->AddComponent<eng::ParticleSystem>();
     p->kind = kind;
     p->duration = duration;
     return p;
-}
-
-eng::RectTransform* Rect(eng::GameObject* g, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
-    auto* rt = g->AddComponent<eng::RectTransform>();
-    rt->Place(anchor, pos, size);
-    return rt;
-}
-
-eng::Text* Label(const std::string& name, eng::GameObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
-                 const std::string& text, float fontSize) {
-    eng::GameObject* g = Make(name, parent);
-    Rect(g, anchor, pos, size);
-    auto* t = g->AddComponent<eng::Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    // Labels never swallow a tap meant for the lot.
-    t->raycastTarget = false;
-    return t;
-}
-
-eng::Button* MakeButton(const std::string& name, eng::GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
-                        glm::vec2 size, const std::string& sprite) {
-    eng::GameObject* g = Make(name, parent);
-    Rect(g, anchor, pos, size);
-    auto* img = g->AddComponent<eng::Image>();
-    img->sprite = sprite;
-    auto* b = g->AddComponent<eng::Button>();
-    // The button's picture is its first child, which the lock fades.
-    eng::GameObject* icon = Make(name + "Icon", g);
-    icon->AddComponent<eng::RectTransform>()->Stretch();
-    auto* iconImg = icon->AddComponent<eng::Image>();
-    iconImg->sprite = sprite + "_icon";
-    iconImg->raycastTarget = false;
-    return b;
-}
-
-eng::GameObject* Panel(const std::string& name, eng::GameObject* parent, const std::string& title) {
-    eng::GameObject* g = Make(name, parent);
-    g->tag = "Panel";
-    g->AddComponent<eng::RectTransform>()->Stretch();
-    auto* shade = g->AddComponent<eng::Image>();
-    shade->sprite = "panel";
-    shade->color = eng::Color{0.0f, 0.0f, 0.0f, 0.75f};
-    Label(name + "Title", g, {0.5f, 0.5f}, {0.0f, 400.0f}, {900.0f, 160.0f}, title, 96.0f);
-    return g;
 }
 
 }  // namespace
@@ -213,76 +162,17 @@ void BuildLevelScene(eng::Engine& engine) {
         wrongMove->AllParti.push_back(Effect("WrongParti_" + std::to_string(i + 1), kWrong[i], wrong, 1.0f));
 
     // Sounds by number; the report names them by their source's number.
-    eng::GameObject* soundObj = engine.CreateObject("sound_controller");
-    soundObj->SetActive(false);
-    auto* sounds = soundObj->AddComponent<sound_controller>();
-    for (int i = 0; i < kSoundCount; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Sound_%02d", i);
-        auto* src = Make(name, soundObj)->AddComponent<eng::AudioSource>();
-        src->clip = i < static_cast<int>(std::size(kSoundClips)) ? kSoundClips[i] : "sound_" + std::to_string(i);
-        if (i == kMusicSound) src->loop = true;
-        sounds->sounds.push_back(src);
-    }
-    sounds->sound_no = kMusicSound;
-    soundObj->SetActive(true);
+    BuildSounds(engine)->gameObject()->SetActive(true);
 
-    // The user interface.
-    eng::GameObject* canvas = engine.CreateObject("Canvas");
-    canvas->AddComponent<eng::Canvas>();
-    canvas->AddComponent<eng::RectTransform>()->Stretch();
-
-    eng::Text* levelText = Label("LevelText", canvas, {0.5f, 1.0f}, {0.0f, -180.0f}, {600.0f, 120.0f}, "Level", 72.0f);
-    int coins = engine.prefs().GetInt(std::string(PrefKeys::TotalCoinsCounter), 0);
-    eng::GameObject* coinBox = Make("CoinCounter", canvas);
-    Rect(coinBox, {0.0f, 0.0f}, {314.0f, 2321.0f}, {260.0f, 90.0f});
-    Label("Counter", coinBox, {0.5f, 0.5f}, {0.0f, 0.0f}, {260.0f, 90.0f}, std::to_string(coins), 56.0f);
-
-    eng::Button* tileBtn = MakeButton("TileBtn", canvas, {0.0f, 0.0f}, {300.0f, 200.0f}, {220.0f, 220.0f}, "tiles");
-    eng::Button* heliBtn = MakeButton("HelicopterBtn", canvas, {0.0f, 0.0f}, {780.0f, 200.0f}, {220.0f, 220.0f}, "helicopter");
-    // Each ability button carries its charge badge and its lock mark (shown while locked).
-    struct Marks {
-        eng::Button* button;
-        const char* badge;
-        const char* lock;
-    };
-    for (const Marks& m : {Marks{tileBtn, "AbilityHeliTiles", "TilesLock"}, Marks{heliBtn, "AbilityHeliCircle", "HelicopterLock"}}) {
-        eng::GameObject* badge = Make(m.badge, m.button->gameObject());
-        Rect(badge, {1.0f, 1.0f}, {-20.0f, -20.0f}, {80.0f, 80.0f});
-        Label("Count", badge, {0.5f, 0.5f}, {0.0f, 0.0f}, {80.0f, 80.0f}, "1", 44.0f);
-        eng::GameObject* lock = Make(m.lock, m.button->gameObject());
-        Rect(lock, {0.5f, 0.5f}, {0.0f, 0.0f}, {120.0f, 120.0f});
-        lock->SetActive(false);
-    }
-
-    eng::GameObject* complete = Panel("LevelComplete", canvas, "Level Complete");
-    complete->SetActive(false);
-    eng::GameObject* failed = Panel("LevelFailed", canvas, "Level Failed");
-    eng::GameObject* keep = Make("KeepPlaying", failed);
-    keep->tag = "Panel";
-    Rect(keep, {0.5f, 0.5f}, {0.0f, -100.0f}, {700.0f, 200.0f});
-    Label("KeepPlayingText", keep, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 200.0f}, "Keep playing - 400", 64.0f);
-    failed->SetActive(false);
-
-    eng::GameObject* holder = engine.CreateObject("LevelHolder");
-
-    eng::GameObject* loaderObj = engine.CreateObject("LoadLevel");
-    loaderObj->SetActive(false);
-    auto* loader = loaderObj->AddComponent<LoadLevel>();
-    loader->LevelHolder = holder;
-    loader->Level_Text = levelText;
-    loader->LevelComplete = complete;
-    loader->LevelFailed = failed;
-    loader->KeepPlaying = keep;
-    loader->TileBtn = tileBtn;
-    loader->HelicopterBtn = heliBtn;
-    loaderObj->SetActive(true);
+    // The user interface, the loader and the lives.
+    BuildLevelInterface(engine);
 }
 
 void RegisterScenes(eng::Engine& engine) {
     LoadLevel::BuildLevel = [](const level::LevelDef& L, eng::GameObject* holder) { return BuildLevelObject(L, holder); };
     engine.RegisterScene(kFirstScene, eng::SceneInfo{"FirstScene", [](eng::Engine& e) { BuildFirstScene(e); }});
     engine.RegisterScene(kLevelScene, eng::SceneInfo{"LevelScene", [](eng::Engine& e) { BuildLevelScene(e); }});
+    RegisterMenuScenes(engine);
 }
 
 }  // namespace scenes

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineLocal.h"
 #include "engine/Log.h"
+#include "engine/RecentList.h"
 
 namespace sdk {
 
@@ -28,7 +29,7 @@ struct Check {
 struct State {
     std::mutex mutex;
     Analytics::Config config;
-    std::vector<AnalyticsEvent> events;
+    eng::RecentList<AnalyticsEvent> events;  // the most recent ones; the event file has them all
     bool collection = true;
     std::chrono::seconds timeout = kNotSet;
     int checks = 0;
@@ -144,18 +145,18 @@ void Analytics::SetSessionTimeoutDuration(std::chrono::seconds timeout) {
     S().timeout = timeout;
 }
 
-bool Analytics::LogEvent(const std::string& name) {
+eng::Result<> Analytics::LogEvent(const std::string& name) {
     State& s = S();
     std::string file;
     AnalyticsEvent ev{name, Now()};
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.collection) return false;
+        if (!s.collection) return eng::Fail("collection is switched off");
         file = s.config.eventFile;
     }
     if (name.empty()) {
         eng::Debug::LogError("analytics: an event without a name was dropped");
-        return false;
+        return eng::Fail("an event without a name");
     }
     if (!file.empty()) {
         // The name is escaped as JSON text, so quotes or control characters in an id
@@ -166,19 +167,26 @@ bool Analytics::LogEvent(const std::string& name) {
         if (out) out << line;
         if (!out) {
             eng::Debug::LogError("analytics: cannot append event \"" + name + "\" to " + file);
-            return false;
+            return eng::Fail("cannot append to " + file);
         }
     }
     std::lock_guard<std::mutex> lock(s.mutex);
     s.events.push_back(std::move(ev));
-    return true;
+    return eng::Ok();
 }
 
 void Analytics::Flush() { S().JoinAll(); }
 
 std::vector<AnalyticsEvent> Analytics::Events() {
     std::lock_guard<std::mutex> lock(S().mutex);
-    return S().events;
+    return std::vector<AnalyticsEvent>(S().events.begin(), S().events.end());
+}
+
+std::vector<AnalyticsEvent> Analytics::EventsSince(std::uint64_t& cursor, std::uint64_t* missed) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    std::vector<AnalyticsEvent> out = S().events.Since(cursor, missed);
+    cursor = S().events.next();
+    return out;
 }
 
 std::vector<std::string> Analytics::EventNames() {

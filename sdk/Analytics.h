@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Result.h"
+
 namespace eng {
 class Engine;
 }
@@ -69,14 +71,18 @@ public:
     static void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onMainThread);
     static void SetAnalyticsCollectionEnabled(bool enabled);
     static void SetSessionTimeoutDuration(std::chrono::seconds timeout);
-    // Records one event. False when it was dropped (collection off, or the event file
-    // could not be written; the reason then goes to the debug log as an error).
-    [[nodiscard]] static bool LogEvent(const std::string& name);
+    // Records one event, or says why it was dropped (collection off; no name, or an event
+    // file that could not be written, which also go to the debug log as errors).
+    static eng::Result<> LogEvent(const std::string& name);
 
     // --- what tests and the driver read ---
     // Waits for the workers of every check in flight (their answers still come at step 11).
     static void Flush();
+    // The most recent events (a long run keeps the last few thousand).
     static std::vector<AnalyticsEvent> Events();
+    // The events since sequence number `cursor`, which moves past them; *missed counts
+    // those dropped before they were read. A cursor from before a Reset reads anew.
+    static std::vector<AnalyticsEvent> EventsSince(std::uint64_t& cursor, std::uint64_t* missed = nullptr);
     static std::vector<std::string> EventNames();
     static bool collectionEnabled();
     static std::chrono::seconds sessionTimeout();  // 0: never set (the layer's own default)

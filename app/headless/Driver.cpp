@@ -1,5 +1,6 @@
 #include "app/headless/Driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "pathfinding/PathRequestManager.h"
 #include "scenes/LevelScene.h"
 #include "sdk/Analytics.h"
+#include "ui/SceneHelpers.h"
 
 namespace driver {
 
@@ -52,6 +54,8 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     eng::EngineConfig config;
     config.seed = options.seed;
     config.prefs = std::move(store);
+    config.developmentBuild = options.development;
+    ShowFPS::Shown = options.showFps;
     if (options.clockStart) config.clockStart = *options.clockStart;
     else config.localClock = std::move(hostClock);
     s->engine_ = std::make_unique<eng::Engine>(std::move(config));
@@ -60,16 +64,20 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
     // The level scene clamps a stored index the same way, and says so in the log.
-    int index = options.level ? *options.level - 1 : levelindex::Playable(e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel));
+    // A level file is played under the stored index (brought into 0..63), which then has
+    // a template: that file.
+    int stored = e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel);
+    int index = options.level              ? *options.level - 1
+                : options.levelFile.empty() ? levelindex::Playable(stored)
+                                            : std::clamp(stored, levelindex::kFirstIndex, levelindex::kLastIndex);
     std::string resource = LoadLevel::TemplatePathFor(index);
     if (!options.levelFile.empty()) eng::Resources::Redirect(resource, options.levelFile);
 
     // The level is read and checked before anything is stored, so a refused level
     // leaves the saved game as it was.
-    std::string why;
-    auto asset = eng::Resources::LoadText(resource, &why);
+    auto asset = eng::Resources::LoadText(resource);
     if (!asset) {
-        if (error) *error = "level " + (options.levelFile.empty() ? resource : options.levelFile) + ": " + why;
+        if (error) *error = "level " + (options.levelFile.empty() ? resource : options.levelFile) + ": " + asset.error();
         return nullptr;
     }
     level::LevelParseResult parsed = level::ParseLevel(asset->text, asset->file);
@@ -121,8 +129,11 @@ bool Session::Busy() {
     if (PathRequestManager* prm = PathRequestManager::instance; prm && (prm->isProcessingPath || !prm->pathRequestQueue.empty()))
         return true;
     // The level object is built 0.05 s after the scene starts.
-    if (LoadLevel::instance && !LoadLevel::instance->levelObject() && LoadLevel::instance->buildError().empty())
+    if (LoadLevel::instance && LoadLevel::instance->levelScheduled() && !LoadLevel::instance->levelObject() &&
+        LoadLevel::instance->buildError().empty())
         return true;
+    // A scene loading in the background is on its way.
+    if (e.pendingAsyncLoad()) return true;
     return false;
 }
 
@@ -226,12 +237,12 @@ nlohmann::json Session::Snapshot() {
 int RunHeadless(const DriverOptions& options, std::ostream& out, std::ostream& err) {
     Script script;
     if (!options.script.empty()) {
-        std::string text, why;
-        if (!eng::ReadTextFile(options.script, &text, &why)) {
-            err << "truckload: --script " << options.script << " " << why << "\n";
+        auto text = eng::ReadTextFile(options.script);
+        if (!text) {
+            err << "truckload: --script " << options.script << " " << text.error() << "\n";
             return 2;
         }
-        script = ParseScript(text);
+        script = ParseScript(*text);
         if (!script.errors.empty()) {
             err << script.Describe(options.script) << "\n";
             return 2;

@@ -76,8 +76,8 @@ private:
     DriverOptions options_;
     std::unique_ptr<eng::Engine> engine_;
     std::map<std::uint64_t, glm::vec3> lastCarPositions_;
-    std::size_t soundsTaken_ = 0;
-    std::size_t eventsTaken_ = 0;
+    std::uint64_t soundsTaken_ = 0;
+    std::uint64_t eventsTaken_ = 0;
     SettleResult lastSettle_;
     bool settledOnce_ = false;
     std::string storeNotice_;

@@ -20,8 +20,8 @@ namespace {
 // A file named on the command line must be a readable regular file, now, before a run
 // depends on it. A device or FIFO would be read forever or wait forever.
 std::string CheckReadable(const std::string& what, const std::string& path) {
-    std::string why = eng::CheckTextFile(path);
-    return why.empty() ? why : what + " " + path + " " + why;
+    eng::Result<> readable = eng::CheckTextFile(path);
+    return readable ? std::string() : what + " " + path + " " + readable.error();
 }
 
 }  // namespace
@@ -59,6 +59,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv) {
     auto* shotOpt = app.add_option("--screenshot", o.screenshot, "Write a PNG of the game after --after seconds");
     app.add_option("--after", o.after, "Seconds of game time before the screenshot")->capture_default_str();
     app.add_option("--size", size, "Window or screenshot size, WxH (default 1080x2400)");
+    app.add_flag("--fps", o.showFps, "Show the frame rate along the top of the screen");
+    app.add_flag("--dev", o.development, "A development build: developer buttons (level skipping, scene chooser)");
     shotOpt->excludes(app.get_option("--headless"));
 
     try {

@@ -25,6 +25,8 @@ struct DriverOptions {
 
     std::string screenshot;  // PNG to write; empty: no screenshot
     double after = 0.0;      // seconds of game time before the screenshot
+    bool showFps = false;     // the frame-rate label (--fps)
+    bool development = false; // a development build (--dev)
     int width = 1080;        // window or screenshot size in pixels (--size WxH)
     int height = 2400;
 

@@ -88,7 +88,7 @@ int SoundNumberOf(const std::string& sourceName) {
     return n;
 }
 
-json TakeSnapshot(eng::Engine& e, std::size_t& soundsTaken, std::size_t& eventsTaken) {
+json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eventsTaken) {
     json j;
     const eng::TimeState& t = e.time();
     j["frame"] = t.frameCount;
@@ -170,27 +170,26 @@ json TakeSnapshot(eng::Engine& e, std::size_t& soundsTaken, std::size_t& eventsT
         if (g->CompareTag("Panel") && g->activeInHierarchy()) panels.push_back(g->name);
     j["panels"] = panels;
 
+    std::uint64_t logMissed = 0, eventsMissed = 0, soundsMissed = 0;
     json log = json::array();
-    for (const eng::LogLine& l : e.log().TakeNew())
+    for (const eng::LogLine& l : e.log().TakeNew(&logMissed))
         log.push_back({{"level", eng::LogLevelName(l.level)}, {"text", l.text}, {"frame", l.frame}});
     j["log"] = log;
 
     json events = json::array();
-    auto all = sdk::Analytics::Events();
-    if (eventsTaken > all.size()) eventsTaken = 0;  // the service was reset under us
-    for (std::size_t i = eventsTaken; i < all.size(); ++i) events.push_back(all[i].name);
-    eventsTaken = all.size();
+    for (const sdk::AnalyticsEvent& ev : sdk::Analytics::EventsSince(eventsTaken, &eventsMissed)) events.push_back(ev.name);
     j["analytics"] = events;
 
     json sounds = json::array();
     const auto& played = e.audio().played;
-    if (soundsTaken > played.size()) soundsTaken = 0;
-    for (std::size_t i = soundsTaken; i < played.size(); ++i) {
-        int n = SoundNumberOf(played[i].source);
-        sounds.push_back(n >= 0 ? json(n) : json(played[i].clip));
+    for (const eng::PlayedSound& p : played.Since(soundsTaken, &soundsMissed)) {
+        int n = SoundNumberOf(p.source);
+        sounds.push_back(n >= 0 ? json(n) : json(p.clip));
     }
-    soundsTaken = played.size();
+    soundsTaken = played.next();
     j["sounds"] = sounds;
+    if (logMissed || eventsMissed || soundsMissed)
+        j["dropped"] = {{"log", logMissed}, {"analytics", eventsMissed}, {"sounds", soundsMissed}};
     return j;
 }
 

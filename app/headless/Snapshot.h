@@ -11,8 +11,10 @@
 
 namespace driver {
 
-// `soundsTaken` and `eventsTaken` count what earlier snapshots reported; they advance.
-nlohmann::json TakeSnapshot(eng::Engine& engine, std::size_t& soundsTaken, std::size_t& eventsTaken);
+// `soundsTaken` and `eventsTaken` are the sequence numbers earlier snapshots reported up
+// to; they advance. What the bounded lists dropped before a snapshot took it is counted
+// in "dropped", a field that appears only then.
+nlohmann::json TakeSnapshot(eng::Engine& engine, std::uint64_t& soundsTaken, std::uint64_t& eventsTaken);
 
 // The number of a sound source named "Sound_NN", or -1.
 int SoundNumberOf(const std::string& sourceName);

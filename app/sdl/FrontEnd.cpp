@@ -34,9 +34,9 @@ void RunUntilLevelBuilt(driver::Session& s) {
 
 std::string PlayToPicture(driver::Session& session, const driver::DriverOptions& o) {
     if (!o.script.empty()) {
-        std::string text, why;
-        if (!eng::ReadTextFile(o.script, &text, &why)) return "--script " + o.script + " " + why;
-        driver::Script script = driver::ParseScript(text);
+        auto text = eng::ReadTextFile(o.script);
+        if (!text) return "--script " + o.script + " " + text.error();
+        driver::Script script = driver::ParseScript(*text);
         if (!script.errors.empty()) return script.Describe(o.script);
         // A picture run keeps no report: the picture is the report.
         std::ostringstream discard;
@@ -53,12 +53,12 @@ int RunScreenshotCommand(const driver::DriverOptions& o, std::ostream& err) {
     // Nothing here opens a window or a sound device, and SDL must never go looking for one.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    FontFiles fonts;
-    std::string error;
-    if (!FindFonts("", &fonts, &error)) {
-        err << "truckload: " << error << "\n";
+    eng::Result<FontFiles> fonts = FindFonts("");
+    if (!fonts) {
+        err << "truckload: " << fonts.error() << "\n";
         return 2;
     }
+    std::string error;
     auto session = driver::Session::Open(o, &error);
     if (!session) {
         err << "truckload: the level is refused:\n" << error << "\n";
@@ -68,8 +68,8 @@ int RunScreenshotCommand(const driver::DriverOptions& o, std::ostream& err) {
         err << "truckload: " << e << "\n";
         return 1;
     }
-    if (!SaveScreenshot(session->engine(), o.width, o.height, o.screenshot, &fonts, &error)) {
-        err << "truckload: " << error << "\n";
+    if (eng::Result<> saved = SaveScreenshot(session->engine(), o.width, o.height, o.screenshot, &*fonts); !saved) {
+        err << "truckload: " << saved.error() << "\n";
         return 1;
     }
     return 0;

@@ -9,27 +9,25 @@
 
 namespace app {
 
-SDL_Surface* RenderToSurface(eng::Engine& e, int w, int h, const FontFiles* fonts, std::string* error) {
+eng::Result<SDL_Surface*> RenderToSurface(eng::Engine& e, int w, int h, const FontFiles* fonts) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) {
-        if (error) *error = std::string("cannot make a ") + std::to_string(w) + "x" + std::to_string(h) + " picture: " + SDL_GetError();
-        return nullptr;
-    }
+    if (!surface)
+        return eng::Fail(std::string("cannot make a ") + std::to_string(w) + "x" + std::to_string(h) + " picture: " + SDL_GetError());
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
     if (!r) {
-        if (error) *error = std::string("no software renderer: ") + SDL_GetError();
+        std::string why = std::string("no software renderer: ") + SDL_GetError();
         SDL_FreeSurface(surface);
-        return nullptr;
+        return eng::Fail(why);
     }
     bool startedFonts = false;
     std::unique_ptr<TextCache> text;
     if (fonts) {
         if (TTF_WasInit() == 0) {
             if (TTF_Init() != 0) {
-                if (error) *error = std::string("cannot start the font library: ") + TTF_GetError();
+                std::string why = std::string("cannot start the font library: ") + TTF_GetError();
                 SDL_DestroyRenderer(r);
                 SDL_FreeSurface(surface);
-                return nullptr;
+                return eng::Fail(why);
             }
             startedFonts = true;
         }
@@ -46,16 +44,13 @@ SDL_Surface* RenderToSurface(eng::Engine& e, int w, int h, const FontFiles* font
     return surface;
 }
 
-bool SaveScreenshot(eng::Engine& e, int w, int h, const std::string& file, const FontFiles* fonts, std::string* error) {
-    SDL_Surface* s = RenderToSurface(e, w, h, fonts, error);
-    if (!s) return false;
-    int rc = IMG_SavePNG(s, file.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        if (error) *error = "cannot write " + file + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
+eng::Result<> SaveScreenshot(eng::Engine& e, int w, int h, const std::string& file, const FontFiles* fonts) {
+    eng::Result<SDL_Surface*> s = RenderToSurface(e, w, h, fonts);
+    if (!s) return eng::Fail(s.error());
+    int rc = IMG_SavePNG(*s, file.c_str());
+    SDL_FreeSurface(*s);
+    if (rc != 0) return eng::Fail("cannot write " + file + ": " + IMG_GetError());
+    return eng::Ok();
 }
 
 Pixel PixelAt(SDL_Surface* s, int x, int y) {

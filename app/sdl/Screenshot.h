@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "app/sdl/TextCache.h"
+#include "engine/Result.h"
 
 namespace eng {
 class Engine;
@@ -13,12 +14,12 @@ class Engine;
 
 namespace app {
 
-// The engine's current frame on a new 32-bit surface (caller frees it), or null with
-// *error. With `fonts` null the labels are left out.
-SDL_Surface* RenderToSurface(eng::Engine& e, int w, int h, const FontFiles* fonts, std::string* error);
+// The engine's current frame on a new 32-bit surface (never null; the caller frees it),
+// or why it could not be drawn. With `fonts` null the labels are left out.
+eng::Result<SDL_Surface*> RenderToSurface(eng::Engine& e, int w, int h, const FontFiles* fonts);
 
 // The frame as a PNG file.
-bool SaveScreenshot(eng::Engine& e, int w, int h, const std::string& file, const FontFiles* fonts, std::string* error);
+eng::Result<> SaveScreenshot(eng::Engine& e, int w, int h, const std::string& file, const FontFiles* fonts);
 
 // The colour of one pixel of a surface made by RenderToSurface.
 struct Pixel {

@@ -245,9 +245,7 @@ void SoundBridge::Update(eng::Engine& e) {
         }
     }
     // One-shots show only in the played list: entries beyond the Plays seen above.
-    if (sys.played.size() < playedSeen_) playedSeen_ = 0;
-    for (std::size_t i = playedSeen_; i < sys.played.size(); ++i) {
-        const eng::PlayedSound& p = sys.played[i];
+    for (const eng::PlayedSound& p : sys.played.Since(playedSeen_)) {
         if (auto it = rose.find(p.source); it != rose.end() && it->second > 0) {
             --it->second;
             continue;
@@ -264,7 +262,7 @@ void SoundBridge::Update(eng::Engine& e) {
             oneShots_.push_back(ch);
         }
     }
-    playedSeen_ = sys.played.size();
+    playedSeen_ = sys.played.next();
     std::erase_if(oneShots_, [&](int ch) { return !out_.Busy(ch); });
 }
 

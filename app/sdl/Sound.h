@@ -54,7 +54,7 @@ private:
     AudioOut& out_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, Voice> voices_;  // by source slot, generation
     std::vector<int> oneShots_;
-    std::size_t playedSeen_ = 0;
+    std::uint64_t playedSeen_ = 0;  // sequence number of the next Play to look at
 };
 
 // The SDL_mixer output: opens the device, holds the synthesised chunks.

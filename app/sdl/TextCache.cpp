@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kMaxEntries = 384;
 }
 
-bool FindFonts(const std::string& dir, FontFiles* out, std::string* error) {
+eng::Result<FontFiles> FindFonts(const std::string& dir) {
     std::string folder = dir;
     std::string from = "the font folder given";
     if (folder.empty())
@@ -24,14 +24,10 @@ bool FindFonts(const std::string& dir, FontFiles* out, std::string* error) {
     namespace fs = std::filesystem;
     FontFiles f{(fs::path(folder) / "DejaVuSans.ttf").string(), (fs::path(folder) / "DejaVuSans-Bold.ttf").string()};
     std::error_code ec;
-    if (!fs::is_regular_file(f.regular, ec)) {
-        if (error) *error = "font not found: " + f.regular + " (from " + from + ")";
-        return false;
-    }
+    if (!fs::is_regular_file(f.regular, ec)) return eng::Fail("font not found: " + f.regular + " (from " + from + ")");
     // The bold face is a nicety: without it bold labels use the regular one.
     if (!fs::is_regular_file(f.bold, ec)) f.bold = f.regular;
-    *out = f;
-    return true;
+    return f;
 }
 
 TextCache::TextCache(SDL_Renderer* r, FontFiles files) : r_(r), files_(std::move(files)) {}

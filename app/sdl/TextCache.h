@@ -11,6 +11,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "engine/Result.h"
+
 namespace app {
 
 struct FontFiles {
@@ -18,8 +20,8 @@ struct FontFiles {
 };
 
 // The DejaVu files to use: in `dir` if given, else in $TRUCKLOAD_FONT_DIR, else in
-// /usr/share/fonts/truetype/dejavu. Returns false with a message naming what is missing.
-bool FindFonts(const std::string& dir, FontFiles* out, std::string* error);
+// /usr/share/fonts/truetype/dejavu; or a message naming what is missing.
+eng::Result<FontFiles> FindFonts(const std::string& dir);
 
 class TextCache {
 public:

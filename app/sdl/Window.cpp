@@ -15,7 +15,6 @@
 #include "app/sdl/Sound.h"
 #include "engine/Engine.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
 
 namespace app {
 
@@ -44,49 +43,13 @@ bool PixelsToCanvas(const Fit& fit, glm::vec2 px, glm::vec2* canvas) {
     return true;
 }
 
-eng::Button* CloseButton(eng::Engine& e) {
-    std::vector<eng::GameObject*> order = e.ui().DrawOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        eng::GameObject* g = *it;
-        auto* b = g->GetComponent<eng::Button>();
-        if (!b || !g->activeInHierarchy() || !b->CanPress()) continue;
-        std::string n = g->name;
-        std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (n.find("close") != std::string::npos || n.find("back") != std::string::npos || n.find("cross") != std::string::npos ||
-            n.find("exit") != std::string::npos)
-            return b;
-    }
-    return nullptr;
-}
-
-// Whether a level has ended on screen: its complete or failed panel is up. The panels'
-// own buttons to go on come with the reward and retry screens; until then the window
-// offers a key, so a person can play level after level.
-bool LevelEndShown() {
-    LoadLevel* l = LoadLevel::instance;
-    if (!l) return false;
-    for (eng::GameObject* panel : {l->LevelComplete, l->LevelFailed})
-        if (panel && panel->activeInHierarchy()) return true;
-    return false;
+bool SafeToOpen(const std::string& url) {
+    // Only web pages: an address from a file must never start a program or open a local file.
+    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
+    return (starts("https://") || starts("http://")) && url.find_first_of(" \t\r\n\"'`") == std::string::npos;
 }
 
 namespace {
-
-// A line along the bottom of the window, over everything; returns its box, which a tap
-// may press (a phone has no R key).
-SDL_Rect DrawHint(SDL_Renderer* r, TextCache* text, const std::string& line, int dw, int dh) {
-    if (!text) return SDL_Rect{0, 0, 0, 0};
-    int px = std::max(12, dh / 45);
-    const TextCache::Entry& t = text->Get(line, px, true, 0);
-    if (!t.texture) return SDL_Rect{0, 0, 0, 0};
-    SDL_Rect box{dw / 2 - t.w / 2 - px / 2, dh - t.h - px, t.w + px, t.h + px / 2};
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 170);
-    SDL_RenderFillRect(r, &box);
-    SDL_Rect dst{dw / 2 - t.w / 2, dh - t.h - px * 3 / 4, t.w, t.h};
-    SDL_RenderCopy(r, t.texture, nullptr, &dst);
-    return box;
-}
 
 // A line along the top of the window, over everything, for what the player must know
 // before playing (a save that is not kept).
@@ -135,16 +98,7 @@ struct WindowLoop {
     int exitCode = 0;
     long frames = 0;
     WindowStats stats;
-    SDL_Rect hintBox{0, 0, 0, 0};  // drawable pixels; empty while no hint is shown
-
-    // A press on the "play on" line plays on, as R does; true when it took the press.
-    bool PressHint(glm::vec2 px) {
-        SDL_Point p{static_cast<int>(px.x), static_cast<int>(px.y)};
-        if (hintBox.w <= 0 || !LevelEndShown() || !SDL_PointInRect(&p, &hintBox)) return false;
-        e.LoadScene(1);
-        hintBox = SDL_Rect{0, 0, 0, 0};
-        return true;
-    }
+    std::size_t urlsOpened = 0;
 
     WindowLoop(eng::Engine& engine, const WindowOptions& options) : e(engine), o(options) {}
     ~WindowLoop() { Close(); }
@@ -162,10 +116,9 @@ int WindowLoop::Open() {
         std::fprintf(stderr, "truckload: cannot open the game window: %s. Use --headless --level N to play by script, or --screenshot FILE.png --level N to draw a level without a display.\n", SDL_GetError());
         return 1;
     }
-    FontFiles fonts;
-    std::string fontError;
-    if (!FindFonts(o.fontDir, &fonts, &fontError)) {
-        std::fprintf(stderr, "truckload: %s\n", fontError.c_str());
+    eng::Result<FontFiles> found = FindFonts(o.fontDir);
+    if (!found) {
+        std::fprintf(stderr, "truckload: %s\n", found.error().c_str());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
@@ -205,11 +158,12 @@ int WindowLoop::Open() {
 
     mixer = MixerOut::Open();
     sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
-    frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, fonts));
+    frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
 
     freq = SDL_GetPerformanceFrequency();
     last = SDL_GetPerformanceCounter();
     owed = o.dt;  // the first frame takes its step at once
+    urlsOpened = e.openedUrls.size();
     return 0;
 }
 
@@ -236,7 +190,6 @@ bool WindowLoop::Frame() {
         case SDL_MOUSEBUTTONDOWN:
             // Touches arrive again as mouse clicks; they are taken below, once.
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            if (PressHint(glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels)) break;
             if (PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels, &canvas)) {
                 e.SetPointer(canvas);
                 e.QueueTap(canvas);
@@ -244,7 +197,6 @@ bool WindowLoop::Frame() {
             }
             break;
         case SDL_FINGERDOWN:
-            if (PressHint(glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)))) break;
             if (PixelsToCanvas(fit, glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)), &canvas)) {
                 e.SetPointer(canvas);
                 e.QueueTap(canvas);
@@ -257,18 +209,10 @@ bool WindowLoop::Frame() {
             case SDLK_m: e.QueueKey('m'); break;
             case SDLK_b: e.QueueKey('b'); break;
             case SDLK_u: e.QueueKey('u'); break;
-            case SDLK_r:
-            case SDLK_RETURN:
-                // The win has already stored the next level's index, so this plays
-                // the next level after a win and the same one after a loss.
-                if (LevelEndShown()) e.LoadScene(1);
-                break;
             case SDLK_ESCAPE:
             case SDLK_AC_BACK:
-                if (eng::Button* b = CloseButton(e))
-                    b->Click();
-                else
-                    running = false;
+                // The game's back: it closes the popup on top, or asks whether to quit.
+                e.QueueKey(eng::KeyEscape);
                 break;
             default: break;
             }
@@ -302,8 +246,15 @@ bool WindowLoop::Frame() {
         frame->TakeHaptics(e.time().unscaledTime);
         if (sound) sound->Update(e);
     }
+    // Addresses the game asked to open (privacy policy, store page) go to the browser.
+    for (; urlsOpened < e.openedUrls.size(); ++urlsOpened) {
+        const std::string& url = e.openedUrls[urlsOpened];
+        if (!SafeToOpen(url))
+            std::fprintf(stderr, "truckload: not opening \"%s\": only web addresses are opened\n", url.c_str());
+        else if (SDL_OpenURL(url.c_str()) != 0)
+            std::fprintf(stderr, "truckload: cannot open %s in the browser: %s\n", url.c_str(), SDL_GetError());
+    }
     frame->Render(e, dw, dh);
-    hintBox = LevelEndShown() ? DrawHint(w.renderer, frame->text(), o.playOnHint, dw, dh) : SDL_Rect{0, 0, 0, 0};
     if (e.time().unscaledTime < kNoticeSeconds) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
     SDL_RenderPresent(w.renderer);
     ++stats.framesDrawn;

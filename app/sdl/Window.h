@@ -11,7 +11,6 @@
 
 namespace eng {
 class Engine;
-class Button;
 }  // namespace eng
 
 namespace app {
@@ -26,7 +25,6 @@ struct WindowOptions {
     bool paced = true;               // hold each frame to dt of real time (vsync or a wait)
     std::string notice;              // shown over the top of the game for a while; empty: none
     bool hostPaced = false;          // the host hands out frames at the display's rate (a page)
-    std::string playOnHint = "Press R to play on";  // the line shown once a level has ended
 };
 
 // What the window has seen and done so far, for a host that reports on it.
@@ -67,11 +65,7 @@ int CloseWindowLoop(WindowLoop* loop);  // returns the exit code; deletes the lo
 // A pointer position in drawable pixels as a canvas point; false outside the canvas.
 bool PixelsToCanvas(const Fit& fit, glm::vec2 px, glm::vec2* canvas);
 
-// The button Escape presses: the topmost shown, pressable button whose name says it
-// closes or goes back; null when none is open (Escape then quits).
-eng::Button* CloseButton(eng::Engine& e);
-
-// Whether the level's complete or failed panel is up; R (or Return) then plays on.
-bool LevelEndShown();
+// Whether an address may be handed to the system browser: http(s) only, no blanks or quotes.
+bool SafeToOpen(const std::string& url);
 
 }  // namespace app

@@ -132,7 +132,6 @@ int main() {
     app::WindowOptions w;
     w.fontDir = "/fonts";
     w.hostPaced = true;
-    w.playOnHint = "Tap here to play on";
     w.notice = report.notice;
     int code = 0;
     app::WindowLoop* loop = app::OpenWindowLoop(session->engine(), w, &code);

@@ -126,9 +126,9 @@ TEST(RewardEventTest, RaisesEachListenerOnceAndListenersCanLeaveMidRaise) {
 // The file that ships with the game parses, and its test devices have the right form.
 TEST(AdConfigTest, ShippedConfigParses) {
     eng::Engine engine;
+    auto asset = eng::Resources::LoadText("config");
+    ASSERT_TRUE(asset) << asset.error();
     std::string error;
-    auto asset = eng::Resources::LoadText("config", &error);
-    ASSERT_TRUE(asset) << error;
     auto cfg = ParseAdConfig(asset->text, &error);
     ASSERT_TRUE(cfg) << error;
     EXPECT_EQ(cfg->ids.MrecAdmobTestID, cfg->ids.BannerAdmobTestID);

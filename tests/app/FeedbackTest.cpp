@@ -38,9 +38,9 @@ class EffectPictures : public ::testing::Test {
 protected:
     eng::Engine engine;
     Picture Render() {
-        std::string error;
-        Picture p(app::RenderToSurface(engine, 270, 600, nullptr, &error));
-        EXPECT_TRUE(p) << error;
+        auto drawn = app::RenderToSurface(engine, 270, 600, nullptr);
+        EXPECT_TRUE(drawn) << drawn.error();
+        Picture p(drawn.value_or(nullptr));
         return p;
     }
 };

@@ -117,11 +117,16 @@ TEST_P(LevelPicture, ShowsEveryCarSpotAndTruckWhereTheLevelPutsThem) {
     auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
     ASSERT_TRUE(session) << error;
     ASSERT_EQ(app::PlayToPicture(*session, o), "");
-    app::FontFiles fonts;
-    ASSERT_TRUE(app::FindFonts("", &fonts, &error)) << error;
+    // A level that opens a popup the first time (level 5) is looked at once it is closed.
+    if (session->engine().Find("UnlockPopUp_1")) {
+        ASSERT_EQ(session->Press("UnlockPopUp_1Close"), "");
+    }
+    auto fonts = app::FindFonts("");
+    ASSERT_TRUE(fonts) << fonts.error();
     for (auto [w, h] : {std::pair{1080, 2400}, std::pair{540, 1200}, std::pair{900, 1600}}) {
-        Picture pic(app::RenderToSurface(session->engine(), w, h, &fonts, &error));
-        ASSERT_TRUE(pic) << error;
+        auto drawn = app::RenderToSurface(session->engine(), w, h, &*fonts);
+        ASSERT_TRUE(drawn) << drawn.error();
+        Picture pic(*drawn);
         ExpectPicturesLevel(session->engine(), pic.get(), L,
                             "level " + std::to_string(GetParam()) + " at " + std::to_string(w) + "x" + std::to_string(h));
     }
@@ -157,8 +162,9 @@ TEST(ScriptedPicture, APictureAfterAScriptShowsWhereTheScriptLeftTheGame) {
     auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
     ASSERT_TRUE(session) << error;
     ASSERT_EQ(app::PlayToPicture(*session, o), "");
-    Picture pic(app::RenderToSurface(session->engine(), 540, 1200, nullptr, &error));
-    ASSERT_TRUE(pic) << error;
+    auto drawn = app::RenderToSurface(session->engine(), 540, 1200, nullptr);
+    ASSERT_TRUE(drawn) << drawn.error();
+    Picture pic(*drawn);
     // The tapped car has left its bay: the asphalt shows there now.
     EXPECT_TRUE(Near(At(session->engine(), pic.get(), car.position), app::kAsphalt))
         << car.name << " shows " << Show(At(session->engine(), pic.get(), car.position));

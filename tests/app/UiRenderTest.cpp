@@ -34,10 +34,9 @@ protected:
         renderer = SDL_CreateSoftwareRenderer(surface);
         ASSERT_TRUE(renderer);
         ASSERT_EQ(TTF_Init(), 0);
-        app::FontFiles fonts;
-        std::string error;
-        ASSERT_TRUE(app::FindFonts("", &fonts, &error)) << error;
-        text = std::make_unique<app::TextCache>(renderer, fonts);
+        auto fonts = app::FindFonts("");
+        ASSERT_TRUE(fonts) << fonts.error();
+        text = std::make_unique<app::TextCache>(renderer, *fonts);
     }
     void TearDown() override {
         text.reset();

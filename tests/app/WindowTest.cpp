@@ -71,7 +71,8 @@ protected:
 };
 
 TEST_F(WindowInput, AClickOnAButtonPressesItThroughTheEngine) {
-    eng::Button* heli = engine().ui().FindButton("HelicopterBtn");
+    // The settings button: the ability buttons are locked on level 1.
+    eng::Button* heli = engine().ui().FindButton("SettingsBtn");
     ASSERT_TRUE(heli);
     eng::Rect r = heli->GetComponent<eng::RectTransform>()->CanvasRect();
     glm::ivec2 at = WindowPoint({r.x + r.w / 2, r.y + r.h / 2});
@@ -94,46 +95,76 @@ TEST_F(WindowInput, KeyMReachesTheGameAsTheLetter) {
     EXPECT_EQ(playing, 1);
 }
 
-TEST_F(WindowInput, EscapeQuitsFromTheTopLevelAndClosesAnOpenPopupFirst) {
+TEST_F(WindowInput, EscapeClosesThePopupOnTopOrAsksWhetherToQuit) {
+    // Nothing open: the exit question comes up and the game runs on under it.
     Key(SDLK_ESCAPE);
     std::int64_t before = engine().time().frameCount;
     ASSERT_EQ(app::RunWindow(engine(), options), 0);
-    EXPECT_EQ(engine().time().frameCount, before) << "no popup open: the window closed before a frame ran";
+    EXPECT_EQ(engine().time().frameCount, before + options.maxFrames);
+    ASSERT_TRUE(engine().Find("Exit_PopUp"));
+    // Back again closes the question ("Stay").
+    Key(SDLK_AC_BACK);
+    ASSERT_EQ(app::RunWindow(engine(), options), 0);
+    EXPECT_FALSE(engine().Find("Exit_PopUp"));
+    EXPECT_EQ(engine().time().timeScale, 1.0);
 
-    // A popup with a close button: Escape presses it and the game goes on.
-    eng::GameObject* canvas = engine().Find("Canvas");
-    ASSERT_TRUE(canvas);
-    eng::GameObject* popup = engine().CreateObject("SettingsPopup", canvas);
-    popup->AddComponent<eng::RectTransform>()->Stretch();
-    popup->AddComponent<eng::Image>()->sprite = "panel";
-    eng::GameObject* close = engine().CreateObject("CloseBtn", popup);
-    close->AddComponent<eng::RectTransform>()->Place({0.9f, 0.9f}, {0, 0}, {120, 120});
-    close->AddComponent<eng::Image>()->sprite = "close";
-    auto* button = close->AddComponent<eng::Button>();
-    button->AddListener([popup] { popup->SetActive(false); });
-    EXPECT_EQ(app::CloseButton(engine()), button);
+    // Asked again and answered "Quit": the window closes at once.
     Key(SDLK_ESCAPE);
+    ASSERT_EQ(app::RunWindow(engine(), options), 0);
+    eng::Button* quit = engine().ui().FindButton("ExitYesBtn");
+    ASSERT_TRUE(quit);
+    eng::Rect r = quit->GetComponent<eng::RectTransform>()->CanvasRect();
+    glm::ivec2 at = WindowPoint({r.x + r.w / 2, r.y + r.h / 2});
+    Click(at.x, at.y);
+    options.maxFrames = 100;
     before = engine().time().frameCount;
     ASSERT_EQ(app::RunWindow(engine(), options), 0);
-    EXPECT_FALSE(popup->activeSelf());
-    EXPECT_EQ(engine().time().frameCount, before + options.maxFrames);
-    EXPECT_EQ(app::CloseButton(engine()), nullptr);
+    EXPECT_EQ(engine().time().frameCount, before + 1);
 }
 
-TEST_F(WindowInput, KeyRPlaysOnOnlyOnceTheLevelHasEnded) {
-    eng::Ref<LoadLevel> first(LoadLevel::instance);
-    ASSERT_TRUE(first);
-    Key(SDLK_r);
-    ASSERT_EQ(app::RunWindow(engine(), options), 0);
-    EXPECT_TRUE(first) << "mid-level, R leaves the level alone";
+TEST(WindowAddresses, OnlyWebAddressesGoToTheBrowser) {
+    struct Case {
+        const char* url;
+        bool open;
+    };
+    for (const Case& c : {Case{"https://truckload.example/privacy", true}, Case{"http://truckload.example/store", true},
+                          Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+                          Case{"https://x.example/a b", false}, Case{"", false}, Case{"/usr/bin/xterm", false}})
+        EXPECT_EQ(app::SafeToOpen(c.url), c.open) << c.url;
+}
 
-    first->LevelFailed->SetActive(true);
-    EXPECT_TRUE(app::LevelEndShown());
-    Key(SDLK_r);
+// A whole level played with the mouse only: level 1's cars one after another, as the hand
+// points at them, then the level-complete panel's button, which goes on to level 2.
+TEST_F(WindowInput, Level1IsWonAndLevel2ReachedWithClicksOnly) {
+    const char* const cars[] = {"Car_01", "Car_05", "Car_09", "Car_07", "Car_02", "Car_06", "Car_04", "Car_08", "Car_03"};
+    options.maxFrames = 150;  // 2.5 s of game time: the car has driven and parked or boarded
+    auto clickAt = [&](glm::vec2 canvas) {
+        glm::ivec2 at = WindowPoint(canvas);
+        Click(at.x, at.y);
+        ASSERT_EQ(app::RunWindow(engine(), options), 0);
+    };
+    for (const char* name : cars) {
+        eng::GameObject* car = engine().Find(name);
+        ASSERT_TRUE(car) << name;
+        clickAt(engine().camera().WorldToScreen(car->transform.position()));
+    }
+    // The truck change after the last car wins the level; the panel is up.
+    options.maxFrames = 240;
+    ASSERT_EQ(app::RunWindow(engine(), options), 0);
+    ASSERT_TRUE(LoadLevel::instance);
+    ASSERT_TRUE(LoadLevel::instance->LevelComplete->activeInHierarchy()) << "level 1 is won";
+    eng::Button* next = engine().ui().FindButton("NextBtn");
+    ASSERT_TRUE(next);
+    eng::Ref<LoadLevel> first(LoadLevel::instance);
+    eng::Rect r = next->GetComponent<eng::RectTransform>()->CanvasRect();
+    clickAt({r.x + r.w / 2, r.y + r.h / 2});
+    // The loading overlay fills for 2 s, then the level scene comes back with level 2.
     ASSERT_EQ(app::RunWindow(engine(), options), 0);
     EXPECT_FALSE(first) << "the level scene was built anew";
     ASSERT_TRUE(LoadLevel::instance);
-    EXPECT_FALSE(app::LevelEndShown());
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 1);
+    EXPECT_EQ(LoadLevel::instance->Level_Text->text, "Level 2");
+    EXPECT_TRUE(LoadLevel::instance->levelObject());
 }
 
 }  // namespace

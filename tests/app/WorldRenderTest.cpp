@@ -71,9 +71,9 @@ protected:
     }
 
     Picture Render(int w, int h) {
-        std::string error;
-        Picture p(app::RenderToSurface(engine, w, h, nullptr, &error));
-        EXPECT_TRUE(p) << error;
+        auto drawn = app::RenderToSurface(engine, w, h, nullptr);
+        EXPECT_TRUE(drawn) << drawn.error();
+        Picture p(drawn.value_or(nullptr));
         return p;
     }
     // The pixel under a world point in a picture of w x h.

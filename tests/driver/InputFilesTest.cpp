@@ -62,14 +62,16 @@ TEST(InputFiles, TheCommandLineRefusesWhatIsNotARegularFileOfSaneSize) {
 TEST(InputFiles, ReadingStopsAtTheCapEvenWhenTheFileGrows) {
     ScratchDir dir;
     WriteFile(dir / "small.txt", std::string(100, 'a'));
-    std::string text, error;
-    EXPECT_TRUE(eng::ReadTextFile((dir / "small.txt").string(), &text, &error)) << error;
-    EXPECT_EQ(text.size(), 100u);
-    EXPECT_FALSE(eng::ReadTextFile((dir / "small.txt").string(), &text, &error, 99));
-    EXPECT_EQ(error, "is larger than 99 bytes");
+    auto text = eng::ReadTextFile((dir / "small.txt").string());
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(text->size(), 100u);
+    auto capped = eng::ReadTextFile((dir / "small.txt").string(), 99);
+    EXPECT_FALSE(capped);
+    EXPECT_EQ(capped.error(), "is larger than 99 bytes");
     // Character devices report no size: the cap must hold while reading too.
-    EXPECT_FALSE(eng::ReadTextFile("/dev/zero", &text, &error));
-    EXPECT_EQ(error, "is not a regular file");
+    auto device = eng::ReadTextFile("/dev/zero");
+    EXPECT_FALSE(device);
+    EXPECT_EQ(device.error(), "is not a regular file");
 }
 
 // Through the binary, so that a read that never ends shows as a timeout, not a hang.

@@ -321,6 +321,39 @@ TEST_F(EngineScenes, BackgroundLoadActivatesOnlyWhenAllowed) {
     EXPECT_EQ(engine.routineCount(), 0u);
 }
 
+// Only one load is ever pending: a later one supersedes it, the superseded one reports
+// done without replacing anything, and the scene is replaced once, by the latest request.
+TEST_F(EngineScenes, ALaterLoadSupersedesAPendingOneWhichStillReportsDone) {
+    int builds = 0;
+    engine.RegisterScene(2, {"Third", [&](eng::Engine&) { ++builds; }});
+    struct Case {
+        const char* what;
+        bool secondAsync;
+    };
+    for (const Case& c : {Case{"async then async", true}, Case{"async then load", false}}) {
+        SCOPED_TRACE(c.what);
+        builds = 0;
+        auto first = engine.LoadSceneAsync(2);
+        first->allowSceneActivation = false;
+        Steps(3);
+        std::shared_ptr<eng::AsyncOperation> second;
+        if (c.secondAsync) second = engine.LoadSceneAsync(2);
+        else engine.LoadScene(2);
+        EXPECT_TRUE(first->isDone) << "a superseded load does not leave its waiter hanging";
+        EXPECT_TRUE(first->superseded);
+        first->allowSceneActivation = true;  // too late: it will never activate
+        Steps(3);
+        EXPECT_EQ(builds, 1);
+        if (second) {
+            EXPECT_TRUE(second->isDone);
+            EXPECT_FALSE(second->superseded);
+        }
+        EXPECT_EQ(engine.pendingAsyncLoad(), nullptr);
+        Steps(5);
+        EXPECT_EQ(builds, 1) << "the scene is replaced once";
+    }
+}
+
 TEST_F(EngineScenes, LoadSceneReplacesTheSceneAtTheEndOfTheFrame) {
     engine.LoadScene(1);
     EXPECT_TRUE(engine.Find("Old"));

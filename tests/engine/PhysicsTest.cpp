@@ -350,4 +350,79 @@ TEST_F(PhysicsQueries, RandomLotsAnswerLikeAScanOverEveryCollider) {
     EXPECT_GT(rays, 500);
 }
 
+// The grid's lattice query must give every point the answer CheckSphere gives it: on
+// crowded random lots with rotated boxes, balls, triggers, switched-off colliders and
+// other layers, on a lattice whose points sit exactly on shape edges, and on lists the
+// fast path refuses (unsorted, endless) and answers point by point.
+TEST_F(PhysicsQueries, LatticeAnswersLikeOneCheckSpherePerPoint) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-12.0f, 12.0f), size(0.2f, 2.5f), yaw(0.0f, 180.0f), h(-1.5f, 1.5f);
+    std::vector<eng::Collider*> all;
+    for (int i = 0; i < 160; ++i) {
+        // every third on a whole or half unit with a whole size: edges land on lattice points
+        const bool snapped = i % 3 == 1;
+        glm::vec3 at(pos(rng), h(rng), pos(rng));
+        if (snapped) at = glm::round(at * 2.0f) * 0.5f;
+        const int layer = i % 4 == 3 ? 0 : kUnwalkable;
+        eng::Collider* c = nullptr;
+        if (i % 5 == 0)
+            c = Ball("b" + std::to_string(i), at, snapped ? 1.0f : size(rng) * 0.5f, layer);
+        else
+            c = Box("c" + std::to_string(i), at,
+                    snapped ? glm::vec3(2.0f, 1.0f, 1.0f) : glm::vec3(size(rng), size(rng), size(rng)), layer,
+                    snapped ? 0.0f : yaw(rng));
+        c->isTrigger = i % 7 == 0;
+        if (i % 11 == 0) c->setEnabled(false);
+        all.push_back(c);
+    }
+    engine.Step(1.0 / 60);
+    struct Lattice {
+        const char* what;
+        std::vector<float> xs, zs;
+        float y, radius;
+    };
+    auto even = [](float from, float step, int n) {
+        std::vector<float> v;
+        for (int i = 0; i < n; ++i) v.push_back(from + step * static_cast<float>(i));
+        return v;
+    };
+    std::vector<float> uneven = even(-13.0f, 0.7f, 40);
+    for (std::size_t i = 0; i < uneven.size(); ++i) uneven[i] += (i % 3 == 0) ? 0.3f : 0.0f;
+    std::sort(uneven.begin(), uneven.end());
+    std::vector<float> shuffled = even(-10.0f, 1.0f, 21);
+    std::swap(shuffled[3], shuffled[9]);
+    std::vector<float> endless = even(-10.0f, 1.0f, 21);
+    endless[5] = std::numeric_limits<float>::infinity();
+    const Lattice lattices[] = {
+        {"a grid of half-unit nodes", even(-12.25f, 0.5f, 50), even(-12.25f, 0.5f, 50), 0.0f, 0.25f},
+        {"points on the snapped edges", even(-13.0f, 0.5f, 53), even(-13.0f, 0.5f, 53), 0.0f, 0.5f},
+        {"a zero radius", even(-12.0f, 0.25f, 97), even(-12.0f, 0.25f, 97), 0.0f, 0.0f},
+        {"a negative radius, above the boxes", even(-12.0f, 1.0f, 25), even(-12.0f, 1.0f, 25), 1.6f, -0.6f},
+        {"uneven spacing", uneven, even(-12.0f, 0.9f, 28), 0.2f, 0.45f},
+        {"one column", {0.5f}, even(-12.0f, 0.5f, 49), 0.0f, 0.5f},
+        {"unsorted", shuffled, even(-10.0f, 1.0f, 21), 0.0f, 0.5f},
+        {"not finite", endless, even(-10.0f, 1.0f, 21), 0.0f, 0.5f},
+    };
+    for (const Lattice& l : lattices) {
+        for (auto q : {eng::QueryTriggerInteraction::UseGlobal, eng::QueryTriggerInteraction::Ignore}) {
+            std::vector<std::uint8_t> hits;
+            world().CheckSpheres(l.xs, l.y, l.zs, l.radius, kUnwalkableMask, hits, q);
+            ASSERT_EQ(hits.size(), l.xs.size() * l.zs.size()) << l.what;
+            int blocked = 0;
+            for (std::size_t i = 0; i < l.xs.size(); ++i)
+                for (std::size_t j = 0; j < l.zs.size(); ++j) {
+                    const bool expected = world().CheckSphere({l.xs[i], l.y, l.zs[j]}, l.radius, kUnwalkableMask, q);
+                    ASSERT_EQ(hits[i * l.zs.size() + j] != 0, expected) << l.what << " at " << i << ", " << j;
+                    blocked += expected;
+                }
+            if (l.radius > 0.0f) {
+                EXPECT_GT(blocked, 0) << l.what << ": the lot should be crowded enough to mean something";
+            }
+        }
+    }
+    std::vector<std::uint8_t> none{1, 1};
+    world().CheckSpheres({}, 0.0f, {1.0f}, 0.5f, kUnwalkableMask, none);
+    EXPECT_TRUE(none.empty());
+}
+
 }  // namespace

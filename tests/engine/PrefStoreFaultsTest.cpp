@@ -214,7 +214,7 @@ TEST(PrefStoreFaults, AReadOnlyFileThatIsNotAStoreIsStillSetAside) {
     fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     std::string problems = AsOrdinaryUser([&]() -> std::string {
         eng::SqliteOpenReport report;
-        eng::OpenSqlitePrefStore(p.string(), &report);
+        (void)eng::OpenSqlitePrefStore(p.string(), &report);  // opened only to be set aside
         return report.movedAsideTo ? "" : "not moved aside: " + report.warning;
     });
     EXPECT_EQ(problems, "");

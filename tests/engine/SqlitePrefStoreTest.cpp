@@ -297,7 +297,7 @@ TEST_F(SqlitePrefStoreTest, MovingAsideNeverReplacesAnExistingFile) {
     for (unsigned seed : {10u, 11u, 12u}) {
         WriteFile(path, RandomBytes(5000, seed));
         SqliteOpenReport report;
-        eng::OpenSqlitePrefStore(path.string(), &report);
+        (void)eng::OpenSqlitePrefStore(path.string(), &report);  // opened only to be set aside
         ASSERT_TRUE(report.movedAsideTo.has_value()) << report.warning;
         asides.push_back(*report.movedAsideTo);
     }

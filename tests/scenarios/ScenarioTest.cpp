@@ -177,7 +177,9 @@ class ScenarioWin : public ::testing::TestWithParam<WinCase> {};
 TEST_P(ScenarioWin, RightOrderWins) {
     const WinCase& c = GetParam();
     Scenario sc(c.level);
-    auto d = sc.Play("settle 5\n" + TapEach(c.order) + "settle\n");
+    // Level 5 opens its unlock popup the first time; the player closes it first.
+    std::string close = c.level == 5 ? "press UnlockPopUp_1Close\n" : "";
+    auto d = sc.Play("settle 5\n" + close + TapEach(c.order) + "settle\n");
     const json& s = d.back();
     EXPECT_TRUE(Has(s["panels"], "LevelComplete")) << s["panels"];
     EXPECT_FALSE(Has(s["panels"], "LevelFailed"));

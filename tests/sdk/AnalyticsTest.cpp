@@ -120,13 +120,13 @@ TEST(AnalyticsEvents, DroppedEventsSayWhy) {
     // The file's directory does not exist: the event is refused and the reason logged.
     const auto bad = (std::filesystem::path(::testing::TempDir()) / "no-such-dir" / "e.jsonl").string();
     sdk::Analytics::SetEventFile(bad);
-    EXPECT_FALSE(sdk::Analytics::LogEvent("GP_Setting_Click_"));
+    EXPECT_EQ(sdk::Analytics::LogEvent("GP_Setting_Click_").error(), "cannot append to " + bad);
     EXPECT_TRUE(engine.log().Contains("analytics: cannot append event \"GP_Setting_Click_\" to " + bad));
     sdk::Analytics::SetEventFile("");
-    EXPECT_FALSE(sdk::Analytics::LogEvent(""));
+    EXPECT_EQ(sdk::Analytics::LogEvent("").error(), "an event without a name");
     EXPECT_TRUE(engine.log().Contains("analytics: an event without a name was dropped"));
     sdk::Analytics::SetAnalyticsCollectionEnabled(false);
-    EXPECT_FALSE(sdk::Analytics::LogEvent("GP_Privacy_Click_"));
+    EXPECT_EQ(sdk::Analytics::LogEvent("GP_Privacy_Click_").error(), "collection is switched off");
     EXPECT_TRUE(sdk::Analytics::Events().empty());
     sdk::Analytics::SetAnalyticsCollectionEnabled(true);
     EXPECT_TRUE(sdk::Analytics::LogEvent("GP_Privacy_Click_"));

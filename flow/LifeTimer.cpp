@@ -1,0 +1,182 @@
+#include "flow/LifeTimer.h"
+
+#include <algorithm>
+
+#include "core/DateText.h"
+#include "core/PrefKeys.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Statics.h"
+#include "engine/Ui.h"
+#include "flow/LoadLevel.h"
+#include "ui/UiControl.h"
+#include "ui/sound_controller.h"
+
+eng::SceneInstance<LifeTimer> LifeTimer::instance;
+
+namespace {
+std::string Key(std::string_view k) { return std::string(k); }
+
+void Show(eng::Text* t, const std::string& s) {
+    if (t) t->text = s;
+}
+void ShowObject(eng::Text* t) {
+    if (t) t->gameObject()->SetActive(true);
+}
+}  // namespace
+
+std::string LifeTimer::CountdownText(int left) {
+    left = std::max(left, 0);
+    int m = left / 60, s = left % 60;
+    return std::string(left < 600 ? "0" : "") + std::to_string(m) + (s < 10 ? ":0" : ":") + std::to_string(s);
+}
+
+void LifeTimer::Awake() {
+    instance = this;
+    StartTimer();
+}
+
+void LifeTimer::Start() {
+    // Fewer than five lives: the refill is under way, so its countdown runs and shows
+    // from the start; a label that said "FULL" while lives are missing, and a popup
+    // waiting for a life that no clock brings, would leave a player with nothing to do.
+    if (Heart < kFullHearts) RestartCountdown();
+    ShowLives();
+}
+
+void LifeTimer::Update() {
+    // Developer key: start the countdown as a lost level would.
+    if (eng::Input::GetKeyDown('m')) ReduceTime();
+}
+
+void LifeTimer::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void LifeTimer::StartTimer() {
+    using eng::PlayerPrefs;
+    counter = PlayerPrefs::GetInt(Key(PrefKeys::counter), PrefKeys::kDefaultCounter);
+    // A countdown beyond one interval or at nothing is not one this game wrote.
+    if (counter > kRefillSeconds) counter = kRefillSeconds;
+    std::string d = PlayerPrefs::GetString(Key(PrefKeys::dateQuit), "");
+    Heart = PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), PrefKeys::kDefaultHearts);
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
+
+    if (Heart <= kFullHearts - 1 && !d.empty()) {
+        std::optional<std::int64_t> quit = datetext::Parse(d);
+        if (!quit) {
+            eng::Debug::LogWarning("lives: the stored time of leaving \"" + d +
+                                   "\" is not a date and time; nothing is credited for the time away");
+        } else {
+            std::int64_t now = eng::Application::LocalNow();
+            if (now > *quit) {
+                std::int64_t away = now - *quit;
+                std::int64_t left = static_cast<std::int64_t>(counter) - away;
+                if (left <= 0) {
+                    // The running interval ended `over` seconds ago; each further 1800 s
+                    // brought one more life, and the interval under way has the rest of
+                    // its 1800 s to go.
+                    std::int64_t over = -left;
+                    std::int64_t more = over / kRefillSeconds;
+                    std::int64_t hearts = static_cast<std::int64_t>(Heart) + 1 + more;
+                    Heart = static_cast<int>(std::min<std::int64_t>(hearts, kFullHearts));
+                    counter = static_cast<int>(kRefillSeconds - over % kRefillSeconds);
+                } else {
+                    counter = static_cast<int>(left);
+                }
+            }
+        }
+        PlayerPrefs::SetString(Key(PrefKeys::dateQuit), "");
+    }
+    if (Heart >= kFullHearts) Heart = kFullHearts;
+    if (counter <= 0) counter = kRefillSeconds;
+    ShowObject(TextCounter);
+    ShowLives();
+}
+
+void LifeTimer::ShowLives() {
+    std::string t = Heart >= kFullHearts ? "FULL" : CountdownText(counter);
+    Show(TextCounter, t);
+    Show(LivesOverText, CountdownText(counter));
+    Show(HeartTextCounter, std::to_string(Heart));
+}
+
+void LifeTimer::RestartCountdown() {
+    StopCoroutine("_counter");
+    counting_ = false;
+    if (!gameObject()->activeInHierarchy()) return;
+    StartCoroutine("_counter", _counter());
+}
+
+eng::Routine LifeTimer::_counter() {
+    using eng::PlayerPrefs;
+    counting_ = true;
+    for (;;) {
+        // Never below nothing: a countdown that starts at 0 ends in this step.
+        counter = std::max(counter - 1, 0);
+        minutes = counter / 60;
+        seconds_ = counter % 60;
+        std::string t = CountdownText(counter);
+        Show(TextCounter, t);
+        Show(LivesOverText, t);
+        Show(HeartTextCounter, std::to_string(Heart));
+        if (counter == 0) {
+            if (Heart >= kFullHearts - 1) {
+                Heart = kFullHearts;
+                PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), kFullHearts);
+                Show(HeartTextCounter, std::to_string(Heart));
+                Show(TextCounter, "FULL");
+                counting_ = false;
+                co_return;
+            }
+            PlayerPrefs::SetInt(Key(PrefKeys::counter), kRefillSeconds);
+            counter = kRefillSeconds;
+            PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), 0) + 1);
+            Heart = PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), PrefKeys::kDefaultHearts);
+            Show(HeartTextCounter, std::to_string(Heart));
+            if (NoMoreLivesPopup && NoMoreLivesPopup->activeSelf() && LoadLevel::instance) {
+                counting_ = false;
+                LoadLevel::instance->PlayAgain();
+                co_return;
+            }
+        }
+        co_await eng::WaitForSecondsRealtime{1.0};
+    }
+}
+
+void LifeTimer::ReduceTime() {
+    if (Heart == kFullHearts) {
+        counter = kRefillSeconds;
+        ShowObject(TextCounter);
+        RestartCountdown();
+    } else if (Heart >= 1 && Heart < kFullHearts) {
+        ShowObject(TextCounter);
+        RestartCountdown();
+    }
+}
+
+void LifeTimer::IncreaseHeart() {
+    using eng::PlayerPrefs;
+    Heart += 1;
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), 0) + 1);
+    ShowObject(TextCounter);
+    RestartCountdown();
+    if (NoMoreLivesPopup) NoMoreLivesPopup->SetActive(false);
+    if (LoadLevel::instance && LoadLevel::instance->FakeLoading) LoadLevel::instance->FakeLoading->SetActive(true);
+}
+
+void LifeTimer::CallForIncreaseHeart() {
+    // The reward for a watched ad is one life ("ExtraLives"); with no rewarded ad to show
+    // the player gets the short notice instead.
+    eng::Debug::Log("Rewardedadnot");
+    if (UiControl::instance) UiControl::instance->NoRewardedAdAvailable();
+    if (sound_controller::instance) sound_controller::instance->playsound(0);
+}
+
+void LifeTimer::QuitAndReload() {
+    using eng::PlayerPrefs;
+    PlayerPrefs::SetString(Key(PrefKeys::dateQuit), datetext::Format(eng::Application::LocalNow()));
+    PlayerPrefs::SetInt(Key(PrefKeys::counter), counter);
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
+    if (LoadLevel::instance && LoadLevel::instance->FakeLoading) LoadLevel::instance->FakeLoading->SetActive(true);
+}

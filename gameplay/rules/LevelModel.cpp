@@ -1,0 +1,165 @@
+#include "gameplay/rules/LevelModel.h"
+
+#include <algorithm>
+
+namespace rules {
+
+LevelModel::LevelModel(std::vector<TruckFill> trucks, std::vector<CarKind> cars, std::vector<int> spotNumbers)
+    : trucks_(std::move(trucks)) {
+    cars_.reserve(cars.size());
+    for (const CarKind& k : cars) cars_.push_back(Car{k});
+    spotOf_.assign(cars_.size(), -1);
+    for (int n : spotNumbers) spots_.push_back(SpotState{n, false});
+    if (trucks_.empty()) status_ = LevelStatus::Won;
+}
+
+const TruckFill* LevelModel::mainTruck() const {
+    return main_ < static_cast<int>(trucks_.size()) ? &trucks_[static_cast<std::size_t>(main_)] : nullptr;
+}
+
+TruckFill* LevelModel::Main() { return const_cast<TruckFill*>(mainTruck()); }
+
+std::vector<int> LevelModel::CarsInLot() const {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < cars_.size(); ++i)
+        if (cars_[i].inLot) out.push_back(static_cast<int>(i));
+    return out;
+}
+
+int LevelModel::SameColourWaiting(CarColor c) const {
+    int n = 0;
+    for (int w : waiting_) n += cars_[static_cast<std::size_t>(w)].kind.color == c;
+    return n;
+}
+
+std::vector<std::optional<CarKind>> LevelModel::WaitingKinds(const std::vector<int>& list) const {
+    std::vector<std::optional<CarKind>> out;
+    out.reserve(list.size());
+    for (int w : list) {
+        const Car& c = cars_[static_cast<std::size_t>(w)];
+        if (c.gone) out.emplace_back(std::nullopt);
+        else out.emplace_back(c.kind);
+    }
+    return out;
+}
+
+bool LevelModel::ParkedStuck() const {
+    const bool full = static_cast<int>(waiting_.size()) >= kQueueSpaces;
+    if (!full) return false;
+    const auto kinds = WaitingKinds(waiting_);
+    return QueueStuck(true, false, mainTruck(), NoWaitingCarFits(mainTruck(), kinds));
+}
+
+TapOutcome LevelModel::Tap(int car) {
+    if (status_ != LevelStatus::Playing || car < 0 || car >= static_cast<int>(cars_.size())) return TapOutcome::Refused;
+    Car& c = cars_[static_cast<std::size_t>(car)];
+    TruckFill* truck = Main();
+    if (!c.inLot || !truck) return TapOutcome::Refused;
+
+    const TapDecision d = DecideTap(*truck, c.kind, SameColourWaiting(c.kind.color));
+    if (d.toTruck) {
+        BoardFromLot(*truck, c.kind);
+        c.inLot = false;
+        c.gone = true;
+        if (DeliveredFillsTruck(matched_)) TruckChange();
+        return TapOutcome::ToTruck;
+    }
+    // With every spot taken the game has nowhere to send the car: it stays in the lot.
+    const int spot = NextFreeSpot(spots_);
+    if (spot < 0) return TapOutcome::Refused;
+    spots_[static_cast<std::size_t>(spot)].filled = true;
+    spotOf_[static_cast<std::size_t>(car)] = spot;
+    waiting_.push_back(car);
+    c.inLot = false;
+    if (ParkedStuck()) status_ = LevelStatus::Lost;
+    return TapOutcome::ToQueue;
+}
+
+void LevelModel::Release(int car) {
+    int& spot = spotOf_[static_cast<std::size_t>(car)];
+    if (spot >= 0) spots_[static_cast<std::size_t>(spot)].filled = false;
+    spot = -1;
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), car), waiting_.end());
+    cars_[static_cast<std::size_t>(car)].gone = true;
+}
+
+void LevelModel::TruckChange() {
+    for (;;) {
+        // The truck leaving counts the waiting cars it still has places for, then scores.
+        std::vector<CarKind> kinds;
+        for (int w : waiting_) kinds.push_back(cars_[static_cast<std::size_t>(w)].kind);
+        CountWaitingAboard(trucks_[static_cast<std::size_t>(main_)], kinds);
+        if (TruckLeftWins(points_, totalPoints())) {
+            status_ = LevelStatus::Won;
+            return;
+        }
+        ++main_;
+
+        // The queue-full check the arriving trucks start, judged before the first pass.
+        const bool full = static_cast<int>(waiting_.size()) >= kQueueSpaces;
+        bool nothingFits = false;
+        if (full) nothingFits = NoWaitingCarFits(mainTruck(), WaitingKinds(waiting_));
+
+        if (waiting_.empty()) return;
+        for (int w : waiting_)
+            if (std::find(backing_.begin(), backing_.end(), w) == backing_.end()) backing_.push_back(w);
+        Pass(backing_, full ? &nothingFits : nullptr);
+        if (status_ != LevelStatus::Playing) return;
+        backing_ = waiting_;
+        if (QueueFilledTruck(matched_)) continue;
+
+        Pass(backing_, nullptr);
+        if (status_ != LevelStatus::Playing) return;
+        if (QueueFilledTruck(matched_)) continue;
+        return;
+    }
+}
+
+void LevelModel::Pass(const std::vector<int>& backing, const bool* nothingFits) {
+    // The arrival's check decides while the pass runs: after its first two entries (each
+    // takes its 0.2 s), or at its end when it has fewer.
+    auto decide = [&] {
+        if (nothingFits && QueueStuck(true, false, mainTruck(), *nothingFits)) status_ = LevelStatus::Lost;
+    };
+    int sent = 0;
+    int timed = 0;
+    const std::vector<int> entries = backing;  // the pass walks the list as it stood
+    for (int w : entries) {
+        Car& c = cars_[static_cast<std::size_t>(w)];
+        if (c.gone) continue;  // left the scene: skipped without a wait
+        if (TruckFill* truck = Main(); truck && PassSends(*truck, c.kind, sent)) {
+            sent += 1;
+            TakeFromQueue(*truck, matched_);
+            if (CountDelivery(matched_)) Release(w);
+        }
+        if (++timed == 2) {
+            decide();
+            if (status_ != LevelStatus::Playing) return;
+            nothingFits = nullptr;
+        }
+    }
+    decide();
+}
+
+std::string LevelModel::Key() const {
+    std::string k;
+    k.reserve(16 + cars_.size() + spots_.size() + 2 * (waiting_.size() + backing_.size()));
+    k += static_cast<char>(main_);
+    k += static_cast<char>(matched_);
+    k += static_cast<char>(points_);
+    k += static_cast<char>(status_);
+    if (const TruckFill* t = mainTruck()) {
+        k += static_cast<char>(t->booked);
+        k += static_cast<char>(t->vipReceived);
+        k += static_cast<char>(t->normalReceived);
+    }
+    for (const Car& c : cars_) k += static_cast<char>(c.inLot | (c.gone << 1));
+    for (const SpotState& s : spots_) k += static_cast<char>(s.filled);
+    k += '|';
+    for (int w : waiting_) k += static_cast<char>(w);
+    k += '|';
+    for (int w : backing_) k += static_cast<char>(w);
+    return k;
+}
+
+}  // namespace rules

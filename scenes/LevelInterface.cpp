@@ -1,0 +1,345 @@
+#include "scenes/LevelInterface.h"
+
+#include "ads/AdConfig.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Statics.h"
+#include "engine/Ui.h"
+#include "flow/CoinAnimation.h"
+#include "flow/LifeTimer.h"
+#include "flow/LoadLevel.h"
+#include "flow/RandomSequence.h"
+#include "scenes/Widgets.h"
+#include "ui/FakeLoading.h"
+#include "ui/SceneHelpers.h"
+#include "ui/SettingPopup.h"
+#include "ui/UiControl.h"
+#include "ui/sound_controller.h"
+
+namespace scenes {
+
+namespace {
+
+// Says on the level-complete panel which level was won, from the label of the level.
+class LevelCompleteCaption : public eng::Component {
+public:
+    eng::Text* caption = nullptr;
+    eng::Text* levelLabel = nullptr;
+    void OnEnable() override {
+        if (caption && levelLabel) caption->text = levelLabel->text + " cleared!";
+    }
+};
+
+constexpr glm::vec2 kBoard{920.0f, 1100.0f};
+constexpr glm::vec2 kWide{700.0f, 150.0f};
+
+eng::GameObject* Spinner(eng::GameObject* parent, glm::vec2 pos) {
+    eng::Image* img = Picture("Spinner", parent, {0.5f, 0.5f}, pos, {140.0f, 140.0f}, "spinner");
+    img->gameObject()->AddComponent<RotateAlongZ>()->speed = 240.0f;
+    return img->gameObject();
+}
+
+}  // namespace
+
+void ReadAddresses(std::string* privacy, std::string* store) {
+    auto asset = eng::Resources::LoadText("config");
+    if (!asset) {
+        eng::Debug::LogWarning("configuration cannot be read (" + asset.error() + "): the privacy and store pages cannot be opened");
+        return;
+    }
+    std::string error;
+    std::optional<AdConfig> config = ParseAdConfig(asset->text, &error);
+    if (!config) {
+        eng::Debug::LogWarning("configuration refused (" + error + "): the privacy and store pages cannot be opened");
+        return;
+    }
+    *privacy = config->privacyPolicyUrl;
+    *store = config->storeUrl;
+}
+
+CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, bool inLevel) {
+    CommonPopups out;
+    eng::GameObject* ctl = engine.CreateObject("UiControl");
+    ctl->SetActive(false);
+    auto* ui = ctl->AddComponent<UiControl>();
+    ui->ItsMainMenu_OrGamePlay = !inLevel;
+    ReadAddresses(&ui->PrivacyPolicyUrl, &ui->StoreUrl);
+    SettingPopup* settings = inLevel ? ctl->AddComponent<SettingPopup>() : nullptr;
+    sound_controller* sounds = sound_controller::instance;
+
+    // The settings button, top right.
+    eng::Button* stbtn = MakeButton("SettingsBtn", canvas, {1.0f, 1.0f}, {-100.0f, -100.0f}, {150.0f, 150.0f}, "settings");
+    out.settingsButton = stbtn;
+    ui->stbtn = stbtn;
+
+    eng::GameObject* board = nullptr;
+    eng::GameObject* panel = Popup("SettingPanel", canvas, "Settings", {920.0f, 1500.0f}, &board);
+    out.settings = panel;
+    ui->Setting_PopUp = panel;
+    eng::Button* soundBtn = MakeButton("SoundBtn", board, {0.5f, 0.5f}, {-220.0f, 450.0f}, {200.0f, 200.0f}, "sound_on");
+    eng::Button* vibBtn = MakeButton("VibrateBtn", board, {0.5f, 0.5f}, {220.0f, 450.0f}, {200.0f, 200.0f}, "vibrate_on");
+    Label("SoundCaption", board, {0.5f, 0.5f}, {-220.0f, 310.0f}, {300.0f, 70.0f}, "Sound", 48.0f);
+    Label("VibrateCaption", board, {0.5f, 0.5f}, {220.0f, 310.0f}, {300.0f, 70.0f}, "Vibration", 48.0f);
+    if (sounds) {
+        // The switch's picture is the face, which sound_controller keeps in step.
+        sounds->soundsp = soundBtn->transform().children().front()->gameObject()->GetComponent<eng::Image>();
+        sounds->Vibratesp = vibBtn->transform().children().front()->gameObject()->GetComponent<eng::Image>();
+        soundBtn->AddListener([] { if (sound_controller::instance) sound_controller::instance->soundclick(); });
+        vibBtn->AddListener([] { if (sound_controller::instance) sound_controller::instance->Vibrateclick(); });
+    }
+    TextButton("RateBtn", board, {0.0f, 130.0f}, kWide, "Rate us", [ui] { ui->RateUs_btn(); });
+    TextButton("PrivacyBtn", board, {0.0f, -50.0f}, kWide, "Privacy policy", [ui] { ui->PrivacyPolicy(); });
+    if (inLevel) {
+        eng::Button* home = TextButton("HomeBtn", board, {0.0f, -230.0f}, kWide, "Home", [settings] { settings->home(); });
+        settings->homebtn = home;
+        settings->stbtn = stbtn;
+        settings->SettingPanelPopup = panel;
+        stbtn->AddListener([settings] { settings->openpopuop(); });
+        eng::Button* close = CloseButton("SettingCloseBtn", board, {0.0f, -590.0f}, kWide, "Close", [settings] { settings->closepopup(); });
+        settings->exitbtn = close;
+        if (engine.developmentBuild) {
+            // Developer shortcuts through the levels.
+            TextButton("PrevLevelBtn", board, {-230.0f, -410.0f}, {330.0f, 130.0f}, "< Level",
+                       [] { if (LoadLevel::instance) LoadLevel::instance->LoadPreviousLevel(); }, 48.0f);
+            TextButton("NextLevelBtn", board, {230.0f, -410.0f}, {330.0f, 130.0f}, "Level >",
+                       [] { if (LoadLevel::instance) LoadLevel::instance->LoadNextLevel(); }, 48.0f);
+        }
+    } else {
+        stbtn->AddListener([ui] { ui->Setting_Button(); });
+        TextButton("QuitBtn", board, {0.0f, -230.0f}, kWide, "Quit", [ui] { ui->OpenExitQuestion(); });
+        CloseButton("SettingCloseBtn", board, {0.0f, -590.0f}, kWide, "Close", [ui, panel] { ui->GeneralPopUpClose(panel); });
+    }
+
+    // Rating: five stars, submit, cancel.
+    eng::GameObject* rate = Popup("Rate_PopUp", canvas, "Enjoying the game?", kBoard, &board);
+    out.rate = rate;
+    ui->Rate_PopUp = rate;
+    Label("RateText", board, {0.5f, 0.5f}, {0.0f, 250.0f}, {800.0f, 120.0f}, "Tap a star to rate us", 52.0f);
+    for (int i = 0; i < 5; ++i) {
+        std::string name = "Star" + std::to_string(i + 1);
+        eng::GameObject* star = Make(name, board);
+        Rect(star, {0.5f, 0.5f}, {-320.0f + 160.0f * static_cast<float>(i), 80.0f}, {140.0f, 140.0f});
+        auto* img = star->AddComponent<eng::Image>();
+        img->sprite = ui->SilverStar;
+        star->AddComponent<eng::Button>()->AddListener([ui, star] { ui->RateUs(star); });
+        ui->AllStars.push_back(img);
+    }
+    TextButton("RateSubmitBtn", board, {0.0f, -170.0f}, kWide, "Submit", [ui] { ui->OnRateUsClicked(); });
+    CloseButton("RateCancelBtn", board, {0.0f, -370.0f}, kWide, "Not now", [ui, rate, settings] {
+        ui->Cancel_Button();
+        // In the menu cancel leaves the popup to its own close; here it is one button.
+        if (ui->ItsMainMenu_OrGamePlay) rate->SetActive(false);
+        if (settings && SettingPopup::checksetingisopem) {
+            // Rating was opened from the settings, which paused every sound: cancelling it
+            // resumes the game, so the sounds come back with it.
+            eng::AudioListener::setPause(false);
+            SettingPopup::checksetingisopem = false;
+        }
+    });
+
+    // Privacy.
+    eng::GameObject* privacy = Popup("Privacy_Policy", canvas, "Privacy", kBoard, &board);
+    out.privacy = privacy;
+    ui->Privacy_Policy = privacy;
+    Label("PrivacyText", board, {0.5f, 0.5f}, {0.0f, 180.0f}, {800.0f, 320.0f},
+          "We keep your progress on this device. Ads may use an advertising identifier.", 46.0f);
+    TextButton("PrivacyReadBtn", board, {0.0f, -120.0f}, kWide, "Read the policy", [ui] { ui->OnUserClickPrivacyPolicy(); });
+    CloseButton("PrivacyOkBtn", board, {0.0f, -320.0f}, kWide, "OK", [ui] { ui->OkPrivacy(); });
+
+    // The exit question.
+    eng::GameObject* exit = Popup("Exit_PopUp", canvas, "Quit the game?", {920.0f, 800.0f}, &board);
+    out.exit = exit;
+    ui->Exit_PopUp = exit;
+    if (settings) settings->Exit_PopUp = exit;
+    TextButton("ExitYesBtn", board, {-220.0f, -120.0f}, {360.0f, 150.0f}, "Quit", [ui] { ui->Quit_Game(); });
+    CloseButton("ExitNoBtn", board, {220.0f, -120.0f}, {360.0f, 150.0f}, "Stay", [ui] { ui->CloseExitQuestion(); });
+
+    // The short notice that no rewarded ad is there: no button, gone after 1 s.
+    eng::GameObject* notice = Make("NoRewardedAdPopUp", canvas);
+    notice->tag = "Panel";
+    Rect(notice, {0.5f, 0.5f}, {0.0f, -500.0f}, {860.0f, 160.0f});
+    auto* noticeImg = notice->AddComponent<eng::Image>();
+    noticeImg->sprite = "popup";
+    noticeImg->raycastTarget = false;
+    Label("NoRewardedAdText", notice, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 140.0f}, "No video available right now", 52.0f);
+    notice->SetActive(false);
+    out.notice = notice;
+    ui->NoRewardedAdPopUp = notice;
+
+    ctl->SetActive(true);
+    return out;
+}
+
+void BuildLevelInterface(eng::Engine& engine) {
+    eng::GameObject* canvas = UiCanvas(engine, "Canvas");
+
+    eng::Text* levelText = Label("LevelText", canvas, {0.5f, 1.0f}, {0.0f, -180.0f}, {600.0f, 120.0f}, "Level", 72.0f);
+
+    // The coin counter: the stored balance beside a coin.
+    eng::GameObject* coinBox = Make("CoinCounter", canvas);
+    Rect(coinBox, {0.0f, 0.0f}, {314.0f, 2321.0f}, {300.0f, 100.0f});
+    coinBox->AddComponent<eng::Image>()->sprite = "counter_bg";
+    coinBox->GetComponent<eng::Image>()->raycastTarget = false;
+    Picture("CoinIcon", coinBox, {0.0f, 0.5f}, {40.0f, 0.0f}, {90.0f, 90.0f}, "coin");
+    eng::Text* counter = Label("Counter", coinBox, {0.5f, 0.5f}, {30.0f, 0.0f}, {200.0f, 90.0f}, "0", 56.0f);
+    auto* coins = Make("CoinAnimation", canvas);
+    coins->SetActive(false);
+    coins->AddComponent<CoinAnimation>()->Counter = counter;
+    coins->SetActive(true);
+
+    // The lives banner: the count on a heart and the refill countdown.
+    eng::GameObject* banner = Make("HeartLeftBanner", canvas);
+    Rect(banner, {0.0f, 0.0f}, {690.0f, 2321.0f}, {300.0f, 100.0f});
+    auto* bannerImg = banner->AddComponent<eng::Image>();
+    bannerImg->sprite = "counter_bg";
+    bannerImg->raycastTarget = false;
+    Picture("HeartIcon", banner, {0.0f, 0.5f}, {45.0f, 0.0f}, {90.0f, 90.0f}, "heart");
+    eng::Text* heartCount = Label("HeartTextCounter", banner, {0.0f, 0.5f}, {45.0f, 0.0f}, {90.0f, 90.0f}, "5", 44.0f);
+    eng::Text* countdown = Label("TextCounter", banner, {0.5f, 0.5f}, {40.0f, 0.0f}, {200.0f, 90.0f}, "FULL", 48.0f);
+    banner->SetActive(false);
+
+    eng::Button* tileBtn = MakeButton("TileBtn", canvas, {0.0f, 0.0f}, {300.0f, 200.0f}, {220.0f, 220.0f}, "tiles");
+    eng::Button* heliBtn = MakeButton("HelicopterBtn", canvas, {0.0f, 0.0f}, {780.0f, 200.0f}, {220.0f, 220.0f}, "helicopter");
+    // Each ability button carries its charge badge and its lock mark (shown while locked).
+    eng::GameObject* marks[2][2];
+    {
+        struct Marks {
+            eng::Button* button;
+            const char* badge;
+            const char* lock;
+        };
+        int i = 0;
+        for (const Marks& m : {Marks{tileBtn, "AbilityHeliTiles", "TilesLock"}, Marks{heliBtn, "AbilityHeliCircle", "HelicopterLock"}}) {
+            eng::GameObject* badge = Make(m.badge, m.button->gameObject());
+            Rect(badge, {1.0f, 1.0f}, {-20.0f, -20.0f}, {80.0f, 80.0f});
+            Label("Count", badge, {0.5f, 0.5f}, {0.0f, 0.0f}, {80.0f, 80.0f}, "1", 44.0f);
+            eng::GameObject* lock = Make(m.lock, m.button->gameObject());
+            Rect(lock, {0.5f, 0.5f}, {0.0f, 0.0f}, {120.0f, 120.0f});
+            auto* lockImg = lock->AddComponent<eng::Image>();
+            lockImg->sprite = "lock";
+            lockImg->raycastTarget = false;
+            lock->SetActive(false);
+            marks[i][0] = badge;
+            marks[i][1] = lock;
+            ++i;
+        }
+    }
+
+    eng::GameObject* holder = engine.CreateObject("LevelHolder");
+    eng::GameObject* loaderObj = engine.CreateObject("LoadLevel");
+    loaderObj->SetActive(false);
+    auto* loader = loaderObj->AddComponent<LoadLevel>();
+    loaderObj->AddComponent<RandomSequence>();
+    auto* closer = loaderObj->AddComponent<ClosePopUp>();
+
+    // The lives, loaded before the loader starts and reads them.
+    eng::GameObject* livesObj = engine.CreateObject("LifeTimer");
+    livesObj->SetActive(false);
+    auto* lives = livesObj->AddComponent<LifeTimer>();
+    lives->HeartLeftBanner = banner;
+    lives->TextCounter = countdown;
+    lives->HeartTextCounter = heartCount;
+
+    // Level complete: what was won, next, replay.
+    eng::GameObject* complete = Panel("LevelComplete", canvas, "Level Complete");
+    eng::Text* wonText = Label("LevelCompleteText", complete, {0.5f, 0.5f}, {0.0f, 220.0f}, {900.0f, 120.0f}, "", 64.0f);
+    auto* caption = complete->AddComponent<LevelCompleteCaption>();
+    caption->caption = wonText;
+    caption->levelLabel = levelText;
+    TextButton("NextBtn", complete, {0.0f, -60.0f}, kWide, "Next level", [] { if (LoadLevel::instance) LoadLevel::instance->PlayAgain(); });
+    TextButton("ReplayBtn", complete, {0.0f, -260.0f}, kWide, "Play again",
+               [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); });
+
+    // Level failed: keep playing for coins, retry.
+    eng::GameObject* failed = Panel("LevelFailed", canvas, "Level Failed");
+    Label("LevelFailedText", failed, {0.5f, 0.5f}, {0.0f, 240.0f}, {900.0f, 120.0f}, "No waiting spot left", 56.0f);
+    eng::Button* keep = TextButton("KeepPlaying", failed, {0.0f, -60.0f}, {760.0f, 170.0f}, "Keep playing - 400", {}, 56.0f);
+    keep->gameObject()->tag = "Panel";
+    Picture("KeepPlayingCoin", keep->gameObject(), {1.0f, 0.5f}, {-60.0f, 0.0f}, {80.0f, 80.0f}, "coin");
+    eng::GameObject* keepObj = keep->gameObject();
+    keep->AddListener([keepObj] { if (LoadLevel::instance) LoadLevel::instance->MakeKeepPlayingWithCoinsBuy(keepObj); });
+    TextButton("RetryBtn", failed, {0.0f, -280.0f}, kWide, "Try again", [] { if (LoadLevel::instance) LoadLevel::instance->Gameover(); });
+
+    // No life left (only while the lives gate is on): wait for the refill or watch an ad.
+    eng::GameObject* board = nullptr;
+    eng::GameObject* livesOver = Popup("LivesOver", canvas, "Out of lives", kBoard, &board);
+    Picture("LivesOverHeart", board, {0.5f, 0.5f}, {0.0f, 230.0f}, {200.0f, 200.0f}, "heart");
+    Label("LivesOverCaption", board, {0.5f, 0.5f}, {0.0f, 60.0f}, {800.0f, 80.0f}, "Next life in", 52.0f);
+    eng::Text* livesOverText = Label("LivesOverText", board, {0.5f, 0.5f}, {0.0f, -40.0f}, {600.0f, 110.0f}, "30:00", 80.0f);
+    TextButton("LifeAdBtn", board, {0.0f, -260.0f}, kWide, "Watch a video: +1 life",
+               [] { if (LifeTimer::instance) LifeTimer::instance->CallForIncreaseHeart(); }, 50.0f);
+    lives->LivesOverText = livesOverText;
+    lives->NoMoreLivesPopup = livesOver;
+
+    // The unlock popups at levels 5, 10 and 19 (indices 4, 9, 18).
+    static const char* const kNews[3][2] = {
+        {"VIP trucks", "VIP cars have places of their own on a VIP truck."},
+        {"Mystery cars", "A mystery car shows its colour once one of its sides is free."},
+        {"Car booths", "A booth lets out one more car each time its exit is clear."},
+    };
+    for (int i = 0; i < 3; ++i) {
+        std::string name = "UnlockPopUp_" + std::to_string(i + 1);
+        eng::GameObject* p = Popup(name, canvas, std::string("New: ") + kNews[i][0], kBoard, &board);
+        Label(name + "Text", board, {0.5f, 0.5f}, {0.0f, 100.0f}, {800.0f, 320.0f}, kNews[i][1], 52.0f);
+        CloseButton(name + "Close", board, {0.0f, -320.0f}, kWide, "Got it", [closer, p] { closer->Close_PopUp(p); });
+        loader->AllPopUps[static_cast<std::size_t>(i)] = p;
+    }
+    // First-time tutorials of the two abilities.
+    eng::GameObject* tutorials[2];
+    static const char* const kTutor[2][3] = {
+        {"TilesTutorial", "Extra spots", "Tap the spots button to open three more waiting spots for this level."},
+        {"HelicopterTutorial", "Helicopter", "Tap the helicopter, then a car of the truck's colour: it is lifted straight onto the truck."},
+    };
+    for (int i = 0; i < 2; ++i) {
+        eng::GameObject* p = Popup(kTutor[i][0], canvas, kTutor[i][1], kBoard, &board);
+        Label(std::string(kTutor[i][0]) + "Text", board, {0.5f, 0.5f}, {0.0f, 100.0f}, {800.0f, 360.0f}, kTutor[i][2], 52.0f);
+        CloseButton(std::string(kTutor[i][0]) + "Close", board, {0.0f, -320.0f}, kWide, "Got it", [closer, p] { closer->Close_PopUp(p); });
+        tutorials[i] = p;
+    }
+
+    // Not enough coins for keep playing.
+    eng::GameObject* poor = Popup("NotEnoughCoins", canvas, "Not enough coins", {920.0f, 800.0f}, &board);
+    Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 60.0f}, {800.0f, 160.0f}, "Keep playing costs 400 coins.", 52.0f);
+
+    CommonPopups common = BuildCommonPopups(engine, canvas, true);
+    UiControl* ui = UiControl::instance;
+    ui->NotEnoughCoins = poor;
+    CloseButton("NotEnoughCoinsOkBtn", board, {0.0f, -200.0f}, kWide, "OK", [ui] { ui->NotEnoughCoinsClosePopUp(); });
+
+    // The loading overlay, over everything.
+    eng::GameObject* fake = Make("FakeLoading", canvas);
+    fake->SetActive(false);  // switching it on is what starts the reload
+    fake->tag = "Panel";
+    fake->AddComponent<eng::RectTransform>()->Stretch();
+    auto* fakeShade = fake->AddComponent<eng::Image>();
+    fakeShade->sprite = "shade";
+    fakeShade->color = eng::Color{0.08f, 0.12f, 0.2f, 1.0f};
+    Label("FakeLoadingText", fake, {0.5f, 0.5f}, {0.0f, 120.0f}, {800.0f, 120.0f}, "Loading...", 72.0f);
+    Spinner(fake, {0.0f, 320.0f});
+    auto* fakeLoading = fake->AddComponent<FakeLoading>();
+    fakeLoading->bar = Bar("FakeLoadingBar", fake, {0.0f, -60.0f}, {800.0f, 60.0f});
+
+    Make("ShowFPS")->AddComponent<ShowFPS>();
+
+    loader->LevelHolder = holder;
+    loader->Level_Text = levelText;
+    loader->LevelComplete = complete;
+    loader->LevelFailed = failed;
+    loader->KeepPlaying = keepObj;
+    loader->LivesOver = livesOver;
+    loader->FakeLoading = fake;
+    loader->TilesTutorial = tutorials[0];
+    loader->HelicopterTutorial = tutorials[1];
+    loader->TileBtn = tileBtn;
+    loader->HelicopterBtn = heliBtn;
+    loader->AbilityHeliTiles = marks[0][0];
+    loader->TilesLock = marks[0][1];
+    loader->AbilityHeliCircle = marks[1][0];
+    loader->HelicopterLock = marks[1][1];
+    (void)common;
+    livesObj->SetActive(true);
+    loaderObj->SetActive(true);
+}
+
+}  // namespace scenes

@@ -1,0 +1,398 @@
+// The loop around a level, played through the headless driver as a player would: what a
+// level start opens and locks, leaving, retrying and continuing a level, the next and the
+// previous level, the lives gate, and the loading overlay. The shipped levels stand in for
+// the ones not shipped yet: a level file is played under any stored index.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/headless/Driver.h"
+#include "core/PrefKeys.h"
+#include "engine/Audio.h"
+#include "engine/Resources.h"
+#include "engine/Statics.h"
+#include "engine/Ui.h"
+#include "flow/LifeTimer.h"
+#include "flow/LoadLevel.h"
+#include "gameplay/QueueHandling.h"
+#include "tests/driver/DriverTestUtil.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string Key(std::string_view k) { return std::string(k); }
+
+std::string LevelFile(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Level_%02d.json", n);
+    return (fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels" / name).string();
+}
+
+// A game on a saved state made by `prepare`, at the stored level index, playing the
+// shipped level `file` under that index.
+class Game {
+public:
+    explicit Game(int index, std::function<void(eng::PrefStore&)> prepare = {}, int file = 1) {
+        auto store = eng::MakeMemoryPrefStore();
+        store->SetInt(Key(PrefKeys::TotalLevelPlayer), index);
+        if (prepare) prepare(*store);
+        driver::DriverOptions o;
+        o.headless = true;
+        o.levelFile = LevelFile(file);
+        std::string error;
+        session_ = driver::Session::Open(o, std::move(store), &error);
+        if (!session_) throw std::runtime_error(error);
+    }
+    driver::Session& s() { return *session_; }
+    eng::Engine& e() { return session_->engine(); }
+    eng::PrefStore& prefs() { return e().prefs(); }
+
+    json Play(const std::string& script) {
+        driver::Script sc = driver::ParseScript(script);
+        EXPECT_TRUE(sc.errors.empty()) << sc.Describe("flow");
+        for (const auto& c : sc.commands) {
+            std::string err = session_->Execute(c, nullptr);
+            EXPECT_TRUE(err.empty()) << "line " << c.line << ": " << err;
+        }
+        return session_->Snapshot();
+    }
+    bool Shown(const std::string& name) { return e().Find(name) != nullptr; }
+    eng::Button* Button(const std::string& name) {
+        eng::GameObject* g = e().FindIncludingInactive(name);
+        return g ? g->GetComponent<eng::Button>() : nullptr;
+    }
+    float IconAlpha(const std::string& button) {
+        return e().FindIncludingInactive(button + "Icon")->GetComponent<eng::Image>()->color.a;
+    }
+
+private:
+    std::unique_ptr<driver::Session> session_;
+};
+
+bool Has(const json& list, const json& v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+
+TEST(LevelFlow, FreshInstallStartsAtTheFirstLevelWithBothAbilitiesLockedAndFaded) {
+    Game g(0);
+    json s = g.Play("settle 5\n");
+    EXPECT_EQ(s["LevelPlayed"], 0);
+    EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "Level 1");
+    for (const char* b : {"TileBtn", "HelicopterBtn"}) {
+        EXPECT_FALSE(g.Button(b)->interactable) << b;
+        EXPECT_FLOAT_EQ(g.IconAlpha(b), 0.5f) << b;
+    }
+    EXPECT_TRUE(g.Shown("TilesLock"));
+    EXPECT_TRUE(g.Shown("HelicopterLock"));
+    EXPECT_FALSE(g.Shown("AbilityHeliTiles"));
+    EXPECT_FALSE(g.Shown("AbilityHeliCircle"));
+    for (const char* p : {"UnlockPopUp_1", "UnlockPopUp_2", "UnlockPopUp_3", "TilesTutorial", "HelicopterTutorial", "LivesOver"})
+        EXPECT_FALSE(g.Shown(p)) << p;
+    EXPECT_TRUE(g.Shown("HeartLeftBanner"));
+    EXPECT_EQ(g.e().Find("TextCounter")->GetComponent<eng::Text>()->text, "FULL");
+    EXPECT_EQ(g.e().Find("Counter")->GetComponent<eng::Text>()->text, "0");
+    EXPECT_TRUE(Has(s["analytics"], "GP_LevelStart_0")) << s["analytics"];
+    EXPECT_TRUE(Has(s["sounds"], 5));
+    EXPECT_EQ(s["prefs"]["TotalHeart"], 5);
+    EXPECT_EQ(s["prefs"]["UnlimitedHeart"], "Unlocked");
+}
+
+// What each level index opens the first time and what it locks, as a table.
+TEST(LevelFlow, PopupsTutorialsAndLocksByLevel) {
+    struct Case {
+        int index;
+        const char* popup;     // shown at the first start, or null
+        const char* key;       // stored as it is shown
+        bool tiles, heli;      // the ability buttons unlocked
+    };
+    const Case cases[] = {
+        {4, "UnlockPopUp_1", "Ability_01", false, false},
+        {9, "UnlockPopUp_2", "Ability_02", false, false},
+        {10, nullptr, nullptr, false, false},
+        {11, "TilesTutorial", "TilesDone", true, false},
+        {14, nullptr, nullptr, true, false},
+        {15, "HelicopterTutorial", "HeliDone", true, true},
+        {18, "UnlockPopUp_3", "Ability_03", true, true},
+    };
+    const char* const all[] = {"UnlockPopUp_1", "UnlockPopUp_2", "UnlockPopUp_3", "TilesTutorial", "HelicopterTutorial"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("index " + std::to_string(c.index));
+        Game g(c.index);
+        g.Play("settle 3\n");
+        for (const char* p : all) EXPECT_EQ(g.Shown(p), c.popup && std::string(p) == c.popup) << p;
+        EXPECT_EQ(g.Button("TileBtn")->interactable, c.tiles);
+        EXPECT_EQ(g.Button("HelicopterBtn")->interactable, c.heli);
+        EXPECT_EQ(g.Shown("TilesLock"), !c.tiles);
+        EXPECT_EQ(g.Shown("HelicopterLock"), !c.heli);
+        EXPECT_FLOAT_EQ(g.IconAlpha("TileBtn"), c.tiles ? 1.0f : 0.5f);
+        if (c.key) {
+            json v = g.s().Snapshot()["prefs"][c.key];
+            EXPECT_TRUE(v == "Unlocked" || v == 1) << v;
+        }
+        if (!c.popup) continue;
+        // Its close button closes it, and the next start of the same level opens nothing.
+        ASSERT_EQ(g.s().Press(std::string(c.popup) + "Close"), "");
+        EXPECT_FALSE(g.Shown(c.popup));
+    }
+}
+
+TEST(LevelFlow, AReplayedLevelOpensItsPopupOnlyOnce) {
+    Game g(4);
+    g.Play("settle 2\n");
+    ASSERT_TRUE(g.Shown("UnlockPopUp_1"));
+    // Back key closes the popup on top.
+    g.Play("key escape\n");
+    EXPECT_FALSE(g.Shown("UnlockPopUp_1"));
+    EXPECT_FALSE(g.Shown("Exit_PopUp"));
+    // Retry through the settings' home is not it; the level is reloaded by the overlay.
+    ASSERT_TRUE(LoadLevel::instance);
+    LoadLevel::instance->PlayAgain();
+    g.Play("settle 5\n");
+    EXPECT_FALSE(g.Shown("UnlockPopUp_1"));
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 4);
+}
+
+TEST(LevelFlow, WinningTheLastLevelLeadsToIndex9AndTheLabelCountsOn) {
+    // In both phases of the lives switch: with lives unlimited the first level after the
+    // loop shows the last fixed number again (64); with the gate on it shows 65.
+    for (const char* lives : {"Unlocked", "locked"}) {
+        SCOPED_TRACE(lives);
+        Game g(63, [&](eng::PrefStore& p) { p.SetString(Key(PrefKeys::UnlimitedHeart), lives); });
+        g.Play("settle 5\n");
+        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "Level 64");
+        // The win of index 63 (the truck controller's rule). Levels 10 and 11 are not
+        // shipped yet: the same file stands in for them.
+        eng::Resources::Redirect(LoadLevel::TemplatePathFor(9), LevelFile(1));
+        eng::Resources::Redirect(LoadLevel::TemplatePathFor(10), LevelFile(1));
+        g.prefs().SetInt(Key(PrefKeys::TotalLevelPlayer), 9);
+        g.prefs().SetString(Key(PrefKeys::LevelTesting), "Unlocked");
+        LoadLevel::instance->PlayAgain();
+        g.Play("settle 5\n");
+        ASSERT_TRUE(LoadLevel::instance);
+        EXPECT_EQ(LoadLevel::instance->LevelPlayed, 9);
+        std::string first = std::string(lives) == "locked" ? "Level 65" : "Level 64";
+        std::string second = std::string(lives) == "locked" ? "Level 66" : "Level 65";
+        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, first);
+        g.prefs().SetInt(Key(PrefKeys::TotalLevelPlayer), 10);
+        LoadLevel::instance->PlayAgain();
+        g.Play("settle 5\n");
+        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, second);
+    }
+}
+
+const char* const kFailLevel2 =
+    "settle 5\ntap Car_01\nwait 0.3\ntap Car_02\nwait 0.3\ntap Car_03\nwait 0.3\ntap Car_04\nwait 0.3\nsettle\n"
+    "tap Car_05\nsettle\n";
+
+TEST(LevelFlow, KeepPlayingWithExactly400CoinsOpensTheExtraSpotsAndLeavesNothing) {
+    Game g(1, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 400); }, 2);
+    json s = g.Play(kFailLevel2);
+    ASSERT_TRUE(Has(s["panels"], "LevelFailed")) << s["panels"];
+    ASSERT_TRUE(Has(s["panels"], "KeepPlaying"));
+    EXPECT_EQ(s["timeScale"], 0.0);
+    s = g.Play("tap KeepPlaying\nwait 0.1\n");
+    EXPECT_FALSE(Has(s["panels"], "LevelFailed"));
+    EXPECT_EQ(s["prefs"]["TotalCoinsCounter"], 0);
+    EXPECT_EQ(g.e().Find("Counter")->GetComponent<eng::Text>()->text, "0");
+    EXPECT_EQ(s["TotalSpacesForCarWaiting"], 8);
+    EXPECT_EQ(s["CoinsAvailable"], true);
+    EXPECT_EQ(s["timeScale"], 1.0);
+    EXPECT_TRUE(Has(s["sounds"], 0));
+}
+
+TEST(LevelFlow, KeepPlayingWithTooFewCoinsTakesNothingAndSaysWhy) {
+    Game g(1, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 399); }, 2);
+    g.Play(kFailLevel2);
+    json s = g.Play("tap KeepPlaying\n");
+    EXPECT_EQ(s["prefs"]["TotalCoinsCounter"], 399);
+    EXPECT_TRUE(Has(s["panels"], "LevelFailed")) << "the retry stays in reach";
+    EXPECT_FALSE(Has(s["panels"], "KeepPlaying"));
+    EXPECT_TRUE(g.Shown("NotEnoughCoins"));
+    EXPECT_EQ(s["TotalSpacesForCarWaiting"], 5);
+    EXPECT_EQ(s["timeScale"], 0.0);
+    s = g.Play("tap NotEnoughCoinsOkBtn\n");
+    EXPECT_FALSE(g.Shown("NotEnoughCoins"));
+}
+
+TEST(LevelFlow, RetryReloadsTheSameLevelBehindTheOverlay) {
+    Game g(1, {}, 2);
+    g.Play(kFailLevel2);
+    eng::Ref<LoadLevel> before(LoadLevel::instance);
+    json s = g.Play("tap RetryBtn\nwait 0.5\n");
+    EXPECT_TRUE(Has(s["panels"], "FakeLoading"));
+    EXPECT_EQ(s["timeScale"], 1.0);
+    EXPECT_TRUE(before);
+    s = g.Play("wait 2\n");
+    EXPECT_FALSE(before) << "the level scene was built anew";
+    EXPECT_EQ(s["LevelPlayed"], 1);
+    EXPECT_FALSE(Has(s["panels"], "LevelFailed"));
+    EXPECT_FALSE(s["prefs"]["dateQuit"].get<std::string>().empty());
+}
+
+TEST(LevelFlow, NextAtTheLastLevelAndPreviousAtTheFirstDoNothing) {
+    struct Case {
+        int index;
+        bool next;
+        int stored;  // after the press
+        bool reloads;
+    };
+    for (const Case& c : {Case{63, true, 63, false}, Case{0, false, 0, false}, Case{5, true, 6, true}, Case{5, false, 4, true}}) {
+        SCOPED_TRACE(std::to_string(c.index) + (c.next ? " next" : " previous"));
+        Game g(c.index);
+        g.Play("settle 2\n");
+        if (c.next) LoadLevel::instance->LoadNextLevel();
+        else LoadLevel::instance->LoadPreviousLevel();
+        g.s().Step();
+        EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalLevelPlayer)), c.stored);
+        EXPECT_EQ(g.Shown("FakeLoading"), c.reloads);
+        EXPECT_EQ(g.prefs().HasKey(Key(PrefKeys::dateQuit)), c.reloads) << "nothing saved without a reload";
+    }
+}
+
+TEST(LevelFlow, DeveloperButtonsStepThroughTheLevels) {
+    auto store = eng::MakeMemoryPrefStore();
+    driver::DriverOptions o;
+    o.headless = true;
+    o.level = 2;
+    o.development = true;
+    std::string error;
+    auto s = driver::Session::Open(o, std::move(store), &error);
+    ASSERT_TRUE(s) << error;
+    s->Settle(3);
+    ASSERT_EQ(s->Press("SettingsBtn"), "");
+    s->Run(0.3);
+    ASSERT_EQ(s->Press("NextLevelBtn"), "");
+    s->Settle(6);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 2);
+}
+
+TEST(LevelFlow, ReplayStepsBackOneLevelButNeverBelowTheFirst) {
+    for (auto [index, after] : {std::pair{3, 2}, std::pair{0, 0}}) {
+        Game g(index);
+        g.Play("settle 2\n");
+        LoadLevel::instance->GameoverWithoutInterstitial();
+        g.Play("settle 6\n");
+        EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalLevelPlayer)), after);
+        EXPECT_EQ(LoadLevel::instance->LevelPlayed, after);
+        EXPECT_TRUE(LoadLevel::instance->levelObject());
+    }
+}
+
+TEST(LevelFlow, WithTheLivesGateAndNoLifeLeftTheLivesOverPopupIsShownInstead) {
+    Game g(6, [](eng::PrefStore& p) {
+        p.SetString(Key(PrefKeys::UnlimitedHeart), "locked");
+        p.SetInt(Key(PrefKeys::TotalHeart), 0);
+    });
+    json s = g.Play("settle 3\n");
+    EXPECT_TRUE(g.Shown("LivesOver"));
+    EXPECT_EQ(s["level"], nullptr) << "no level object";
+    EXPECT_EQ(s["LevelPlayed"], 0);
+    EXPECT_EQ(s["CheckForPopUp"], true);
+    EXPECT_FALSE(g.Shown("HeartLeftBanner"));
+    EXPECT_FALSE(g.Button("TileBtn")->interactable);
+    EXPECT_FALSE(g.Button("HelicopterBtn")->interactable);
+    EXPECT_TRUE(Has(s["analytics"], "GP_LevelStart_0"));
+    EXPECT_TRUE(Has(s["sounds"], 5));
+    EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "Level") << "no label is set";
+    // The refill runs while the popup waits, and the offer of a life answers with the notice.
+    EXPECT_TRUE(LifeTimer::instance->counting());
+    s = g.Play("tap LifeAdBtn\n");
+    EXPECT_TRUE(g.Shown("NoRewardedAdPopUp"));
+    bool logged = false;
+    for (const auto& l : s["log"]) logged = logged || l["text"] == "Rewardedadnot";
+    EXPECT_TRUE(logged);
+    g.Play("wait 1.1\n");
+    EXPECT_FALSE(g.Shown("NoRewardedAdPopUp")) << "the notice goes after 1 s of real time";
+}
+
+TEST(LevelFlow, TheLoadingOverlayFillsInTwoSecondsAlsoWhenSwitchedOnOverAPause) {
+    Game g(0);
+    g.Play("settle 2\n");
+    eng::Time::setTimeScale(0.0f);
+    ASSERT_TRUE(LoadLevel::instance);
+    eng::Ref<LoadLevel> before(LoadLevel::instance);
+    LoadLevel::instance->FakeLoading->SetActive(true);
+    EXPECT_EQ(g.e().time().timeScale, 1.0);
+    auto* bar = g.e().Find("FakeLoadingBar")->GetComponent<eng::Slider>();
+    g.s().Run(1.0);
+    EXPECT_NEAR(bar->value(), 0.5f, 0.02f);
+    EXPECT_TRUE(before);
+    g.s().Run(0.98);
+    EXPECT_TRUE(before) << "not before 2 s";
+    g.s().Run(0.1);
+    EXPECT_FALSE(before) << "replaced after 2 s of game time";
+    ASSERT_TRUE(LoadLevel::instance);
+    EXPECT_FALSE(g.Shown("FakeLoading"));
+}
+
+TEST(LevelFlow, TwoReloadsAskedTogetherReplaceTheSceneOnce) {
+    Game g(0);
+    g.Play("settle 2\n");
+    // A retry's reload and a life's reload in the same frame.
+    LoadLevel::instance->PlayAgain();
+    LifeTimer::instance->IncreaseHeart();
+    int builds = 0;
+    eng::Ref<LoadLevel> current(LoadLevel::instance);
+    for (int i = 0; i < 400; ++i) {
+        g.s().Step();
+        if (!current) {
+            ++builds;
+            current = LoadLevel::instance.get();
+        }
+    }
+    EXPECT_EQ(builds, 1);
+}
+
+TEST(LevelFlow, SettingsPauseTheGameAndHomeGoesToTheMenu) {
+    Game g(2);
+    g.Play("settle 2\ntap SettingsBtn\nwait 0.3\n");
+    EXPECT_TRUE(g.Shown("SettingPanel"));
+    EXPECT_EQ(g.e().time().timeScale, 0.0);
+    EXPECT_TRUE(g.e().audio().listenerPause);
+    g.Play("tap SettingCloseBtn\nwait 0.3\n");
+    EXPECT_FALSE(g.Shown("SettingPanel"));
+    EXPECT_EQ(g.e().time().timeScale, 1.0);
+    EXPECT_FALSE(g.e().audio().listenerPause);
+
+    g.Play("tap SettingsBtn\nwait 0.3\ntap HomeBtn\nwait 0.3\n");
+    EXPECT_EQ(g.e().activeSceneIndex(), 5) << "through the loading screen";
+    EXPECT_EQ(g.e().time().timeScale, 1.0);
+    g.Play("wait 4\n");
+    EXPECT_EQ(g.e().activeSceneIndex(), 2);
+    EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalLevelPlayer)), 2) << "the level index is unchanged";
+    // The menu asks about privacy the first time, once.
+    EXPECT_TRUE(g.Shown("Privacy_Policy"));
+    EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::FirstTime)), 1);
+    // And play again from the menu: through the loading screen to the level.
+    g.Play("tap PrivacyOkBtn\ntap Play_Button\nwait 1.1\nwait 4\nsettle 5\n");
+    EXPECT_EQ(g.e().activeSceneIndex(), 3);
+    ASSERT_TRUE(LoadLevel::instance);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 2);
+}
+
+TEST(LevelFlow, RatingFromTheSettingsResumesTheSoundsWhenCancelled) {
+    Game g(2);
+    g.Play("settle 2\ntap SettingsBtn\nwait 0.3\ntap RateBtn\n");
+    EXPECT_TRUE(g.Shown("Rate_PopUp"));
+    EXPECT_FALSE(g.Shown("SettingPanel"));
+    g.Play("tap RateCancelBtn\n");
+    EXPECT_FALSE(g.Shown("Rate_PopUp"));
+    EXPECT_EQ(g.e().time().timeScale, 1.0);
+    EXPECT_FALSE(g.e().audio().listenerPause);
+    EXPECT_TRUE(g.Button("SettingsBtn")->interactable);
+}
+
+TEST(LevelFlow, TheExitQuestionKeepsAPausedLevelPaused) {
+    Game g(1, {}, 2);
+    g.Play(kFailLevel2);
+    g.Play("key escape\n");
+    EXPECT_TRUE(g.Shown("Exit_PopUp"));
+    g.Play("tap ExitNoBtn\n");
+    EXPECT_FALSE(g.Shown("Exit_PopUp"));
+    EXPECT_EQ(g.e().time().timeScale, 0.0) << "the failed level stays paused under its panel";
+    g.Play("key escape\ntap ExitYesBtn\n");
+    EXPECT_TRUE(g.e().quitRequested);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Lives and their refill: the credit for the time away, the countdown on the real clock,
+// the granted life, and the save on leaving. The clock is the engine's own, started at a
+// fixed date, so "away" is a stored "dateQuit" that many seconds before it.
+#include <gtest/gtest.h>
+
+#include "app/headless/Driver.h"
+#include "core/DateText.h"
+#include "core/PrefKeys.h"
+#include "engine/LocalClock.h"
+#include "engine/Ui.h"
+#include "flow/LifeTimer.h"
+#include "flow/LoadLevel.h"
+
+namespace {
+
+std::string Key(std::string_view k) { return std::string(k); }
+
+const eng::LocalSeconds kNow = eng::ToLocalSeconds({2026, 3, 1, 12, 0, 0});
+
+struct Lives {
+    int hearts;
+    int counter;
+    std::string dateQuit;  // as stored
+};
+
+std::unique_ptr<driver::Session> Start(const Lives& l) {
+    auto store = eng::MakeMemoryPrefStore();
+    store->SetInt(Key(PrefKeys::TotalHeart), l.hearts);
+    store->SetInt(Key(PrefKeys::counter), l.counter);
+    store->SetString(Key(PrefKeys::dateQuit), l.dateQuit);
+    driver::DriverOptions o;
+    o.headless = true;
+    o.level = 1;
+    o.clockStart = kNow;
+    std::string error;
+    auto s = driver::Session::Open(o, std::move(store), &error);
+    if (!s) throw std::runtime_error(error);
+    return s;
+}
+
+std::string Away(long seconds) { return datetext::Format(kNow - seconds); }
+
+TEST(DateText, WritesAndReadsBackTheSameMomentAndNothingElse) {
+    EXPECT_EQ(datetext::Format(eng::ToLocalSeconds({2026, 12, 24, 3, 17, 57})), "12/24/2026 03:17:57");
+    EXPECT_EQ(datetext::Parse("12/24/2026 03:17:57"), eng::ToLocalSeconds({2026, 12, 24, 3, 17, 57}));
+    EXPECT_EQ(datetext::Parse(datetext::Format(kNow)), kNow);
+    for (const char* bad : {"", "yesterday", "02/30/2026 10:00:00", "13/01/2026 10:00:00", "12/24/2026 24:00:00",
+                            "12/24/2026 03:17", "12/24/2026T03:17:57", "1/2/2026 03:17:57", " 12/24/2026 03:17:57"})
+        EXPECT_FALSE(datetext::Parse(bad)) << bad;
+}
+
+// The absence credit. The countdown after a credit is the time left in the interval under
+// way: one interval ends `counter` seconds after leaving, each later one 1800 s after that.
+TEST(LifeTimerCredit, TimeAwayAddsLivesAndLeavesTheRestOfTheInterval) {
+    struct Case {
+        const char* what;
+        Lives stored;
+        int hearts, counter;
+        bool dateCleared;
+    };
+    const Case cases[] = {
+        {"away 500 s", {2, 100, Away(500)}, 3, 1400, true},
+        {"away 5000 s: two more intervals, full", {2, 100, Away(5000)}, 5, 500, true},
+        {"away 5000 s from one life", {1, 100, Away(5000)}, 4, 500, true},
+        {"away exactly 100 + 1800 s", {2, 100, Away(1900)}, 4, 1800, true},
+        {"away exactly the countdown", {2, 100, Away(100)}, 3, 1800, true},
+        {"away less than the countdown", {3, 600, Away(60)}, 3, 540, true},
+        {"full: nothing credited, the date kept", {5, 100, Away(5000)}, 5, 100, false},
+        {"clock set back: nothing credited", {2, 100, datetext::Format(kNow + 3600)}, 2, 100, true},
+        {"a date that is no date: nothing credited", {2, 100, "sometime last week"}, 2, 100, true},
+        {"a granted life while full: read as full", {6, 1800, ""}, 5, 1800, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = Start(c.stored);
+        LifeTimer* t = LifeTimer::instance;
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->Heart, c.hearts);
+        // The countdown may have stepped once by the first frame; read the credit.
+        EXPECT_NEAR(t->counter, c.counter, 1);
+        eng::PrefStore& p = s->engine().prefs();
+        EXPECT_EQ(p.GetString(Key(PrefKeys::dateQuit)).empty(), c.dateCleared);
+        // Only the lives read are written back here; the credit is stored on leaving.
+        EXPECT_EQ(p.GetInt(Key(PrefKeys::TotalHeart)), c.stored.hearts);
+    }
+    // A date that is no date says so.
+    auto s = Start({2, 100, "sometime last week"});
+    bool warned = false;
+    for (const auto& l : s->engine().log().Lines())
+        warned = warned || (l.level == eng::LogLevel::Warning && l.text.find("sometime last week") != std::string::npos);
+    EXPECT_TRUE(warned);
+}
+
+TEST(LifeTimerCountdown, ShowsMinutesAndSecondsAndAddsTheLifeAtZero) {
+    EXPECT_EQ(LifeTimer::CountdownText(1799), "29:59");
+    EXPECT_EQ(LifeTimer::CountdownText(599), "09:59");
+    EXPECT_EQ(LifeTimer::CountdownText(5), "00:05");
+    EXPECT_EQ(LifeTimer::CountdownText(0), "00:00");
+    EXPECT_EQ(LifeTimer::CountdownText(-7), "00:00");
+
+    // From 1800 the first step shows 29:59.
+    auto s = Start({5, 1800, ""});
+    LifeTimer* t = LifeTimer::instance;
+    EXPECT_EQ(t->TextCounter->text, "FULL");
+    t->ReduceTime();
+    EXPECT_EQ(t->TextCounter->text, "29:59");
+    s->Run(1.0);
+    EXPECT_EQ(t->TextCounter->text, "29:58");
+
+    // With 4 lives and 1 s to go: 00:00 and the fifth life in the same step, then FULL.
+    s = Start({4, 1, ""});
+    t = LifeTimer::instance;
+    s->Step();
+    EXPECT_EQ(t->Heart, 5);
+    EXPECT_EQ(t->TextCounter->text, "FULL");
+    EXPECT_EQ(s->engine().prefs().GetInt(Key(PrefKeys::TotalHeart)), 5);
+    EXPECT_FALSE(t->counting());
+
+    // With 2 lives a completed interval adds one and starts the next at 1800.
+    s = Start({2, 2, ""});
+    t = LifeTimer::instance;
+    s->Run(2.05);
+    EXPECT_EQ(t->Heart, 3);
+    EXPECT_NEAR(t->counter, 1800, 1);
+    EXPECT_TRUE(t->counting());
+}
+
+TEST(LifeTimerCountdown, ACountdownStartedAtNothingEndsInItsFirstStep) {
+    // A stored countdown of 0 (or below) with lives missing.
+    for (int stored : {0, -40}) {
+        auto s = Start({3, stored, ""});
+        LifeTimer* t = LifeTimer::instance;
+        s->Run(1.1);
+        t->counter = 0;  // as an absence credit of an older build could leave it
+        t->ReduceTime();
+        EXPECT_EQ(t->Heart, 4) << "the life is added at once, not never";
+        EXPECT_EQ(t->counter, 1800);
+    }
+}
+
+TEST(LifeTimerCountdown, RunsOnRealTimeWhileTheGameIsPaused) {
+    auto s = Start({3, 10, ""});
+    LifeTimer* t = LifeTimer::instance;
+    s->engine().setTimeScale(0.0);
+    s->Run(10.05);
+    EXPECT_EQ(t->Heart, 4);
+}
+
+TEST(LifeTimerLeaving, QuitAndReloadSavesTheLivesAndTheMomentAndTheNextSceneCreditsIt) {
+    auto s = Start({2, 100, ""});
+    LifeTimer::instance->QuitAndReload();
+    eng::PrefStore& p = s->engine().prefs();
+    EXPECT_EQ(p.GetInt(Key(PrefKeys::TotalHeart)), 2);
+    EXPECT_NEAR(p.GetInt(Key(PrefKeys::counter)), 100, 1);
+    EXPECT_EQ(datetext::Parse(p.GetString(Key(PrefKeys::dateQuit))), s->engine().localNow());
+    // 2 s of overlay later the new scene has credited those 2 s.
+    s->Run(2.2);
+    ASSERT_TRUE(LifeTimer::instance);
+    EXPECT_NEAR(LifeTimer::instance->counter, 100 - 2 - 2, 2);
+    EXPECT_EQ(p.GetString(Key(PrefKeys::dateQuit)), "");
+}
+
+TEST(LifeTimerLeaving, AGrantedLifeIsStoredAndReloadsTheLevel) {
+    auto s = Start({3, 900, ""});
+    eng::Ref<LoadLevel> before(LoadLevel::instance.get());
+    LifeTimer::instance->IncreaseHeart();
+    EXPECT_EQ(s->engine().prefs().GetInt(Key(PrefKeys::TotalHeart)), 4);
+    s->Run(2.2);
+    EXPECT_FALSE(before);
+    EXPECT_EQ(LifeTimer::instance->Heart, 4);
+}
+
+TEST(LifeTimerKeys, KeyMStartsTheCountdown) {
+    auto s = Start({5, 1800, ""});
+    s->Key('m');
+    EXPECT_TRUE(LifeTimer::instance->counting());
+    EXPECT_EQ(LifeTimer::instance->TextCounter->text, "29:59");
+}
+
+}  // namespace
