@@ -132,11 +132,11 @@ build_sdl2() {
   if [[ "$(emcc -dumpversion 2>/dev/null)" == 3.1.6 && "$(basename "$(dir_of libsdl2)")" == libsdl2-2.26.5* ]]; then
     seed=(-C "$root/scripts/web/sdl2-emscripten-checks.cmake")
   fi
-  # Only what the front end uses: video, events, audio, the renderer; no threads (the
-  # page has no shared memory), no joysticks, no sensors.
+  # Only what the front end uses: video, events, audio, the renderer, opening an address;
+  # no threads (the page has no shared memory), no joysticks, no sensors.
   build_cmake sdl2 libsdl2 "${seed[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=OFF \
-    -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_ASSEMBLY=OFF
+    -DSDL_LOCALE=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_ASSEMBLY=OFF
 }
 
 build_sqlite() {
@@ -168,7 +168,7 @@ headers_only() {
   cp -a /usr/share/cmake/nlohmann_json /usr/share/cmake/glm /usr/share/cmake/CLI11 "$prefix/share/cmake/"
 }
 
-library sdl2 "1 ${cm[*]}" build_sdl2
+library sdl2 "2 ${cm[*]}" build_sdl2
 library freetype "1" build_cmake freetype freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 library sdl2-ttf "1" build_cmake sdl2-ttf libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
