@@ -21,7 +21,7 @@
 #include "app/headless/Driver.h"
 #include "app/sdl/FrameRenderer.h"
 #include "app/sdl/TextCache.h"
-#include "app/sdl/WorldView.h"
+#include "scenes/WorldView.h"
 #include "engine/PrefStore.h"
 #include "flow/LevelTemplate.h"
 
@@ -110,7 +110,7 @@ void BM_ReadSceneOnly(benchmark::State& state) {
     }
     std::size_t cars = 0;
     for (auto _ : state) {
-        app::WorldView v = app::CaptureWorld(scene.session->engine());
+        scenes::WorldView v = scenes::CaptureWorld(scene.session->engine());
         cars = v.cars.size();
         benchmark::DoNotOptimize(v);
     }

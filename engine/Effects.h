@@ -1,13 +1,27 @@
-// Animation and particle models. Clips and effects are named; the model records what
-// plays and since when, and the front end draws it. Nothing here moves objects.
+// Animation, particle and paint models. Clips and effects are named; the model records
+// what plays and since when, and the front end draws it. Nothing here moves objects.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Ui.h"
 
 namespace eng {
+
+// A paint: a name and a colour. A mesh's look is a list of them, one per slot.
+struct Material {
+    std::string name;
+    Color color;
+};
+
+// The paints of a model by slot, as a mesh renderer holds them. The front end draws the
+// game's own state; the slots say what the model would show, and tests read them.
+class MeshRenderer : public Component {
+public:
+    std::vector<Material> materials;
+};
 
 // Named clips on one object (the legacy clip player).
 class Animation : public Component {

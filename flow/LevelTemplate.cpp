@@ -188,16 +188,24 @@ std::optional<BoothSide> SideFromName(const std::string& s) {
     return std::nullopt;
 }
 
-void ReadCar(Checker& ck, const json& v, const std::string& path, CarDef& car, bool needsPosition) {
+// A car of the lot (`inBooth` false) or of a booth's row, which comes out at the booth's
+// exit showing its colour.
+void ReadCar(Checker& ck, const json& v, const std::string& path, CarDef& car, bool inBooth) {
     if (!ck.IsObject(v, path)) return;
     ck.OnlyKnown(v, path, {"name", "color", "position", "rotation", "vip", "mystery"});
     ck.Field(v, path, "name", true, car.name, &Checker::String);
     ck.Field(v, path, "color", true, car.color, &Checker::Color);
-    ck.Field(v, path, "position", needsPosition, car.position,
-             [&](const json& j, const std::string& p) { return ck.Vec<2>(j, p); });
+    if (inBooth) {
+        if (v.contains("position"))
+            ck.Err(Join(path, "position"), "a booth's car comes to rest at the booth's exit; a position here is never used");
+    } else {
+        ck.Field(v, path, "position", true, car.position, [&](const json& j, const std::string& p) { return ck.Vec<2>(j, p); });
+    }
     ck.Field(v, path, "rotation", false, car.rotation, &Checker::Number);
     ck.Field(v, path, "vip", false, car.vip, &Checker::Bool);
     ck.Field(v, path, "mystery", false, car.mystery, &Checker::Bool);
+    if (inBooth && car.mystery)
+        ck.Err(Join(path, "mystery"), "a booth's car comes out showing its colour; it cannot be a mystery car");
 }
 
 void ReadSpots(Checker& ck, const json& obj, const std::string& path, const char* key, int count, int firstNumber,
@@ -241,6 +249,115 @@ glm::vec2 CarHalfExtents(float rotationDeg) {
     float c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
     float hx = kCarWidth * 0.5f, hz = kCarLength * 0.5f;
     return {hx * c + hz * s, hx * s + hz * c};
+}
+
+// An axis-aligned footprint on the lot: centre and half extents (world X, Z).
+struct Area {
+    glm::vec2 c{0.0f}, h{0.0f};
+};
+
+bool Overlap(const Area& a, const Area& b) {
+    glm::vec2 d = glm::abs(a.c - b.c);
+    return d.x < a.h.x + b.h.x && d.y < a.h.y + b.h.y;
+}
+
+// Whether a ray from `from` along an axis (one of +-X, +Z), `length` long, meets `a`.
+bool RayMeets(glm::vec2 from, glm::vec2 axis, float length, const Area& a) {
+    glm::vec2 to = from + axis * length;
+    glm::vec2 lo = glm::min(from, to), hi = glm::max(from, to);
+    return lo.x < a.c.x + a.h.x && hi.x > a.c.x - a.h.x && lo.y < a.c.y + a.h.y && hi.y > a.c.y - a.h.y;
+}
+
+std::string Point(glm::vec2 p) {
+    std::ostringstream o;
+    o << "[" << p.x << ", " << p.y << "]";
+    return o.str();
+}
+
+const char* AxisName(BoothSide side) {
+    switch (side) {
+        case BoothSide::Right: return "+X";
+        case BoothSide::Left: return "-X";
+        case BoothSide::Top: return "+Z";
+    }
+    return "+X";
+}
+
+// Booths and mystery cars bring cars into play later; each must be able to do so, or the
+// places those cars are counted for can never be filled.
+void CheckBoothsAndMysteryCars(Checker& ck, const LevelDef& L) {
+    glm::vec2 half = L.grid.worldSize * 0.5f;
+    auto carArea = [](const CarDef& c, glm::vec2 at) { return Area{at, CarHalfExtents(c.rotation)}; };
+    auto body = [](const BoothDef& b) { return Area{b.position, glm::vec2(kBoothSize * 0.5f)}; };
+    // A released car turns straight before it can be tapped.
+    const Area exitShape{glm::vec2(0.0f), CarHalfExtents(0.0f)};
+
+    for (std::size_t b = 0; b < L.booths.size(); ++b) {
+        const BoothDef& booth = L.booths[b];
+        std::string p = At("booths", b);
+        if (booth.rayLength <= 0.0f) ck.Err(p + ".rayLength", "must be above 0");
+        Area exit{booth.exit, exitShape.h};
+        if (exit.c.x - exit.h.x < -half.x || exit.c.x + exit.h.x > half.x || exit.c.y - exit.h.y < -half.y ||
+            exit.c.y + exit.h.y > half.y)
+            ck.Err(p + ".exit", "lies outside the grid: a car released there could never find a path off the lot");
+        for (std::size_t i = 0; i < L.cars.size(); ++i)
+            if (Overlap(exit, carArea(L.cars[i], L.cars[i].position)))
+                ck.Err(p + ".exit", "lies on " + At("cars", i) + " (" + Quote(L.cars[i].name) +
+                                        "): a released car would stand on top of it");
+        for (std::size_t k = 0; k < L.booths.size(); ++k) {
+            if (Overlap(exit, body(L.booths[k])))
+                ck.Err(p + ".exit", "lies on the body of " + At("booths", k) + " (" + Quote(L.booths[k].name) + ")");
+            if (k < b && Overlap(exit, Area{L.booths[k].exit, exitShape.h}))
+                ck.Err(p + ".exit", "overlaps the exit of " + At("booths", k) + " (" + Quote(L.booths[k].name) + ")");
+        }
+        for (std::size_t i = 0; i < L.cars.size(); ++i)
+            if (Overlap(body(booth), carArea(L.cars[i], L.cars[i].position)))
+                ck.Err(At("cars", i) + ".position", "overlaps the body of " + p + " (" + Quote(booth.name) + ")");
+        if (booth.rayLength > 0.0f) {
+            glm::vec2 from = BoothRayOrigin(booth), axis = BoothRayAxis(booth.side);
+            // The car that has come out must stand in the ray, or the booth would release
+            // the next one on top of it.
+            if (!RayMeets(from, axis, booth.rayLength, exit))
+                ck.Err(p + ".exit", "a car resting here would stay out of the booth's exit ray (from " + Point(from) +
+                                        " towards " + AxisName(booth.side) + ", " + std::to_string(booth.rayLength) +
+                                        " long), so the booth would release its next car on top of it");
+            for (std::size_t k = 0; k < L.booths.size(); ++k)
+                if (k != b && RayMeets(from, axis, booth.rayLength, body(L.booths[k])))
+                    ck.Err(p + ".rayLength", "the exit ray runs into the body of " + At("booths", k) + " (" +
+                                                 Quote(L.booths[k].name) + "), which never moves: no car would ever come out");
+        }
+    }
+
+    // A mystery car is revealed once a probe to its left, right or front finds nothing.
+    // Ordinary cars leave in time and booth cars can be tapped away, but booths stay, and a
+    // mystery car cannot leave before it is revealed: a car whose every side is closed by
+    // those for good stays hidden, and so do the places it is counted for.
+    std::vector<std::size_t> hidden;
+    for (std::size_t i = 0; i < L.cars.size(); ++i)
+        if (L.cars[i].mystery) hidden.push_back(i);
+    const glm::vec2 sides[3] = {{-1.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
+    for (bool progress = true; progress && !hidden.empty();) {
+        progress = false;
+        for (std::size_t n = 0; n < hidden.size(); ++n) {
+            const CarDef& car = L.cars[hidden[n]];
+            bool freeSide = false;
+            for (glm::vec2 axis : sides) {
+                bool blocked = false;
+                for (const BoothDef& booth : L.booths) blocked = blocked || RayMeets(car.position, axis, kMysteryProbe, body(booth));
+                for (std::size_t m = 0; m < hidden.size() && !blocked; ++m)
+                    if (m != n) blocked = RayMeets(car.position, axis, kMysteryProbe, carArea(L.cars[hidden[m]], L.cars[hidden[m]].position));
+                if (!blocked) freeSide = true;
+            }
+            if (freeSide) {
+                hidden.erase(hidden.begin() + static_cast<std::ptrdiff_t>(n));
+                progress = true;
+                break;
+            }
+        }
+    }
+    for (std::size_t i : hidden)
+        ck.Err(At("cars", i) + ".mystery", "this mystery car can never be revealed: its left, right and front stay "
+                                           "closed by booths or by mystery cars that are never revealed either");
 }
 
 void CheckLayout(Checker& ck, LevelDef& L) {
@@ -346,6 +463,8 @@ void CheckLayout(Checker& ck, LevelDef& L) {
             }
         }
     }
+    CheckBoothsAndMysteryCars(ck, L);
+
     auto spotsInside = [&](const std::vector<SpotDef>& spots, const char* path) {
         for (std::size_t i = 0; i < spots.size(); ++i) {
             glm::vec2 p = spots[i].position;
@@ -366,6 +485,17 @@ std::optional<int> ColorFromName(const std::string& name) {
         if (name == kColorNames[i]) return i;
     return std::nullopt;
 }
+
+glm::vec2 BoothRayAxis(BoothSide side) {
+    switch (side) {
+        case BoothSide::Right: return {1.0f, 0.0f};
+        case BoothSide::Left: return {-1.0f, 0.0f};
+        case BoothSide::Top: return {0.0f, 1.0f};
+    }
+    return {1.0f, 0.0f};
+}
+
+glm::vec2 BoothRayOrigin(const BoothDef& b) { return b.position + BoothRayAxis(b.side) * kBoothMouth; }
 
 int LevelDef::IndexOfStop(const std::string& stopName) const {
     for (std::size_t i = 0; i < lane.stops.size(); ++i)
@@ -507,7 +637,7 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
         if (cs->empty()) ck.Err("cars", "must hold at least one car");
         for (std::size_t i = 0; i < cs->size(); ++i) {
             CarDef car;
-            ReadCar(ck, (*cs)[i], At("cars", i), car, true);
+            ReadCar(ck, (*cs)[i], At("cars", i), car, false);
             L.cars.push_back(car);
         }
     }
@@ -535,7 +665,7 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
                 if (const json* cars = ck.Member(bj, p, "cars", true); cars && ck.IsArray(*cars, p + ".cars")) {
                     for (std::size_t i = 0; i < cars->size(); ++i) {
                         CarDef car;
-                        ReadCar(ck, (*cars)[i], At(p + ".cars", i), car, false);
+                        ReadCar(ck, (*cars)[i], At(p + ".cars", i), car, true);
                         booth.cars.push_back(car);
                     }
                 }

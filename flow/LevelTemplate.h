@@ -114,5 +114,17 @@ constexpr float kCarWidth = 0.9f;
 constexpr float kCarLength = 1.9f;
 // A queue spot's footprint: a square that blocks the cells it covers once booked.
 constexpr float kSpotSize = 1.8f;
+// A booth's body: a square of this edge around its position, on "Unwalkable".
+constexpr float kBoothSize = 1.9f;
+// A booth's exit ray starts this far from its centre towards the side it faces, just
+// inside its body, so the body itself never blocks it.
+constexpr float kBoothMouth = 0.8f;
+// How far a mystery car's side probes reach from its centre: past the small gap to a car
+// beside it or ahead of it.
+constexpr float kMysteryProbe = 1.5f;
+
+// Where a booth's exit ray starts (world X, Z) and which way it points.
+glm::vec2 BoothRayOrigin(const BoothDef& b);
+glm::vec2 BoothRayAxis(BoothSide side);
 
 }  // namespace level

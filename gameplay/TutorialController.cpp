@@ -1,9 +1,9 @@
 #include "gameplay/TutorialController.h"
 
 #include "engine/Engine.h"
-#include "engine/Physics.h"
 #include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
+#include "gameplay/Unit.h"
 
 eng::SceneInstance<TutorialController> TutorialController::instance;
 
@@ -23,10 +23,13 @@ void TutorialController::Start() {
     if (LoadLevel::instance) LoadLevel::instance->isTutorial = true;
     ChangingCarIndex = 0;
     if (!currentLevelManager) currentLevelManager = CurrentLevelManager::instance;
+    // Only taps are held back: the car's tap component is switched off, not its collider,
+    // which is what blocks the grid. With the colliders off every car would be invisible
+    // to the others' path searches and drive straight through them.
     if (currentLevelManager)
         for (const auto& ref : currentLevelManager->AllCars)
             if (eng::GameObject* car = ref.get())
-                if (auto* box = car->GetComponent<eng::BoxCollider>()) box->setEnabled(false);
+                if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(false);
     IndicatorSwitch();
 }
 
@@ -37,7 +40,7 @@ void TutorialController::IndicatorSwitch() {
     for (const auto& ref : currentLevelManager->AllCars)
         if ((car = ref.get())) break;
     if (!car) return;
-    if (auto* box = car->GetComponent<eng::BoxCollider>()) box->setEnabled(true);
+    if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(true);
     if (HandIndicator) {
         HandIndicator->SetActive(true);
         HandIndicator->transform.localPosition = car->transform.localPosition + kHandOffset;

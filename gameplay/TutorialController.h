@@ -1,5 +1,6 @@
 // The tutorial hand: in the tutorial level only the car the hand points at can be
-// tapped; when a drive ends the hand moves on to the next car of the level's list.
+// tapped; when a drive ends the hand moves on to the next car of the level's list. The
+// other cars keep their colliders, so they still block the paths of the car that moves.
 #pragma once
 #include "engine/Component.h"
 #include "engine/GameObject.h"

@@ -146,6 +146,8 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
         PlayClip("CarWrongAni");
         Ismoved = false;
         if (RandomParti) RandomParti->RandomParti();
+        // The tap hid the hand; with no drive to end, nothing else would show it again.
+        HandTutorialOn();
         return;
     }
 

@@ -5,10 +5,13 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Transform.h"
+#include "engine/Ui.h"
 #include "gameplay/BusStop.h"
+#include "gameplay/CarSpawner.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueSpotChecker.h"
+#include "gameplay/RandomCarCheck.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
 
@@ -32,6 +35,18 @@ eng::ParticleSystem* Effect(const std::string& name, const std::string& kind, en
     return p;
 }
 
+// The paint of each colour as the car models carry it.
+eng::Material CarPaint(int color) {
+    static const eng::Color kPaints[level::kColorCount] = {
+        {0.87f, 0.17f, 0.17f, 1.0f}, {0.15f, 0.45f, 0.93f, 1.0f}, {0.16f, 0.67f, 0.28f, 1.0f},
+        {0.95f, 0.95f, 0.93f, 1.0f}, {0.96f, 0.55f, 0.11f, 1.0f}, {0.98f, 0.84f, 0.15f, 1.0f},
+        {0.57f, 0.24f, 0.77f, 1.0f}, {0.1f, 0.16f, 0.48f, 1.0f},  {0.96f, 0.49f, 0.75f, 1.0f},
+    };
+    if (color < 0 || color >= level::kColorCount) return {"Paint", eng::Color{0.5f, 0.5f, 0.52f, 1.0f}};
+    return {std::string("Paint_") + level::ColorName(color), kPaints[color]};
+}
+const eng::Material kMysteryPaint{"Paint_Mystery", eng::Color{0.5f, 0.5f, 0.52f, 1.0f}};
+
 }  // namespace
 
 eng::GameObject* MakeCar(const level::CarDef& def, eng::GameObject* parent, RandomWrongParti* wrongMove) {
@@ -47,6 +62,11 @@ eng::GameObject* MakeCar(const level::CarDef& def, eng::GameObject* parent, Rand
     eng::GameObject* body = Child("Body", car);
     auto* anim = body->AddComponent<eng::Animation>();
     anim->clips = {"CarIdle_Ani", "CarWrongAni", "CarParkedAni"};
+    // Tyres, glass, and in slot 2 the paint; a mystery car starts in plain grey.
+    auto* paint = body->AddComponent<eng::MeshRenderer>();
+    paint->materials = {{"Tyres", eng::Color{0.1f, 0.1f, 0.11f, 1.0f}},
+                        {"Glass", eng::Color{0.16f, 0.22f, 0.3f, 1.0f}},
+                        def.mystery ? kMysteryPaint : CarPaint(def.color)};
 
     eng::GameObject* spotLight = Child("SpotLight", car, glm::vec3(0.0f, 0.05f, 0.0f));
     spotLight->SetActive(false);
@@ -59,6 +79,20 @@ eng::GameObject* MakeCar(const level::CarDef& def, eng::GameObject* parent, Rand
     unit->SmokeParti = Effect("Smoke", "smoke", car, glm::vec3(0.0f, 0.3f, -1.0f), 0.5f, true);
     unit->RandomParti = wrongMove;
     unit->SpotLight = spotLight;
+
+    if (def.mystery) {
+        eng::GameObject* mark = Child("QuestionMark", car, glm::vec3(0.0f, kCarHeight + 0.8f, 0.0f));
+        auto* check = car->AddComponent<RandomCarCheck>();
+        for (int c = 0; c < level::kColorCount; ++c) {
+            int slot = RandomCarCheck::MaterialIndexOf(static_cast<CarColor>(c));
+            if (slot >= 0) check->ColorVarients[static_cast<std::size_t>(slot)] = CarPaint(c);
+        }
+        check->raycastDistance = level::kMysteryProbe;
+        check->Random_carColor = static_cast<CarColor>(def.color);
+        check->CarBody = paint;
+        check->QuestionMark = mark;
+        check->ColorRevealEffect = Effect("ColorRevealEffect", "reveal", car, glm::vec3(0.0f, kCarHeight, 0.0f), 0.4f);
+    }
     return car;
 }
 
@@ -127,16 +161,36 @@ eng::GameObject* MakeSpot(const level::SpotDef& def, const std::string& name, en
     return spot;
 }
 
-eng::GameObject* MakeBooth(const level::BoothDef& def, eng::GameObject* parent) {
+eng::GameObject* MakeBooth(const level::BoothDef& def, eng::GameObject* parent, eng::GameObject* carHolder,
+                           RandomWrongParti* wrongMove) {
     eng::GameObject* booth = Child(def.name, parent, glm::vec3(def.position.x, 0.0f, def.position.y));
     booth->layer = eng::LayerMask::NameToLayer("Unwalkable");
     auto* box = booth->AddComponent<eng::BoxCollider>();
-    box->size = glm::vec3(1.9f, 1.5f, 1.9f);
+    box->size = glm::vec3(level::kBoothSize, 1.5f, level::kBoothSize);
     box->center = glm::vec3(0.0f, 0.75f, 0.0f);
-    Child("SpwaningPoint", booth, glm::vec3(def.exit.x - def.position.x, 0.0f, def.exit.y - def.position.y));
-    if (!def.cars.empty())
-        eng::Debug::LogWarning("booth " + def.name + " holds " + std::to_string(def.cars.size()) +
-                               " cars that this build does not release yet");
+    eng::GameObject* exit =
+        Child("SpwaningPoint", booth, glm::vec3(def.exit.x - def.position.x, 0.0f, def.exit.y - def.position.y));
+
+    auto* spawner = booth->AddComponent<CarSpawner>();
+    spawner->boothType = def.side == level::BoothSide::Left  ? BoothType::Left
+                         : def.side == level::BoothSide::Top ? BoothType::Top
+                                                             : BoothType::Right;
+    spawner->raycastDistance = def.rayLength;
+    spawner->CarHolder = carHolder;
+    spawner->SpwaningPoint = exit;
+    for (const level::CarDef& car : def.cars)
+        spawner->AllSpwaningCar.push_back([car, wrongMove](eng::GameObject* holder) {
+            eng::GameObject* made = MakeCar(car, holder, wrongMove);
+            // Not to be tapped before it has come out.
+            made->GetComponent<Unit>()->setEnabled(false);
+            return made;
+        });
+    // The counter on the booth's roof.
+    eng::GameObject* counter = Child("TotalCarLeft", booth, glm::vec3(0.0f, 1.6f, 0.0f));
+    auto* label = counter->AddComponent<eng::Text>();
+    label->text = std::to_string(def.cars.size());
+    label->raycastTarget = false;
+    spawner->TotalCarLeft = label;
     return booth;
 }
 

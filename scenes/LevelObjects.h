@@ -29,7 +29,9 @@ eng::GameObject* MakeTruck(const level::TruckDef& def, const level::LevelDef& L,
                            eng::GameObject* stopObject);
 eng::GameObject* MakeStop(const level::StopDef& def, float laneZ, eng::GameObject* parent);
 eng::GameObject* MakeSpot(const level::SpotDef& def, const std::string& name, eng::GameObject* parent);
-eng::GameObject* MakeBooth(const level::BoothDef& def, eng::GameObject* parent);
+// A booth releases its cars under `carHolder`, the lot's holder of cars.
+eng::GameObject* MakeBooth(const level::BoothDef& def, eng::GameObject* parent, eng::GameObject* carHolder,
+                           RandomWrongParti* wrongMove);
 eng::GameObject* MakeHelicopter(const level::LevelDef& L, eng::GameObject* parent);
 
 // The X a truck stands at before its first move.

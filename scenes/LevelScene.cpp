@@ -75,7 +75,7 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
         if (!c.mystery) manager->AllCars.push_back(car);
     }
     eng::GameObject* booths = Make("Booths", root);
-    for (const auto& b : L.booths) MakeBooth(b, booths);
+    for (const auto& b : L.booths) MakeBooth(b, booths, cars, wrongMove);
 
     eng::GameObject* spots = Make("QueueSpots", root);
     std::vector<eng::GameObject*> row, extra;
@@ -129,16 +129,13 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
 
     if (L.tutorial) {
         // The tutorial hand points at one car at a time, floating over it.
-        eng::GameObject* hand = Make("HandIndicator", root);
+        // It shares the cars' parent, since it is placed by their local positions.
+        eng::GameObject* hand = Make("HandIndicator", cars);
         hand->SetActive(false);
         auto* tutorial = Make("TutorialController", root)->AddComponent<TutorialController>();
         tutorial->currentLevelManager = manager;
         tutorial->HandIndicator = hand;
     }
-    int mystery = static_cast<int>(std::count_if(L.cars.begin(), L.cars.end(), [](const level::CarDef& c) { return c.mystery; }));
-    if (mystery > 0)
-        eng::Debug::LogWarning("level " + L.name + ": " + std::to_string(mystery) +
-                               " mystery cars stay hidden: this build has no checker to reveal them");
 
     FrameCamera(engine.camera(), L);
     root->SetActive(true);

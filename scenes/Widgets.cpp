@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/Audio.h"
+#include "scenes/GameView.h"
 #include "ui/sound_controller.h"
 
 namespace scenes {
@@ -12,7 +13,8 @@ namespace {
 // Every number a rule plays, up to the settings panel's own (28).
 constexpr int kSoundCount = 29;
 constexpr int kMusicSound = 27;
-const char* const kSoundClips[] = {"click", "car_parked", "level_failed", "level_won", "truck_arrives", "level_start"};
+// The clips of the first numbers, by the sounds the front end knows (scenes/GameView.h).
+const char* const kSoundClips[] = {cue::kClick, cue::kParked, cue::kFailed, cue::kWon, cue::kTruck, cue::kStart};
 }  // namespace
 
 eng::GameObject* Make(const std::string& name, eng::GameObject* parent) {
@@ -134,7 +136,10 @@ sound_controller* BuildSounds(eng::Engine& engine) {
         std::snprintf(name, sizeof name, "Sound_%02d", i);
         auto* src = Make(name, soundObj)->AddComponent<eng::AudioSource>();
         src->clip = i < static_cast<int>(std::size(kSoundClips)) ? kSoundClips[i] : "sound_" + std::to_string(i);
-        if (i == kMusicSound) src->loop = true;
+        if (i == kMusicSound) {
+            src->clip = cue::kMusic;
+            src->loop = true;
+        }
         sounds->sounds.push_back(src);
     }
     sounds->sound_no = kMusicSound;

@@ -7,24 +7,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "analytics/FirebaseManager.h"
-#include "app/headless/Snapshot.h"
-#include "core/PrefKeys.h"
 #include "engine/Log.h"
-#include "engine/Resources.h"
 #include "engine/SqlitePrefStore.h"
 #include "engine/TextFile.h"
-#include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LevelIndex.h"
-#include "flow/LevelTemplate.h"
-#include "flow/LoadLevel.h"
-#include "gameplay/QueueHandling.h"
-#include "gameplay/Unit.h"
-#include "pathfinding/PathRequestManager.h"
-#include "scenes/LevelScene.h"
-#include "sdk/Analytics.h"
-#include "ui/SceneHelpers.h"
+#include "scenes/GameView.h"
 
 namespace driver {
 
@@ -43,7 +30,7 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string
     for (const std::string& w : report.valueWarnings) eng::Debug::LogWarning(w);
     session->storeNotice_ = report.notice;
     // Events go beside the saved game; the engine's start cleared any earlier file.
-    sdk::Analytics::SetEventFile(dir + "/analytics.jsonl");
+    scenes::SetEventFile(dir + "/analytics.jsonl");
     return session;
 }
 
@@ -55,42 +42,19 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     config.seed = options.seed;
     config.prefs = std::move(store);
     config.developmentBuild = options.development;
-    ShowFPS::Shown = options.showFps;
+    scenes::SetShowFps(options.showFps);
     if (options.clockStart) config.clockStart = *options.clockStart;
     else config.localClock = std::move(hostClock);
     s->engine_ = std::make_unique<eng::Engine>(std::move(config));
     eng::Engine& e = *s->engine_;
     e.log().echoWarnings = options.echoWarnings;
 
-    const std::string levelKey(PrefKeys::TotalLevelPlayer);
-    // The level scene clamps a stored index the same way, and says so in the log.
-    // A level file is played under the stored index (brought into 0..63), which then has
-    // a template: that file.
-    int stored = e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel);
-    int index = options.level              ? *options.level - 1
-                : options.levelFile.empty() ? levelindex::Playable(stored)
-                                            : std::clamp(stored, levelindex::kFirstIndex, levelindex::kLastIndex);
-    std::string resource = LoadLevel::TemplatePathFor(index);
-    if (!options.levelFile.empty()) eng::Resources::Redirect(resource, options.levelFile);
-
-    // The level is read and checked before anything is stored, so a refused level
-    // leaves the saved game as it was.
-    auto asset = eng::Resources::LoadText(resource);
-    if (!asset) {
-        if (error) *error = "level " + (options.levelFile.empty() ? resource : options.levelFile) + ": " + asset.error();
+    // Nothing is stored for a level that is refused.
+    if (std::string why = scenes::PrepareLevel(e, options.level, options.levelFile); !why.empty()) {
+        if (error) *error = why;
         return nullptr;
     }
-    level::LevelParseResult parsed = level::ParseLevel(asset->text, asset->file);
-    if (!parsed.level) {
-        if (error) *error = parsed.Describe(asset->file);
-        return nullptr;
-    }
-    if (options.level) e.prefs().SetInt(levelKey, index);
-
-    // The services the first scene would have started, kept across loads as there.
-    FirebaseManager::Instance()->InstantiateFirebase();
-    scenes::RegisterScenes(e);
-    e.LoadSceneImmediate(scenes::kLevelScene);
+    scenes::StartLevelScene(e);
     return s;
 }
 
@@ -108,34 +72,7 @@ void Session::Run(double seconds) {
     for (long long i = 0; i < std::max(1LL, frames); ++i) Step();
 }
 
-bool Session::Busy() {
-    eng::EngineScope scope(*engine_);
-    eng::Engine& e = *engine_;
-    bool moved = false;
-    std::map<std::uint64_t, glm::vec3> now;
-    for (Unit* u : e.FindObjectsOfType<Unit>()) {
-        std::uint64_t key = (static_cast<std::uint64_t>(u->slot()) << 32) | u->generation();
-        glm::vec3 p = u->transform().position();
-        auto it = lastCarPositions_.find(key);
-        if (it == lastCarPositions_.end() || it->second != p) moved = true;
-        now[key] = p;
-    }
-    lastCarPositions_ = std::move(now);
-    // A paused game moves nothing that counts game time; what is frozen is at rest.
-    if (e.time().timeScale == 0.0) return false;
-    if (moved) return true;
-    if (e.tweens().activeCount() > 0) return true;
-    if (QueueHandling::instance && QueueHandling::instance->isTruckMoving) return true;
-    if (PathRequestManager* prm = PathRequestManager::instance; prm && (prm->isProcessingPath || !prm->pathRequestQueue.empty()))
-        return true;
-    // The level object is built 0.05 s after the scene starts.
-    if (LoadLevel::instance && LoadLevel::instance->levelScheduled() && !LoadLevel::instance->levelObject() &&
-        LoadLevel::instance->buildError().empty())
-        return true;
-    // A scene loading in the background is on its way.
-    if (e.pendingAsyncLoad()) return true;
-    return false;
-}
+bool Session::Busy() { return rest_.Busy(*engine_); }
 
 SettleResult Session::Settle(double maxSeconds) {
     eng::EngineScope scope(*engine_);
@@ -228,7 +165,7 @@ std::string ReportLine(const nlohmann::json& snapshot) {
 
 nlohmann::json Session::Snapshot() {
     eng::EngineScope scope(*engine_);
-    nlohmann::json j = TakeSnapshot(*engine_, soundsTaken_, eventsTaken_);
+    nlohmann::json j = scenes::TakeSnapshot(*engine_, soundsTaken_, eventsTaken_);
     if (settledOnce_) j["lastSettle"] = {{"settled", lastSettle_.settled}, {"seconds", lastSettle_.seconds}};
     else j["lastSettle"] = nullptr;
     return j;

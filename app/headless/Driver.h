@@ -15,6 +15,7 @@
 #include "app/headless/Options.h"
 #include "app/headless/Script.h"
 #include "engine/Engine.h"
+#include "scenes/GameView.h"
 
 namespace driver {
 
@@ -75,7 +76,7 @@ private:
 
     DriverOptions options_;
     std::unique_ptr<eng::Engine> engine_;
-    std::map<std::uint64_t, glm::vec3> lastCarPositions_;
+    scenes::RestWatch rest_;
     std::uint64_t soundsTaken_ = 0;
     std::uint64_t eventsTaken_ = 0;
     SettleResult lastSettle_;

@@ -6,9 +6,8 @@
 #include "app/sdl/Palette.h"
 #include "app/sdl/UiRenderer.h"
 #include "app/sdl/WorldRenderer.h"
-#include "app/sdl/WorldView.h"
 #include "engine/Engine.h"
-#include "sdk/Haptics.h"
+#include "scenes/GameView.h"
 
 namespace app {
 
@@ -30,7 +29,7 @@ glm::vec2 Shake::Offset(double now) const {
 FrameRenderer::FrameRenderer(SDL_Renderer* r, std::unique_ptr<TextCache> text) : r_(r), text_(std::move(text)) {}
 
 void FrameRenderer::TakeHaptics(double now) {
-    for (const sdk::HapticEvent& h : sdk::Haptics::Drain()) shake_.Kick(h.kind == sdk::HapticKind::Heavy ? 18.0f : 8.0f, now);
+    for (const scenes::Bump& b : scenes::TakeBumps()) shake_.Kick(b.heavy ? 18.0f : 8.0f, now);
 }
 
 void FrameRenderer::Render(eng::Engine& e, int w, int h) {
@@ -38,7 +37,7 @@ void FrameRenderer::Render(eng::Engine& e, int w, int h) {
     p.BeginFrame(kGround);
     // The shake runs on real time: a paused game still feels the last bump settle.
     p.setShift(shake_.Offset(e.time().unscaledTime));
-    WorldView view = CaptureWorld(e);
+    WorldView view = scenes::CaptureWorld(e);
     WorldRenderer(p, e.camera()).Draw(view);
     p.setShift({0, 0});
     UiRenderer(p, text_.get()).Draw(e);

@@ -11,7 +11,7 @@
 #include "app/sdl/Window.h"
 #include "engine/Engine.h"
 #include "engine/TextFile.h"
-#include "flow/LoadLevel.h"
+#include "scenes/GameView.h"
 
 namespace app {
 
@@ -24,8 +24,7 @@ constexpr const char* kNoDisplayHint =
 // would show an empty lot.
 void RunUntilLevelBuilt(driver::Session& s) {
     for (int i = 0; i < 120; ++i) {
-        LoadLevel* l = LoadLevel::instance;
-        if (l && (l->levelObject() || !l->buildError().empty())) return;
+        if (scenes::LevelBuilt(s.engine())) return;
         s.Step();
     }
 }

@@ -1,7 +1,6 @@
 #include "app/sdl/Sound.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -11,18 +10,13 @@
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "scenes/GameView.h"
 
 namespace app {
 
 namespace {
 
 constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
-
-bool HasWord(const std::string& low, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (low.find(w) != std::string::npos) return true;
-    return false;
-}
 
 // A tiny repeatable noise source: the same clip sounds the same on every start.
 struct Noise {
@@ -91,16 +85,14 @@ float Midi(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 
 }  // namespace
 
 Clip ClipFor(const std::string& name) {
-    std::string n = name;
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (HasWord(n, {"music", "song", "theme", "bgm", "background", "loop"})) return Clip::Music;
-    if (HasWord(n, {"truck", "horn", "bus"})) return Clip::TruckArrives;
-    if (HasWord(n, {"fail", "lose", "lost", "gameover", "game_over"})) return Clip::Failed;
-    if (HasWord(n, {"win", "won", "complete", "victory", "success", "cheer"})) return Clip::Won;
-    if (HasWord(n, {"start", "begin", "intro"})) return Clip::LevelStart;
-    if (HasWord(n, {"park", "car", "reach", "board", "ding"})) return Clip::Parked;
-    if (HasWord(n, {"whoosh", "wrong", "heli", "chopper", "swish"})) return Clip::Whoosh;
-    if (HasWord(n, {"click", "button", "tap", "ui", "press"})) return Clip::Click;
+    namespace cue = scenes::cue;
+    static const std::pair<const char*, Clip> kCues[] = {
+        {cue::kClick, Clip::Click}, {cue::kParked, Clip::Parked},      {cue::kFailed, Clip::Failed},
+        {cue::kWon, Clip::Won},     {cue::kTruck, Clip::TruckArrives}, {cue::kStart, Clip::LevelStart},
+        {cue::kMusic, Clip::Music}, {cue::kWhoosh, Clip::Whoosh},
+    };
+    for (const auto& [cueName, clip] : kCues)
+        if (name == cueName) return clip;
     return Clip::Blip;
 }
 
@@ -217,9 +209,7 @@ void SoundBridge::Update(eng::Engine& e) {
             v.serial = s->playSerial();
             if (s->isPlaying()) {
                 if (v.channel >= 0) out_.Halt(v.channel);
-                // A looping source of the sound table with no telling name is the music.
                 Clip clip = ClipFor(s->clip);
-                if (clip == Clip::Blip && s->loop) clip = Clip::Music;
                 int ch = out_.Play(clip, s->loop);
                 claim(ch);
                 v.channel = ch;

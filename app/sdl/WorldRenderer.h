@@ -4,10 +4,22 @@
 #pragma once
 #include "app/sdl/Painter.h"
 #include "app/sdl/Palette.h"
-#include "app/sdl/WorldView.h"
 #include "engine/Engine.h"
+#include "scenes/GameView.h"
 
 namespace app {
+
+// What the view reads from the scene, drawn here.
+using scenes::BoxView;
+using scenes::CarView;
+using scenes::EffectView;
+using scenes::Footprint;
+using scenes::HeliView;
+using scenes::LotView;
+using scenes::SpotView;
+using scenes::StopView;
+using scenes::TruckView;
+using scenes::WorldView;
 
 class WorldRenderer {
 public:

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(SoundFollowing, EachPlayStartsItsClipOnceAndAStopSilencesIt) {
-    eng::AudioSource* s = Source("Sound_1", "car_parked");
+    eng::AudioSource* s = Source("Sound_1", "parked");
     Frame();
     EXPECT_TRUE(out.plays.empty());
     s->Play();
@@ -127,7 +127,7 @@ TEST_F(SoundFollowing, VolumeFollowsMuteTheListenerAndTheIgnoreSwitch) {
 }
 
 TEST_F(SoundFollowing, TheListenerPausesAllButTheSourcesThatIgnoreIt) {
-    eng::AudioSource* effect = Source("Effect", "truck_arrive");
+    eng::AudioSource* effect = Source("Effect", "truck");
     eng::AudioSource* music = Source("Music", "music");
     music->loop = true;
     music->ignoreListenerPause = true;
@@ -162,7 +162,7 @@ TEST_F(SoundFollowing, ADestroyedOrDeactivatedSourceFallsSilent) {
 
 TEST_F(SoundFollowing, OneShotsAreHeardAndAReusedChannelIsNotStoppedByItsOldOwner) {
     eng::AudioSource* s = Source("Clicker", "click");
-    s->PlayOneShot("win");
+    s->PlayOneShot("won");
     Frame();
     ASSERT_EQ(out.plays.size(), 1u);
     EXPECT_EQ(out.plays[0], app::Clip::Won);
@@ -177,14 +177,17 @@ TEST_F(SoundFollowing, OneShotsAreHeardAndAReusedChannelIsNotStoppedByItsOldOwne
     EXPECT_EQ(out.channels[0].clip, app::Clip::Music);
 }
 
-TEST(SoundClips, ClipNamesFindTheirEffect) {
+// A clip is named by the scene's data, exactly: a name that merely contains a word of a
+// sound is not that sound.
+TEST(SoundClips, CueNamesFindTheirEffect) {
     struct Case {
         const char* name;
         app::Clip clip;
     } cases[] = {
-        {"ButtonClick", app::Clip::Click},   {"car_parked", app::Clip::Parked},  {"LevelFailed", app::Clip::Failed},
-        {"level_complete", app::Clip::Won},  {"TruckArrive", app::Clip::TruckArrives},
-        {"level_start", app::Clip::LevelStart}, {"BgMusic", app::Clip::Music}, {"something else", app::Clip::Blip},
+        {"click", app::Clip::Click},      {"parked", app::Clip::Parked},     {"failed", app::Clip::Failed},
+        {"won", app::Clip::Won},          {"truck", app::Clip::TruckArrives}, {"start", app::Clip::LevelStart},
+        {"music", app::Clip::Music},      {"whoosh", app::Clip::Whoosh},      {"something else", app::Clip::Blip},
+        {"BgMusic", app::Clip::Blip},     {"truck_arrives", app::Clip::Blip}, {"Click", app::Clip::Blip},
     };
     for (const Case& c : cases) EXPECT_EQ(app::ClipFor(c.name), c.clip) << c.name;
 }

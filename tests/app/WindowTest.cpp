@@ -136,7 +136,7 @@ TEST(WindowAddresses, OnlyWebAddressesGoToTheBrowser) {
 // A whole level played with the mouse only: level 1's cars one after another, as the hand
 // points at them, then the level-complete panel's button, which goes on to level 2.
 TEST_F(WindowInput, Level1IsWonAndLevel2ReachedWithClicksOnly) {
-    const char* const cars[] = {"Car_01", "Car_05", "Car_09", "Car_07", "Car_02", "Car_06", "Car_04", "Car_08", "Car_03"};
+    const char* const cars[] = {"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06", "Car_07", "Car_08", "Car_09"};
     options.maxFrames = 150;  // 2.5 s of game time: the car has driven and parked or boarded
     auto clickAt = [&](glm::vec2 canvas) {
         glm::ivec2 at = WindowPoint(canvas);

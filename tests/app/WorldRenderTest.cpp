@@ -18,7 +18,7 @@
 #include "app/sdl/Palette.h"
 #include "app/sdl/Screenshot.h"
 #include "app/sdl/Window.h"
-#include "app/sdl/WorldView.h"
+#include "scenes/WorldView.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "gameplay/ChopperScript.h"
@@ -205,11 +205,11 @@ TEST_F(WorldPicture, TheHelicopterFliesOverTheLotWithTheCarItCarries) {
         m->SetActive(false);
         chopper->All_Cars[static_cast<std::size_t>(c)] = m;
     }
-    app::WorldView empty = app::CaptureWorld(engine);
+    scenes::WorldView empty = scenes::CaptureWorld(engine);
     ASSERT_EQ(empty.helicopters.size(), 1u);
     EXPECT_EQ(empty.helicopters[0].carried, -1);
     chopper->All_Cars[4]->SetActive(true);  // the white one
-    app::WorldView carrying = app::CaptureWorld(engine);
+    scenes::WorldView carrying = scenes::CaptureWorld(engine);
     EXPECT_EQ(carrying.helicopters[0].carried, static_cast<int>(CarColor::White));
     EXPECT_TRUE(carrying.others.empty()) << "the helicopter's models are not drawn as boxes of their own";
     Picture pic = Render(1080, 2400);

@@ -263,6 +263,10 @@ TEST(HeadlessRun, BinaryExitCodes) {
     Outcome zero = run("--headless --level 0");
     EXPECT_EQ(zero.code, 2);
     EXPECT_NE(zero.err.find("--level 0 is out of range"), std::string::npos) << zero.err;
+    Outcome badClock = run("--headless --level 1 --clock 2025-13-01T00:00:00");
+    EXPECT_EQ(badClock.code, 2);
+    EXPECT_NE(badClock.err.find("--clock must be a local date and time YYYY-MM-DDTHH:MM:SS"), std::string::npos)
+        << badClock.err;
     Outcome unreadable = run("--headless --level-file " + (dir / "missing.json").string());
     EXPECT_EQ(unreadable.code, 2);
     EXPECT_NE(unreadable.err.find("does not exist"), std::string::npos);
@@ -294,7 +298,7 @@ TEST(HeadlessRun, SameRunSameReportAndSameAnalyticsFile) {
 
     // the level won a few seconds in: an event at the start and one at the win
     std::string play = "settle 5\n";
-    for (const char* car : {"Car_01", "Car_05", "Car_09", "Car_07", "Car_02", "Car_06", "Car_04", "Car_08", "Car_03"})
+    for (const char* car : {"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06", "Car_07", "Car_08", "Car_09"})
         play += std::string("tap ") + car + "\nsettle\n";
     WriteFile(dir / "play.txt", play + "dump\nwait 1\ndump\n");
     const std::string args = "--level 1 --seed 3 --script " + (dir / "play.txt").string();

@@ -2,6 +2,7 @@
 // and is never half-accepted.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,6 +66,11 @@ TEST(LevelTemplate, GoodLevelIsReadWhole) {
     // The helicopter parks at its usual place unless the level says otherwise.
     EXPECT_FLOAT_EQ(L.helicopter.position.x, 27.9f);
     EXPECT_EQ(L.IndexOfStop("Far"), 3);
+}
+
+// A booth with no cars, facing `side`, at `at`, releasing to `exit`.
+json Booth(const char* side, std::array<float, 2> at, std::array<float, 2> exit, float ray = 1.5f) {
+    return json{{"name", "Booth"}, {"side", side}, {"position", at}, {"exit", exit}, {"rayLength", ray}, {"cars", json::array()}};
 }
 
 struct BadCase {
@@ -147,9 +153,74 @@ const BadCase kBadCases[] = {
      "booths[0].cars[0].name", "already used by cars[1].name"},
     {"fractional spot number", [](json& j) { j["queue"]["spots"][0]["number"] = 1.5; }, "queue.spots[0].number",
      "must be an integer"},
+    // Booths: where their cars come out, and what may stand there.
+    {"booth exit outside the grid", [](json& j) { j["booths"] = json::array({Booth("right", {11, -12}, {12.5, -12})}); },
+     "booths[0].exit", "outside the grid"},
+    {"booth exit on a car", [](json& j) { j["booths"] = json::array({Booth("right", {-2, -10}, {-0.5, -10})}); },
+     "booths[0].exit", "lies on cars[0] (\"A\")"},
+    {"booth exit beside its ray", [](json& j) { j["booths"] = json::array({Booth("right", {-6, -12}, {-4.5, -14})}); },
+     "booths[0].exit", "out of the booth's exit ray"},
+    {"booth ray into another booth", [](json& j) {
+         j["booths"] = json::array({Booth("right", {-8, -12}, {-6.5, -12}, 4), Booth("right", {-4, -12}, {-2.5, -12})});
+         j["booths"][1]["name"] = "Booth2";
+     },
+     "booths[0].rayLength", "runs into the body of booths[1]"},
+    {"booth without a ray", [](json& j) { j["booths"] = json::array({Booth("right", {-6, -12}, {-4.5, -12}, 0)}); },
+     "booths[0].rayLength", "above 0"},
+    {"booth car with a position", [](json& j) {
+         j["booths"] = json::array({Booth("right", {-6, -12}, {-4.5, -12})});
+         j["booths"][0]["cars"] = json::parse(R"([{"name": "Q", "color": 0, "position": [1, 1]}])");
+     },
+     "booths[0].cars[0].position", "never used"},
+    {"mystery car in a booth", [](json& j) {
+         j["booths"] = json::array({Booth("right", {-6, -12}, {-4.5, -12})});
+         j["booths"][0]["cars"] = json::parse(R"([{"name": "Q", "color": 0, "mystery": true}])");
+     },
+     "booths[0].cars[0].mystery", "cannot be a mystery car"},
+    {"car on a booth", [](json& j) { j["booths"] = json::array({Booth("top", {0.5, -8}, {0.5, -6})}); j["cars"][1]["position"] = json::array({0.5, -8}); },
+     "cars[1].position", "overlaps the body of booths[0]"},
+    {"mystery car walled in by booths", [](json& j) {
+         j["cars"].push_back(json::parse(R"({"name": "M", "color": "Green", "position": [6.5, -12], "mystery": true})"));
+         j["booths"] = json::array({Booth("left", {5, -12}, {3.5, -12}), Booth("right", {8, -12}, {9.5, -12}),
+                                    Booth("top", {6.5, -10}, {6.5, -8})});
+         j["booths"][1]["name"] = "Booth2";
+         j["booths"][2]["name"] = "Booth3";
+     },
+     "cars[6].mystery", "can never be revealed"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LevelTemplateBad, ::testing::ValuesIn(kBadCases));
+
+// Booth cars and mystery cars fill truck places like any other, by the colour they hide
+// or have yet to bring out.
+TEST(LevelTemplate, BoothAndMysteryCarsCountByTheirColours) {
+    json j = GoodLevel();
+    j["cars"].erase(0);
+    j["cars"].erase(0);  // A and B: the red truck keeps only C in the lot
+    j["cars"][0]["mystery"] = true;
+    j["booths"] = json::array({Booth("right", {-6, -12}, {-4.5, -12})});
+    j["booths"][0]["cars"] = json::parse(R"([{"name": "R1", "color": "Red"}, {"name": "R2", "color": 0}])");
+    auto r = level::ParseLevel(j.dump(), "Variants.json");
+    ASSERT_TRUE(r.level) << r.Describe("Variants.json");
+    const level::BoothDef& b = r.level->booths[0];
+    EXPECT_EQ(b.cars.size(), 2u);
+    EXPECT_EQ(level::BoothRayOrigin(b), glm::vec2(-5.2f, -12.0f));
+    EXPECT_TRUE(r.level->cars[0].mystery);
+
+    j["booths"][0]["cars"].erase(1);
+    r = level::ParseLevel(j.dump(), "Variants.json");
+    ASSERT_FALSE(r.level);
+    EXPECT_NE(r.Describe("Variants.json").find("colour Red has 2 ordinary cars for 3 ordinary places"), std::string::npos)
+        << r.Describe("Variants.json");
+}
+
+// Mystery cars that close each other in are revealed one after another, from the edge in.
+TEST(LevelTemplate, MysteryCarsFreedInTurnPass) {
+    json j = GoodLevel();
+    for (auto& c : j["cars"]) c["mystery"] = true;
+    auto r = level::ParseLevel(j.dump(), "Hidden.json");
+    EXPECT_TRUE(r.level) << r.Describe("Hidden.json");
+}
 
 TEST(LevelTemplate, TextThatIsNotJsonNamesLineAndColumn) {
     auto r = level::ParseLevel("{\n  \"format\": 1,\n  \"cars\": [,]\n}", "x.json");

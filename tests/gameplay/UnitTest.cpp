@@ -400,8 +400,9 @@ TEST_F(UnitTap, TutorialHandHidesOnTapAndPointsAtTheNextCarAfterTheDrive) {
     tutorial->HandIndicator = engine.CreateObject("Hand");
     Step();
     EXPECT_TRUE(loader->isTutorial);
-    EXPECT_TRUE(first->GetComponent<eng::BoxCollider>()->enabled());
-    EXPECT_FALSE(second->GetComponent<eng::BoxCollider>()->enabled()) << "only the pointed car takes taps";
+    EXPECT_TRUE(first->enabled());
+    EXPECT_FALSE(second->enabled()) << "only the pointed car takes taps";
+    EXPECT_TRUE(second->GetComponent<eng::BoxCollider>()->enabled()) << "a held-back car still blocks the grid";
 
     Tap(first);
     EXPECT_FALSE(tutorial->HandIndicator->activeSelf());
@@ -409,7 +410,7 @@ TEST_F(UnitTap, TutorialHandHidesOnTapAndPointsAtTheNextCarAfterTheDrive) {
     RunUntil([&] { return queue->ParkedParti->playSerial() != parked; }, 5.0);
     EXPECT_TRUE(tutorial->HandIndicator->activeSelf());
     EXPECT_EQ(tutorial->HandIndicator->transform.localPosition, kLotB + glm::vec3(0.0f, 3.29f, 0.0f));
-    EXPECT_TRUE(second->GetComponent<eng::BoxCollider>()->enabled());
+    EXPECT_TRUE(second->enabled());
 }
 
 }  // namespace

@@ -65,18 +65,18 @@ const json* CarIn(const json& snap, const std::string& name) {
 }
 
 TEST(Scenario, TapToTheTruck) {
-    Scenario sc(1);
-    auto d = sc.Play("settle 5\ntap Car_01\nwait 0.05\ndump\nsettle\n");
+    Scenario sc(4);
+    auto d = sc.Play("settle 5\ntap Car_03\nwait 0.05\ndump\nsettle\n");
     const json& early = d[0];
-    ASSERT_NE(CarIn(early, "Car_01"), nullptr);
-    EXPECT_EQ((*CarIn(early, "Car_01"))["Debuging"], "Matched");
-    EXPECT_EQ((*CarIn(early, "Car_01"))["isMatched"], true);
+    ASSERT_NE(CarIn(early, "Car_03"), nullptr);
+    EXPECT_EQ((*CarIn(early, "Car_03"))["Debuging"], "Matched");
+    EXPECT_EQ((*CarIn(early, "Car_03"))["isMatched"], true);
     // The place on the truck is taken as soon as the path is known.
     EXPECT_EQ(early["mainTruck"]["SmallCarCounter"], 1);
-    EXPECT_FALSE(Has(early["AllCars"], "Car_01"));
+    EXPECT_FALSE(Has(early["AllCars"], "Car_03"));
 
     const json& end = d[1];
-    EXPECT_EQ(CarIn(end, "Car_01"), nullptr);  // boarded and gone
+    EXPECT_EQ(CarIn(end, "Car_03"), nullptr);  // boarded and gone
     EXPECT_EQ(end["mainTruck"]["name"], "Truck_01");
     EXPECT_EQ(end["mainTruck"]["smallCarsShown"], 1);
     EXPECT_EQ(end["MatchedChecked"], 1);
@@ -85,7 +85,7 @@ TEST(Scenario, TapToTheTruck) {
 }
 
 TEST(Scenario, TapToTheQueue) {
-    Scenario sc(1);
+    Scenario sc(4);
     auto d = sc.Play("settle 5\ntap Car_02\nsettle\n");
     const json& s = d.back();
     EXPECT_EQ(s["WaitingCars"], json::array({"Car_02"}));
@@ -106,10 +106,10 @@ TEST(Scenario, TapToTheQueue) {
 }
 
 TEST(Scenario, WrongMoveLeavesTheCarAndPlaysTheEffect) {
-    Scenario sc(1);
-    sc.Play("settle 5\ntap Car_05\nwait 0.1\n");
+    Scenario sc(4);
+    sc.Play("settle 5\ntap Car_06\nwait 0.1\n");
     eng::Engine& e = sc.session().engine();
-    eng::GameObject* car = e.Find("Car_05");
+    eng::GameObject* car = e.Find("Car_06");
     ASSERT_NE(car, nullptr);
     Unit* u = car->GetComponent<Unit>();
     // Boxed in by its neighbours: nothing was booked and the car can be tapped again.
@@ -123,12 +123,11 @@ TEST(Scenario, WrongMoveLeavesTheCarAndPlaysTheEffect) {
     json s = sc.session().Snapshot();
     EXPECT_EQ(s["mainTruck"]["SmallCarCounter"], 0);
     EXPECT_TRUE(s["WaitingCars"].empty());
-    EXPECT_TRUE(Has(s["AllCars"], "Car_05"));
+    EXPECT_TRUE(Has(s["AllCars"], "Car_06"));
 
-    // Once the car beside it has gone, the same car finds its way to the truck.
-    auto d = sc.Play("settle 3\ntap Car_01\nsettle\ntap Car_05\nsettle\n");
-    EXPECT_EQ(d.back()["MatchedChecked"], 2);
-    EXPECT_EQ(e.Find("Car_05"), nullptr);
+    // Once the car in front of it has gone, the same car finds its way to the queue.
+    auto d = sc.Play("settle 3\ntap Car_02\nsettle\ntap Car_06\nsettle\n");
+    EXPECT_EQ(d.back()["WaitingCars"], json::array({"Car_02", "Car_06"}));
 }
 
 TEST(Scenario, TruckChangeSendsWaitingCarsOfTheNewColour) {
@@ -208,7 +207,8 @@ TEST_P(ScenarioWin, RightOrderWins) {
 INSTANTIATE_TEST_SUITE_P(
     Levels, ScenarioWin,
     ::testing::Values(
-        WinCase{1, {"Car_01", "Car_05", "Car_09", "Car_07", "Car_02", "Car_06", "Car_04", "Car_08", "Car_03"}},
+        // The tutorial: the order its hand points in.
+        WinCase{1, {"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06", "Car_07", "Car_08", "Car_09"}},
         WinCase{2, {"Car_11", "Car_07", "Car_15", "Car_09", "Car_14", "Car_03", "Car_10", "Car_06", "Car_12", "Car_13",
                     "Car_01", "Car_04", "Car_05", "Car_08", "Car_02"}},
         WinCase{3, {"Car_01", "Car_06", "Car_11", "Car_02", "Car_05", "Car_12", "Car_08", "Car_03", "Car_10", "Car_09",

@@ -21,6 +21,7 @@
 #include "gameplay/QueueHandling.h"
 #include "gameplay/QueueSpotChecker.h"
 #include "gameplay/RandomWrongParti.h"
+#include "gameplay/RandomCarCheck.h"
 #include "gameplay/TruckController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
@@ -28,6 +29,7 @@
 #include "pathfinding/PathRequestManager.h"
 #include "pathfinding/Pathfinding.h"
 #include "scenes/LevelScene.h"
+#include "gameplay/RandomCarCheck.h"
 #include "gameplay/TutorialController.h"
 #include "tests/driver/DriverTestUtil.h"
 #include "ui/sound_controller.h"
@@ -254,9 +256,13 @@ TEST(LevelSceneFlags, TutorialAndMysteryCars) {
     eng::GameObject* hidden = e.Find("Car_09");
     ASSERT_NE(hidden, nullptr);
     EXPECT_TRUE(hidden->GetComponent<Unit>()->isRandomCar);
-    bool warned = false;
-    for (const auto& l : e.log().Lines()) warned = warned || l.text.find("1 mystery cars stay hidden") != std::string::npos;
-    EXPECT_TRUE(warned);
+    auto* check = hidden->GetComponent<RandomCarCheck>();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->Random_carColor, hidden->GetComponent<Unit>()->carColor);
+    ASSERT_NE(check->QuestionMark, nullptr);
+    EXPECT_TRUE(check->QuestionMark->activeSelf());
+    // Revealed by its checker in time, not given up on with a warning.
+    for (const auto& l : e.log().Lines()) EXPECT_EQ(l.text.find("mystery"), std::string::npos) << l.text;
 }
 
 TEST(FirstScene, HandsOverToTheLevelScene) {

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ModelMatchesTheGame,
 // The winning orders of the scenario tests win in the model too, tap for tap.
 TEST(LevelModel, WinningOrdersWin) {
     const std::vector<std::pair<int, std::vector<std::string>>> orders = {
-        {1, {"Car_01", "Car_05", "Car_09", "Car_07", "Car_02", "Car_06", "Car_04", "Car_08", "Car_03"}},
+        {1, {"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06", "Car_07", "Car_08", "Car_09"}},
         {3, {"Car_01", "Car_06", "Car_11", "Car_02", "Car_05", "Car_12", "Car_08", "Car_03", "Car_10", "Car_09", "Car_07",
              "Car_04"}},
         {5, {"Car_01", "Car_13", "Car_14", "Car_09", "Car_15", "Car_18", "Car_17", "Car_02", "Car_10", "Car_03", "Car_11",

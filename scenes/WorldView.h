@@ -13,7 +13,7 @@ namespace eng {
 class Engine;
 }
 
-namespace app {
+namespace scenes {
 
 // Positions are world X, Z; `y` is the height over the lot; `angle` is the heading on
 // the X-Z plane as seen from above (radians from +X towards +Z); `half` is half the
@@ -89,4 +89,4 @@ struct WorldView {
 // Reads the active scene. Objects inactive in the hierarchy are not shown.
 WorldView CaptureWorld(eng::Engine& e);
 
-}  // namespace app
+}  // namespace scenes

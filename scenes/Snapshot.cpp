@@ -1,4 +1,4 @@
-#include "app/headless/Snapshot.h"
+#include "scenes/GameView.h"
 
 #include <cstdlib>
 
@@ -8,15 +8,18 @@
 #include "flow/CurrentLevelManager.h"
 #include "flow/LevelTemplate.h"
 #include "flow/LoadLevel.h"
+#include "engine/Ui.h"
+#include "gameplay/CarSpawner.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/QueueSpotChecker.h"
 #include "gameplay/TruckController.h"
+#include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
 #include "sdk/Analytics.h"
 
-namespace driver {
+namespace scenes {
 
 using nlohmann::json;
 
@@ -154,16 +157,45 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     }
 
     json cars = json::array();
-    for (Unit* u : e.FindObjectsOfType<Unit>()) {
+    // Cars whose tap is switched off (held back by the tutorial, or still coming out of a
+    // booth) are in the lot all the same.
+    for (Unit* u : e.FindObjectsOfType<Unit>(true)) {
+        if (!u->gameObject()->activeInHierarchy()) continue;
         glm::vec3 p = u->transform().position();
-        cars.push_back({{"name", u->name()},
-                        {"color", level::ColorName(static_cast<int>(u->carColor))},
-                        {"Ismoved", u->Ismoved},
-                        {"isMatched", u->isMatched},
-                        {"Debuging", u->Debuging},
-                        {"position", {p.x, p.y, p.z}}});
+        json car = {{"name", u->name()},
+                    {"color", level::ColorName(static_cast<int>(u->carColor))},
+                    {"Ismoved", u->Ismoved},
+                    {"isMatched", u->isMatched},
+                    {"Debuging", u->Debuging},
+                    {"position", {p.x, p.y, p.z}}};
+        // Only where they say something: most cars show their colour and take taps.
+        if (u->isRandomCar) car["mystery"] = true;
+        if (!u->enabled()) car["tappable"] = false;
+        cars.push_back(std::move(car));
     }
     j["cars"] = cars;
+
+    // Levels with booths or the tutorial hand report them; others have no such fields.
+    std::vector<CarSpawner*> spawners = e.FindObjectsOfType<CarSpawner>(true);
+    if (!spawners.empty()) {
+        json booths = json::array();
+        for (const CarSpawner* b : spawners)
+            booths.push_back({{"name", b->name()},
+                              {"TotalCar", b->TotalCar},
+                              {"TotalCarSpawned", b->TotalCarSpawned},
+                              {"ScoreVisual", b->ScoreVisual},
+                              {"counter", b->TotalCarLeft ? json(b->TotalCarLeft->text) : json(nullptr)},
+                              {"CheckRayCastNull", b->CheckRayCastNull}});
+        j["booths"] = booths;
+    }
+    if (TutorialController* t = TutorialController::instance) {
+        json hand = nullptr;
+        if (eng::GameObject* h = t->HandIndicator) {
+            glm::vec3 p = h->transform.position();
+            hand = {{"shown", h->activeInHierarchy()}, {"position", {p.x, p.y, p.z}}};
+        }
+        j["hand"] = hand;
+    }
 
     json panels = json::array();
     for (eng::GameObject* g : e.AllObjects())
@@ -193,4 +225,4 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     return j;
 }
 
-}  // namespace driver
+}  // namespace scenes

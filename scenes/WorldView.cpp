@@ -1,4 +1,4 @@
-#include "app/sdl/WorldView.h"
+#include "scenes/WorldView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "gameplay/VipTruckScript.h"
 #include "pathfinding/Grid.h"
 
-namespace app {
+namespace scenes {
 
 namespace {
 
@@ -189,4 +189,4 @@ WorldView CaptureWorld(eng::Engine& e) {
     return w;
 }
 
-}  // namespace app
+}  // namespace scenes

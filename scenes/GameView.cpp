@@ -1,0 +1,100 @@
+#include "scenes/GameView.h"
+
+#include <algorithm>
+
+#include "analytics/FirebaseManager.h"
+#include "core/PrefKeys.h"
+#include "engine/Resources.h"
+#include "engine/Tween.h"
+#include "flow/LevelIndex.h"
+#include "flow/LevelTemplate.h"
+#include "flow/LoadLevel.h"
+#include "gameplay/QueueHandling.h"
+#include "gameplay/Unit.h"
+#include "pathfinding/PathRequestManager.h"
+#include "scenes/LevelScene.h"
+#include "sdk/Analytics.h"
+#include "sdk/Haptics.h"
+#include "ui/SceneHelpers.h"
+
+namespace scenes {
+
+std::string PrepareLevel(eng::Engine& e, std::optional<int> level, const std::string& levelFile) {
+    eng::EngineScope scope(e);
+    const std::string levelKey(PrefKeys::TotalLevelPlayer);
+    // The level scene clamps a stored index the same way, and says so in the log.
+    // A level file is played under the stored index (brought into 0..63), which then has
+    // a template: that file.
+    int stored = e.prefs().GetInt(levelKey, PrefKeys::kDefaultLevel);
+    int index = level              ? *level - 1
+                : levelFile.empty() ? levelindex::Playable(stored)
+                                    : std::clamp(stored, levelindex::kFirstIndex, levelindex::kLastIndex);
+    std::string resource = LoadLevel::TemplatePathFor(index);
+    if (!levelFile.empty()) eng::Resources::Redirect(resource, levelFile);
+
+    // The level is read and checked before anything is stored, so a refused level
+    // leaves the saved game as it was.
+    auto asset = eng::Resources::LoadText(resource);
+    if (!asset) return "level " + (levelFile.empty() ? resource : levelFile) + ": " + asset.error();
+    level::LevelParseResult parsed = level::ParseLevel(asset->text, asset->file);
+    if (!parsed.level) return parsed.Describe(asset->file);
+    if (level) e.prefs().SetInt(levelKey, index);
+    return {};
+}
+
+void StartLevelScene(eng::Engine& e) {
+    eng::EngineScope scope(e);
+    // The services the first scene would have started, kept across loads as there.
+    FirebaseManager::Instance()->InstantiateFirebase();
+    RegisterScenes(e);
+    e.LoadSceneImmediate(kLevelScene);
+}
+
+void SetEventFile(const std::string& path) { sdk::Analytics::SetEventFile(path); }
+
+void SetShowFps(bool shown) { ShowFPS::Shown = shown; }
+
+bool RestWatch::Busy(eng::Engine& e) {
+    eng::EngineScope scope(e);
+    bool moved = false;
+    std::map<std::uint64_t, glm::vec3> now;
+    for (Unit* u : e.FindObjectsOfType<Unit>()) {
+        std::uint64_t key = (static_cast<std::uint64_t>(u->slot()) << 32) | u->generation();
+        glm::vec3 p = u->transform().position();
+        auto it = lastCarPositions_.find(key);
+        if (it == lastCarPositions_.end() || it->second != p) moved = true;
+        now[key] = p;
+    }
+    lastCarPositions_ = std::move(now);
+    if (e.time().timeScale == 0.0) return false;
+    if (moved) return true;
+    if (e.tweens().activeCount() > 0) return true;
+    if (QueueHandling::instance && QueueHandling::instance->isTruckMoving) return true;
+    if (PathRequestManager* prm = PathRequestManager::instance; prm && (prm->isProcessingPath || !prm->pathRequestQueue.empty()))
+        return true;
+    // The level object is built 0.05 s after the scene starts.
+    if (LoadLevel::instance && LoadLevel::instance->levelScheduled() && !LevelBuilt(e)) return true;
+    // A scene loading in the background is on its way.
+    return e.pendingAsyncLoad();
+}
+
+bool LevelBuilt(eng::Engine& e) {
+    eng::EngineScope scope(e);
+    LoadLevel* l = LoadLevel::instance;
+    return l && (l->levelObject() || !l->buildError().empty());
+}
+
+std::vector<std::string> PanelsShown(eng::Engine& e) {
+    std::vector<std::string> out;
+    for (eng::GameObject* g : e.AllObjects())
+        if (g->CompareTag("Panel") && g->activeInHierarchy()) out.push_back(g->name);
+    return out;
+}
+
+std::vector<Bump> TakeBumps() {
+    std::vector<Bump> out;
+    for (const sdk::HapticEvent& h : sdk::Haptics::Drain()) out.push_back({h.kind == sdk::HapticKind::Heavy, h.frame});
+    return out;
+}
+
+}  // namespace scenes
