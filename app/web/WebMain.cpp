@@ -8,8 +8,10 @@
 // the notice of a save that could not be copied to the browser's storage.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -21,11 +23,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SqlitePrefStore.h"
-#include "flow/CurrentLevelManager.h"
-#include "flow/LoadLevel.h"
-#include "gameplay/MainTruck.h"
-#include "gameplay/QueueHandling.h"
-#include "gameplay/Unit.h"
+#include "scenes/GameView.h"
 
 namespace {
 
@@ -34,6 +32,7 @@ driver::Session* gSession = nullptr;
 app::WindowLoop* gLoop = nullptr;
 double gFirstFrameMs = -1;
 std::string gStateText;
+std::uint64_t gSoundsTaken = 0, gEventsTaken = 0;
 
 void OneFrame(void*) {
     if (!gLoop) return;
@@ -50,7 +49,9 @@ void OneFrame(void*) {
 
 extern "C" {
 
-// The page's view of the game, as JSON: what its test hook and notices need.
+// The page's view of the game, as JSON: the driver's snapshot of the game, what the
+// window has counted, and where each car still in the lot is on the canvas element
+// (drawable pixels), which is what a test's finger needs.
 EMSCRIPTEN_KEEPALIVE const char* truckload_state() {
     using nlohmann::json;
     json s;
@@ -63,39 +64,24 @@ EMSCRIPTEN_KEEPALIVE const char* truckload_state() {
         s["clicks"] = st.clicks;
         s["drawable"] = {st.drawableW, st.drawableH};
     }
-    json cars = json::array();
+    json lot = json::array();
     if (gSession) {
         eng::Engine& e = gSession->engine();
-        LoadLevel* l = LoadLevel::instance;
-        s["levelIndex"] = l ? l->LevelPlayed : -1;
-        s["levelBuilt"] = l && l->levelObject();
-        s["levelComplete"] = l && l->LevelComplete && l->LevelComplete->activeInHierarchy();
-        s["levelFailed"] = l && l->LevelFailed && l->LevelFailed->activeInHierarchy();
-        if (CurrentLevelManager* m = CurrentLevelManager::instance) {
-            for (const auto& ref : m->AllCars) {
-                if (!ref) continue;
-                const Unit* u = ref->GetComponent<Unit>();
-                glm::vec2 canvas = e.camera().WorldToScreen(ref->transform.position());
-                glm::vec2 px = gLoop ? app::CanvasToDrawable(*gLoop, canvas) : canvas;
-                cars.push_back({{"name", ref->name},
-                                {"color", u ? static_cast<int>(u->carColor) : -1},
-                                {"moved", u && u->Ismoved},
-                                {"x", px.x},
-                                {"y", px.y}});
-            }
+        json snap = scenes::TakeSnapshot(e, gSoundsTaken, gEventsTaken);
+        std::set<std::string> inLot;
+        for (const json& name : snap.value("AllCars", json::array()))
+            if (name.is_string()) inLot.insert(name.get<std::string>());
+        for (const json& car : snap.value("cars", json::array())) {
+            if (!inLot.count(car.value("name", ""))) continue;
+            const json& p = car["position"];
+            glm::vec2 canvas = e.camera().WorldToScreen(glm::vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>()));
+            glm::vec2 px = gLoop ? app::CanvasToDrawable(*gLoop, canvas) : canvas;
+            lot.push_back({{"name", car["name"]}, {"color", car["color"]}, {"moved", car.value("Ismoved", false)},
+                           {"x", px.x}, {"y", px.y}});
         }
-        QueueHandling* q = QueueHandling::instance;
-        const MainTruck* truck = q && q->MainTruck ? q->MainTruck->GetComponent<MainTruck>() : nullptr;
-        s["truckColor"] = truck ? static_cast<int>(truck->BusColor) : -1;
-        json prefs = json::object();
-        for (const auto& [k, v] : e.prefs().All()) {
-            if (auto* i = std::get_if<int>(&v)) prefs[k] = *i;
-            else if (auto* t = std::get_if<std::string>(&v)) prefs[k] = *t;
-            else prefs[k] = std::get<float>(v);
-        }
-        s["prefs"] = prefs;
+        s["snapshot"] = std::move(snap);
     }
-    s["cars"] = cars;
+    s["carsInLot"] = std::move(lot);
     gStateText = s.dump();
     return gStateText.c_str();
 }

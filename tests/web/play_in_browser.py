@@ -238,13 +238,30 @@ def browser():
 
 # --- the game through its hook ---------------------------------------------------------------
 
+GAME_LOG = []  # the game's own log lines, for a failure's report
+
+
 def state(dt):
+    """The page's hook, flattened to what the checks read."""
     try:
-        return dt.eval("window.truckload ? window.truckload.state() : null")
+        raw = dt.eval("window.truckload ? window.truckload.state() : null")
     except Failure as e:
         if "navigated" in str(e) or "context" in str(e).lower():
             return None  # asked while the page was being replaced
         raise
+    if raw is None:
+        return None
+    snap = raw.get("snapshot") or {}
+    GAME_LOG.extend(f"[{l.get('level')}] {l.get('text')}" for l in snap.get("log", []))
+    truck = snap.get("mainTruck") or {}
+    panels = snap.get("panels") or []
+    return {
+        "frames": raw.get("frames", 0), "touches": raw.get("touches", 0), "clicks": raw.get("clicks", 0),
+        "drawable": raw.get("drawable"), "firstFrameMs": raw.get("firstFrameMs", -1),
+        "levelIndex": snap.get("LevelPlayed", -1), "levelBuilt": snap.get("level") is not None,
+        "levelComplete": "LevelComplete" in panels, "levelFailed": "LevelFailed" in panels,
+        "truckColor": truck.get("color"), "cars": raw.get("carsInLot", []), "prefs": snap.get("prefs", {}),
+    }
 
 
 def wait_for(dt, what, predicate, timeout):
@@ -373,7 +390,7 @@ def main():
             print(f"web test: first frame {s['firstFrameMs']:.0f} ms after navigation; drawable {s['drawable']}")
             if s["levelIndex"] != 0:
                 raise Failure(f"a fresh browser should start at level index 0, got {s['levelIndex']}")
-            s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] >= 0, 30)
+            s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
             shot = os.path.join(args.artifacts, f"level1-{VIEWPORT[0]}x{VIEWPORT[1]}.png")
             screenshot(dt, shot)
             print(f"web test: screenshot {shot}")
@@ -394,7 +411,7 @@ def main():
                     raise Failure("level 1 was lost by the test's taps")
                 if time.monotonic() > deadline:
                     raise Failure("level 1 was not won in time; state: " + json.dumps(s)[:1500])
-                if s["truckColor"] >= 0 and s["cars"]:
+                if s["truckColor"] is not None and s["cars"]:
                     tap_until_one_leaves(dt, s, wait=1.0, required=False)
                 time.sleep(0.2)
                 s = state(dt)
@@ -418,7 +435,7 @@ def main():
                              " return n && !n.hidden ? n.textContent.trim() : ''; })()")
             if "cannot be opened" not in notice:
                 raise Failure(f"no notice while the storage is blocked (notice: {notice!r})")
-            s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] >= 0, 30)
+            s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
             tap_until_one_leaves(dt, s)
             print("web test: with the storage blocked the page shows a notice and plays on")
             s = reload_page(dt)
@@ -430,7 +447,7 @@ def main():
         except Failure:
             with contextlib.suppress(Exception):
                 screenshot(dt, os.path.join(args.artifacts, "failure.png"))
-            print("page console:\n  " + "\n  ".join(dt.console[-40:] + dt.errors), file=sys.stderr)
+            print("page console:\n  " + "\n  ".join(dt.console[-40:] + dt.errors + GAME_LOG[-40:]), file=sys.stderr)
             raise
 
     figures["testSeconds"] = round(time.monotonic() - t0, 1)
