@@ -1,12 +1,16 @@
 // The ad facade: the one door to advertising that the game sees. It holds the ad unit
-// identifiers and the reward event; the operations that reach the mediation layer live
-// on it too, and arrive with the mediation component.
+// identifiers and the reward event, and hands every ad call on to the mediation
+// component on its own object (found when the component wakes, so the first scene's
+// consent step can start the ads in the same frame).
 #pragma once
 #include <string>
 
 #include "ads/DataCountainer.h"
 #include "core/GameEvent.h"
+#include "engine/Object.h"
 #include "core/GenericSingletonClass.h"
+
+class AdMediation;
 
 enum class AdKind { Banner, Mrec, Interstitial, Rewarded, AppOpen, RewardedInterstitial };
 
@@ -24,9 +28,42 @@ public:
     const std::string& GetAdmobRewardId() const { return commonIds.rewardAdmobID; }
     const std::string& GetAdmobAppOpenId() const { return commonIds.appOpenAdmobID; }
 
+    void Awake() override;
+    void Start() override;
+
+    // The mediation component on this object (null on a facade made on demand).
+    AdMediation* adMediation() const;
+
+    void ServerInitialized();
+    bool isRewardAdLoaded() const;
+    void LoadRewardedAd();
+    void ShowRewardedAd();
+    void ShowAdmobPriorityRewarded();
+    void ShowInterstitial();
+    void ShowAdmobPriorityInter();
+    void RequestInterSample();
+    void RequestBannerSample();
+    // Banners are not part of this game's screens: these do nothing.
+    void ShowBanner() {}
+    void ShowBannerBottom() {}
+    void ShowBannerCalling() {}
+    void HideBanner() {}
+    void ShowMREC();
+    void HideMREC();
+    void LoadRewardedInterstitialAd();
+    bool IsRewardedInterstitialLoaded() const;
+    void ShowRewardedInterstitialAd();
+    void LoadAppOpenAd();
+    void ShowAppOpenAd();
+    void OpenAdInspector();
+
     // The live id of a format (empty: that format is not to be loaded).
     const std::string& LiveId(AdKind kind) const;
     // The id a load of that format uses: the test unit in a development build (the medium
     // rectangle takes the banner's), the live one otherwise.
     const std::string& UnitIdFor(AdKind kind) const;
+
+private:
+    void FindMediation();
+    eng::Ref<AdMediation> adMediation_;
 };

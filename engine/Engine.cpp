@@ -84,6 +84,7 @@ Engine::Engine(EngineConfig config)
       audio_(std::make_unique<AudioSystem>()),
       prefs_(config.prefs ? std::move(config.prefs) : MakeMemoryPrefStore()),
       rng_(config.seed),
+      seed_(config.seed),
       contentDir_(config.contentDir.empty() ? std::string(TRUCKLOAD_SOURCE_DIR) + "/content" : config.contentDir) {
     developmentBuild = config.developmentBuild;
     slots_.push_back(Slot{});  // slot 0 is never used, so a zero Ref is always empty

@@ -213,6 +213,8 @@ public:
     int RandomRange(int minInclusive, int maxExclusive);
     float RandomRange(float minInclusive, float maxInclusive);
     const std::string& contentDir() const { return contentDir_; }
+    // The seed of the run; services with random outcomes of their own derive theirs from it.
+    std::uint32_t seed() const { return seed_; }
 
     // Work finished on another thread is posted here and runs on the main thread at step 11.
     void Post(std::function<void()> fn);
@@ -337,6 +339,7 @@ private:
     std::unique_ptr<PrefStore> prefs_;
     LogSink log_;
     std::mt19937 rng_;
+    std::uint32_t seed_ = 1;
     std::string contentDir_;
     LocalClock hostClock_;
     LocalSeconds clockStart_ = 0;

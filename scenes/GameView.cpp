@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ads/AdMediation.h"
+#include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
 #include "engine/Resources.h"
@@ -13,6 +15,7 @@
 #include "gameplay/Unit.h"
 #include "pathfinding/PathRequestManager.h"
 #include "scenes/LevelScene.h"
+#include "scenes/Services.h"
 #include "sdk/Analytics.h"
 #include "sdk/Haptics.h"
 #include "ui/SceneHelpers.h"
@@ -42,9 +45,27 @@ std::string PrepareLevel(eng::Engine& e, std::optional<int> level, const std::st
     return {};
 }
 
+std::string ConfigureServices(eng::Engine& e, const std::string& dataDir) {
+    eng::EngineScope scope(e);
+    std::string why;
+    auto services = LoadServicesConfig(dataDir, &why);
+    if (!services) return why;
+    UseServicesConfig(*services);
+    return {};
+}
+
+void StartFirstScene(eng::Engine& e) {
+    eng::EngineScope scope(e);
+    RegisterScenes(e);
+    e.LoadSceneImmediate(kFirstScene);
+}
+
 void StartLevelScene(eng::Engine& e) {
     eng::EngineScope scope(e);
-    // The services the first scene would have started, kept across loads as there.
+    // The services the first scene would have built and started, kept across loads as
+    // there: the ads with the stored consent answer, and the analytics.
+    BuildServices(e);
+    if (AdMediation* m = VarnelSDK::Instance()->adMediation()) m->Init();
     FirebaseManager::Instance()->InstantiateFirebase();
     RegisterScenes(e);
     e.LoadSceneImmediate(kLevelScene);
@@ -82,6 +103,13 @@ bool LevelBuilt(eng::Engine& e) {
     eng::EngineScope scope(e);
     LoadLevel* l = LoadLevel::instance;
     return l && (l->levelObject() || !l->buildError().empty());
+}
+
+bool LevelPending(eng::Engine& e) {
+    eng::EngineScope scope(e);
+    LoadLevel* l = LoadLevel::instance;
+    if (!l || LevelBuilt(e)) return false;
+    return !l->started() || l->levelScheduled();
 }
 
 std::vector<std::string> PanelsShown(eng::Engine& e) {

@@ -28,8 +28,19 @@ namespace scenes {
 // is refused; nothing is stored then.
 std::string PrepareLevel(eng::Engine& e, std::optional<int> level, const std::string& levelFile);
 
-// Starts the game as the first scene would leave it (its services kept across loads) and
-// builds the level scene now, before the first frame.
+// Reads and checks the settings of the ad layer, the consent service and the ad unit ids
+// (content/config.json, and ads.json from `dataDir` when it holds one, else content/'s;
+// docs/ads.md) and hands them to the game. Empty on success, else what is wrong and where.
+// Call once the engine is made, before a scene starts.
+std::string ConfigureServices(eng::Engine& e, const std::string& dataDir);
+
+// Starts the game as a player's starts: the first scene, which asks for consent, starts
+// the services and loads the level scene.
+void StartFirstScene(eng::Engine& e);
+
+// Starts the game as the first scene would leave it (its services built, started with
+// the stored consent answer and kept across loads) and builds the level scene now,
+// before the first frame.
 void StartLevelScene(eng::Engine& e);
 
 // Where the analytics events of this game are appended, one JSON object a line.
@@ -53,6 +64,10 @@ private:
 
 // The level object has been built, or has failed to build.
 bool LevelBuilt(eng::Engine& e);
+// A level scene is about to build its level (it has not started yet, or its level is
+// scheduled and not built): false in the menu, the loading screens, and a level scene
+// the lives gate held back.
+bool LevelPending(eng::Engine& e);
 
 // ---- panels ----
 

@@ -96,7 +96,8 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
         settings->stbtn = stbtn;
         settings->SettingPanelPopup = panel;
         stbtn->AddListener([settings] { settings->openpopuop(); });
-        eng::Button* close = CloseButton("SettingCloseBtn", board, {0.0f, -590.0f}, kWide, "Close", [settings] { settings->closepopup(); });
+        float closeAt = engine.developmentBuild ? -590.0f : -410.0f;
+        eng::Button* close = CloseButton("SettingCloseBtn", board, {0.0f, closeAt}, kWide, "Close", [settings] { settings->closepopup(); });
         settings->exitbtn = close;
         if (engine.developmentBuild) {
             // Developer shortcuts through the levels.
@@ -108,7 +109,7 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     } else {
         stbtn->AddListener([ui] { ui->Setting_Button(); });
         TextButton("QuitBtn", board, {0.0f, -230.0f}, kWide, "Quit", [ui] { ui->OpenExitQuestion(); });
-        CloseButton("SettingCloseBtn", board, {0.0f, -590.0f}, kWide, "Close", [ui, panel] { ui->GeneralPopUpClose(panel); });
+        CloseButton("SettingCloseBtn", board, {0.0f, -410.0f}, kWide, "Close", [ui, panel] { ui->GeneralPopUpClose(panel); });
     }
 
     // Rating: five stars, submit, cancel.
@@ -174,7 +175,7 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
 void BuildLevelInterface(eng::Engine& engine) {
     eng::GameObject* canvas = UiCanvas(engine, "Canvas");
 
-    eng::Text* levelText = Label("LevelText", canvas, {0.5f, 1.0f}, {0.0f, -180.0f}, {600.0f, 120.0f}, "Level", 72.0f);
+    eng::Text* levelText = Label("LevelText", canvas, {0.5f, 1.0f}, {0.0f, -180.0f}, {600.0f, 120.0f}, "", 72.0f);
 
     // The coin counter: the stored balance beside a coin.
     eng::GameObject* coinBox = Make("CoinCounter", canvas);

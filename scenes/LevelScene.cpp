@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <iterator>
 
+#include "ads/TimerForInterAD.h"
 #include "core/PrefKeys.h"
+#include "core/TaskHandler.h"
 #include "engine/Audio.h"
 #include "engine/Effects.h"
 #include "engine/Log.h"
@@ -31,11 +33,6 @@ namespace scenes {
 
 namespace {
 
-// The first scene for now: it only hands over to the level scene.
-class FirstSceneLoader : public eng::Component {
-public:
-    void Start() override { eng::SceneManager::LoadScene(kLevelScene); }
-};
 
 eng::ParticleSystem* Effect(const std::string& name, const std::string& kind, eng::GameObject* parent,
                             float duration = 1.0f) {
@@ -142,11 +139,10 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
     return root;
 }
 
-void BuildFirstScene(eng::Engine& engine) {
-    engine.CreateObject("Loading")->AddComponent<FirstSceneLoader>();
-}
-
 void BuildLevelScene(eng::Engine& engine) {
+    // The scene's scheduler of deferred tasks (the analytics identifier events come due here).
+    engine.CreateObject("TaskHandler")->AddComponent<TaskHandler>();
+
     // Feedback the rules reach through the scene.
     eng::GameObject* gm = engine.CreateObject("GameManager");
     auto* gameManager = gm->AddComponent<GameManager>();
@@ -163,6 +159,21 @@ void BuildLevelScene(eng::Engine& engine) {
 
     // The user interface, the loader and the lives.
     BuildLevelInterface(engine);
+
+    // The countdown notice before an interstitial; off (no total) in this build, since
+    // the level flow shows its interstitial at the reward screen instead.
+    eng::GameObject* noticeCanvas = engine.CreateObject("AdNoticeCanvas");
+    noticeCanvas->AddComponent<eng::Canvas>()->sortingOrder = 50;
+    noticeCanvas->AddComponent<eng::RectTransform>()->Stretch();
+    eng::GameObject* notice = Make("ShowingAdPanel", noticeCanvas);
+    Rect(notice, {0.5f, 1.0f}, {0.0f, -320.0f}, {700.0f, 110.0f});
+    notice->AddComponent<eng::Image>()->color = eng::Color{0.0f, 0.0f, 0.0f, 0.6f};
+    eng::Text* noticeText = Label("InterTimer", notice, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 110.0f}, "", 52.0f);
+    notice->SetActive(false);
+    auto* interTimer = Make("TimerForInterAD", noticeCanvas)->AddComponent<TimerForInterAD>();
+    interTimer->TotalTimer = 0;
+    interTimer->ShowingAdPanel = notice;
+    interTimer->InterTimer = noticeText;
 }
 
 void RegisterScenes(eng::Engine& engine) {

@@ -17,7 +17,10 @@
 #include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
+#include "sdk/AdNetwork.h"
 #include "sdk/Analytics.h"
+#include "ads/AdMediation.h"
+#include "ads/VarnelSDK.h"
 
 namespace scenes {
 
@@ -75,6 +78,23 @@ json CarList(const std::vector<eng::Ref<eng::GameObject>>& list) {
     json a = json::array();
     for (const auto& r : list) a.push_back(NameOf(r));
     return a;
+}
+
+// What the ad layer holds and shows: enough for a script to wait for an ad and close it.
+json AdsJson() {
+    json ads;
+    VarnelSDK* facade = VarnelSDK::Registered();
+    AdMediation* m = facade ? facade->adMediation() : nullptr;
+    ads["interstitialLoaded"] = m ? json(m->IsIntersitialLoadedAdmob) : json(nullptr);
+    ads["rewardedLoaded"] = m ? json(m->IsRewardAdLoadedAdmob) : json(nullptr);
+    ads["requests"] = sdk::AdNetwork::Requests().size();
+    if (sdk::FullScreenAd* open = sdk::AdNetwork::OpenAd())
+        ads["open"] = {{"format", sdk::AdFormatName(open->format())},
+                       {"closeAllowed", open->closeAllowed()},
+                       {"rewardEarned", open->rewardEarned()}};
+    else
+        ads["open"] = nullptr;
+    return ads;
 }
 
 }  // namespace
@@ -201,6 +221,7 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     for (eng::GameObject* g : e.AllObjects())
         if (g->CompareTag("Panel") && g->activeInHierarchy()) panels.push_back(g->name);
     j["panels"] = panels;
+    j["ads"] = AdsJson();
 
     std::uint64_t logMissed = 0, eventsMissed = 0, soundsMissed = 0;
     json log = json::array();

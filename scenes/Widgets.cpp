@@ -68,7 +68,8 @@ eng::Button* TextButton(const std::string& name, eng::GameObject* parent, glm::v
                         const std::string& caption, std::function<void()> onClick, float fontSize) {
     eng::GameObject* g = Make(name, parent);
     Rect(g, {0.5f, 0.5f}, pos, size);
-    g->AddComponent<eng::Image>()->sprite = "button";
+    // No picture of its own: the face is the plain button, the caption is all it shows.
+    g->AddComponent<eng::Image>();
     auto* b = g->AddComponent<eng::Button>();
     Label(name + "Text", g, {0.5f, 0.5f}, {0.0f, 0.0f}, size, caption, fontSize);
     if (onClick) b->AddListener(std::move(onClick));

@@ -19,7 +19,10 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::string
     std::string dir = DataDirOf(options);
     eng::SqliteOpenReport report;
     auto store = eng::OpenSqlitePrefStore(StoreFileIn(dir), &report);
-    auto session = Open(options, std::move(store), error, std::move(hostClock));
+    // The data directory may hold its own ads.json: the session reads it from there.
+    DriverOptions withDir = options;
+    withDir.dataDir = dir;
+    auto session = Open(withDir, std::move(store), error, std::move(hostClock));
     if (!session) {
         // The level was refused; what the store had to say must not be lost with it.
         if (options.echoWarnings && !report.warning.empty())
@@ -49,9 +52,20 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     eng::Engine& e = *s->engine_;
     e.log().echoWarnings = options.echoWarnings;
 
+    // The services' settings are checked before anything runs or is stored.
+    if (std::string why = scenes::ConfigureServices(e, options.dataDir); !why.empty()) {
+        if (error) *error = "the configuration is refused:\n" + why;
+        return nullptr;
+    }
+    // Without a level named, the game starts as a player's does: from the first scene,
+    // with the stored state.
+    if (!options.level && options.levelFile.empty()) {
+        scenes::StartFirstScene(e);
+        return s;
+    }
     // Nothing is stored for a level that is refused.
     if (std::string why = scenes::PrepareLevel(e, options.level, options.levelFile); !why.empty()) {
-        if (error) *error = why;
+        if (error) *error = "the level is refused:\n" + why;
         return nullptr;
     }
     scenes::StartLevelScene(e);
@@ -196,7 +210,7 @@ int RunHeadless(const DriverOptions& options, std::ostream& out, std::ostream& e
     std::string error;
     auto session = Session::Open(options, &error);
     if (!session) {
-        err << "truckload: the level is refused:\n" << error << "\n";
+        err << "truckload: " << error << "\n";
         return 2;
     }
 

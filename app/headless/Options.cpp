@@ -91,7 +91,6 @@ ParseOutcome ParseOptions(int argc, const char* const* argv) {
         if (o.levelFile.empty()) return bad("--level-file needs a path");
         if (auto e = CheckReadable("--level-file", o.levelFile); !e.empty()) return bad(e);
     }
-    if (o.headless && !o.level && o.levelFile.empty()) return bad("--headless needs --level N or --level-file PATH");
     if (!o.script.empty())
         if (auto e = CheckReadable("--script", o.script); !e.empty()) return bad(e);
     if (!o.script.empty() && !o.headless && o.screenshot.empty())

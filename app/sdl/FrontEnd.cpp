@@ -24,7 +24,9 @@ constexpr const char* kNoDisplayHint =
 // would show an empty lot.
 void RunUntilLevelBuilt(driver::Session& s) {
     for (int i = 0; i < 120; ++i) {
-        if (scenes::LevelBuilt(s.engine())) return;
+        // Only a level scene about to build its level is waited for: the first scene, the
+        // menu, the loading screens and a level the lives gate held back are drawn as they are.
+        if (!scenes::LevelPending(s.engine())) return;
         s.Step();
     }
 }
@@ -60,7 +62,7 @@ int RunScreenshotCommand(const driver::DriverOptions& o, std::ostream& err) {
     std::string error;
     auto session = driver::Session::Open(o, &error);
     if (!session) {
-        err << "truckload: the level is refused:\n" << error << "\n";
+        err << "truckload: " << error << "\n";
         return 2;
     }
     if (std::string e = PlayToPicture(*session, o); !e.empty()) {
@@ -84,7 +86,7 @@ int RunPlayCommand(const driver::DriverOptions& o, std::ostream& err) {
     // asks for another start); pictures and headless runs never read it.
     auto session = driver::Session::Open(o, &error, SystemLocalTime);
     if (!session) {
-        err << "truckload: the level is refused:\n" << error << "\n";
+        err << "truckload: " << error << "\n";
         return 2;
     }
     WindowOptions w;

@@ -64,6 +64,7 @@ void UiRenderer::Element(eng::GameObject* g, std::int64_t frame) {
         return c;
     };
     greyed_ = disabled;
+    turn_ = glm::radians(g->transform.localEulerAngles().z);
 
     auto* img = g->GetComponent<eng::Image>();
     if (own) {
@@ -148,6 +149,47 @@ void UiRenderer::Sprite(const std::string& name, const eng::Rect& r, Rgba tint, 
         p_.Rect(c - glm::vec2(s * 0.12f, s * 0.45f), c + glm::vec2(s * 0.12f, s * 0.45f), T(Rgba{196, 140, 20, 255}, tint));
     } else if (Has(n, "heart") || Has(n, "life") || Has(n, "lives")) {
         p_.Fan(c, HeartPoints(c, s * 0.95f, 32), T(Rgba{232, 60, 80, 255}, tint));
+    } else if (Has(n, "settings") || Has(n, "gear")) {
+        Rgba metal = T(Rgba{236, 236, 244, 255}, tint);
+        for (int i = 0; i < 8; ++i)
+            p_.Box(c, {s * 0.82f, s * 0.14f}, static_cast<float>(i) * 0.3927f, metal);
+        p_.Circle(c, s * 0.62f, metal);
+        p_.Circle(c, s * 0.26f, T(Rgba{60, 70, 90, 255}, tint));
+    } else if (Has(n, "sound") || Has(n, "music")) {
+        Rgba ink = T(Rgba{250, 250, 250, 255}, tint);
+        p_.Rect(c + glm::vec2(-s * 0.7f, -s * 0.22f), c + glm::vec2(-s * 0.35f, s * 0.22f), ink);
+        p_.Polygon({c + glm::vec2(-s * 0.4f, -s * 0.22f), c + glm::vec2(0.0f, -s * 0.6f), c + glm::vec2(0.0f, s * 0.6f),
+                    c + glm::vec2(-s * 0.4f, s * 0.22f)}, ink);
+        if (Has(n, "off")) {
+            p_.Line(c + glm::vec2(s * 0.2f, -s * 0.3f), c + glm::vec2(s * 0.75f, s * 0.3f), s * 0.12f, T(Rgba{230, 60, 60, 255}, tint));
+            p_.Line(c + glm::vec2(s * 0.2f, s * 0.3f), c + glm::vec2(s * 0.75f, -s * 0.3f), s * 0.12f, T(Rgba{230, 60, 60, 255}, tint));
+        } else {
+            p_.Line(c + glm::vec2(s * 0.22f, -s * 0.22f), c + glm::vec2(s * 0.22f, s * 0.22f), s * 0.1f, ink);
+            p_.Line(c + glm::vec2(s * 0.46f, -s * 0.4f), c + glm::vec2(s * 0.46f, s * 0.4f), s * 0.1f, ink);
+            p_.Line(c + glm::vec2(s * 0.7f, -s * 0.58f), c + glm::vec2(s * 0.7f, s * 0.58f), s * 0.1f, ink);
+        }
+    } else if (Has(n, "vibrat")) {
+        Rgba ink = T(Rgba{250, 250, 250, 255}, tint);
+        p_.RoundedRect(c - glm::vec2(s * 0.3f, s * 0.55f), c + glm::vec2(s * 0.3f, s * 0.55f), s * 0.1f, ink);
+        p_.Rect(c - glm::vec2(s * 0.2f, s * 0.4f), c + glm::vec2(s * 0.2f, s * 0.4f), T(Rgba{60, 104, 170, 255}, tint));
+        Rgba waves = Has(n, "off") ? T(Rgba{230, 60, 60, 255}, tint) : ink;
+        for (float side : {-1.0f, 1.0f}) {
+            p_.Line(c + glm::vec2(side * s * 0.48f, -s * 0.3f), c + glm::vec2(side * s * 0.48f, s * 0.3f), s * 0.08f, waves);
+            p_.Line(c + glm::vec2(side * s * 0.68f, -s * 0.18f), c + glm::vec2(side * s * 0.68f, s * 0.18f), s * 0.08f, waves);
+        }
+        if (Has(n, "off")) p_.Line(c + glm::vec2(-s * 0.7f, -s * 0.7f), c + glm::vec2(s * 0.7f, s * 0.7f), s * 0.12f, waves);
+    } else if (Has(n, "spinner")) {
+        // A ring with a bright head that goes round as its object turns about Z.
+        p_.Ring(c, s, s * 0.72f, T(Rgba{255, 255, 255, 90}, tint));
+        glm::vec2 head{-std::sin(turn_), std::cos(turn_)};
+        p_.Circle(c + head * (s * 0.86f), s * 0.16f, T(Rgba{250, 200, 50, 255}, tint));
+    } else if (Has(n, "star") && Has(n, "silver")) {
+        p_.Fan(c, StarPoints(c, s, s * 0.45f, 5), T(Rgba{150, 156, 170, 255}, tint));
+    } else if (Has(n, "truck")) {
+        p_.RoundedRect(c + glm::vec2(-s, -s * 0.45f), c + glm::vec2(s * 0.35f, s * 0.45f), s * 0.08f, T(Rgba{230, 70, 60, 255}, tint));
+        p_.RoundedRect(c + glm::vec2(s * 0.42f, -s * 0.45f), c + glm::vec2(s, s * 0.3f), s * 0.12f, T(Rgba{250, 200, 50, 255}, tint));
+        p_.Circle(c + glm::vec2(-s * 0.6f, -s * 0.5f), s * 0.18f, T(Rgba{40, 40, 50, 255}, tint));
+        p_.Circle(c + glm::vec2(s * 0.65f, -s * 0.5f), s * 0.18f, T(Rgba{40, 40, 50, 255}, tint));
     } else if (Has(n, "star")) {
         p_.Fan(c, StarPoints(c, s, s * 0.45f, 5), T(kGold, tint));
     } else if (Has(n, "lock")) {

@@ -34,6 +34,7 @@ private:
     Painter& p_;
     TextCache* text_;
     bool greyed_ = false;  // the element being drawn cannot be pressed
+    float turn_ = 0.0f;  // the element's turn about Z, radians (spinners)
 };
 
 }  // namespace app

@@ -209,6 +209,7 @@ bool WindowLoop::Frame() {
             case SDLK_m: e.QueueKey('m'); break;
             case SDLK_b: e.QueueKey('b'); break;
             case SDLK_u: e.QueueKey('u'); break;
+            case SDLK_a: e.QueueKey('a'); break;  // the ad test panel
             case SDLK_ESCAPE:
             case SDLK_AC_BACK:
                 // The game's back: it closes the popup on top, or asks whether to quit.

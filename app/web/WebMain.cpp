@@ -23,6 +23,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SqlitePrefStore.h"
+#include "engine/Ui.h"
 #include "scenes/GameView.h"
 
 namespace {
@@ -80,6 +81,20 @@ EMSCRIPTEN_KEEPALIVE const char* truckload_state() {
                            {"x", px.x}, {"y", px.y}});
         }
         s["snapshot"] = std::move(snap);
+        // The buttons a finger could press now, topmost first, at their centres.
+        json buttons = json::array();
+        std::vector<eng::GameObject*> order = e.ui().DrawOrder();
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            eng::GameObject* g = *it;
+            const auto* b = g->GetComponent<eng::Button>();
+            const auto* rt = g->GetComponent<eng::RectTransform>();
+            if (!b || !rt || !g->activeInHierarchy() || !b->CanPress()) continue;
+            eng::Rect r = rt->CanvasRect();
+            if (r.w <= 0 || r.h <= 0) continue;
+            glm::vec2 px = gLoop ? app::CanvasToDrawable(*gLoop, glm::vec2(r.x + r.w / 2, r.y + r.h / 2)) : glm::vec2(0);
+            buttons.push_back({{"name", g->name}, {"x", px.x}, {"y", px.y}});
+        }
+        s["buttons"] = std::move(buttons);
     }
     s["carsInLot"] = std::move(lot);
     gStateText = s.dump();
@@ -107,7 +122,7 @@ int main() {
     std::unique_ptr<driver::Session> session =
         driver::Session::Open(options, std::move(store), &error, app::SystemLocalTime);
     if (!session) {
-        std::fprintf(stderr, "truckload: the level is refused:\n%s\n", error.c_str());
+        std::fprintf(stderr, "truckload: %s\n", error.c_str());
         return 2;
     }
     if (!report.warning.empty()) eng::Debug::LogWarning(report.warning);

@@ -296,7 +296,7 @@ TEST(HeadlessRun, SameRunSameReportAndSameAnalyticsFile) {
     run(dir / "base", "--level 1 --script " + (dir / "first.txt").string());
     for (const char* copy : {"a", "b", "later"}) fs::copy(dir / "base", dir / copy, fs::copy_options::recursive);
 
-    // the level won a few seconds in: an event at the start and one at the win
+    // the level won about half a minute in
     std::string play = "settle 5\n";
     for (const char* car : {"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06", "Car_07", "Car_08", "Car_09"})
         play += std::string("tap ") + car + "\nsettle\n";
@@ -316,7 +316,8 @@ TEST(HeadlessRun, SameRunSameReportAndSameAnalyticsFile) {
     const auto before = JsonLines(ReadFile(dir / "base" / "analytics.jsonl"));
     const auto now = JsonLines(events);
     const auto later = JsonLines(ReadFile(dir / "later" / "analytics.jsonl"));
-    ASSERT_EQ(now.size(), before.size() + 2) << events;
+    // the start, the three ad-unit identifier events 14 to 16 s in, and the win
+    ASSERT_EQ(now.size(), before.size() + 5) << events;
     ASSERT_EQ(later.size(), now.size());
     const eng::LocalSeconds start = *eng::ParseLocalDateTime("2026-12-24T08:00:00");
     for (std::size_t i = 0; i < now.size(); ++i) {

@@ -48,7 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--headless", "--level", "1", "--level-file", "@SCRIPT"}, "excludes"},
                       BadLine{{"--headless", "--level-file", "/no/such/level.json"}, "does not exist"},
                       BadLine{{"--headless", "--level-file", "@DIR"}, "is a directory"},
-                      BadLine{{"--headless"}, "needs --level N or --level-file"},
                       BadLine{{"--headless", "--level", "1", "--script", "/no/such/script"}, "--script /no/such/script does not exist"},
                       BadLine{{"--level", "1", "--script", "@SCRIPT"}, "only with --headless"},
                       BadLine{{"--headless", "--level", "1", "--dt", "0"}, "--dt must be above 0"},

@@ -77,9 +77,14 @@ struct ChildRun {
     std::string err;
 };
 
-ChildRun Screenshot(const ScratchDir& dir) {
+// The game starts at the first scene: with consent answered, the level scene follows its
+// 2 s loading panel.
+ChildRun Screenshot(const ScratchDir& dir, bool consentAnswered = true) {
+    if (consentAnswered)
+        eng::OpenSqlitePrefStore(driver::StoreFileIn((dir / "data").string()))->SetInt(std::string(PrefKeys::npa), 0);
     std::string cmd = std::string(TRUCKLOAD_BINARY_DIR) + "/truckload --screenshot " + (dir / "shot.png").string() +
-                      " --size 108x240 --data-dir " + (dir / "data").string() + " 2>" + (dir / "err").string() + " >/dev/null";
+                      " --after 2.5 --size 108x240 --data-dir " + (dir / "data").string() + " 2>" + (dir / "err").string() +
+                      " >/dev/null";
     int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "err")};
 }
@@ -107,7 +112,7 @@ TEST(SaveFaults, TheGameStartsWhateverLevelIndexIsStored) {
 TEST(SaveFaults, ASetAsideSaveIsToldOnStandardError) {
     ScratchDir dir("truckload-save");
     WriteFile(dir / "data" / "prefs.db", std::string(6000, '\x5A'));
-    ChildRun r = Screenshot(dir);
+    ChildRun r = Screenshot(dir, false);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("truckload: warning: Preference store"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("moved it to"), std::string::npos) << r.err;

@@ -294,7 +294,7 @@ TEST(LevelFlow, WithTheLivesGateAndNoLifeLeftTheLivesOverPopupIsShownInstead) {
     EXPECT_FALSE(g.Button("HelicopterBtn")->interactable);
     EXPECT_TRUE(Has(s["analytics"], "GP_LevelStart_0"));
     EXPECT_TRUE(Has(s["sounds"], 5));
-    EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "Level") << "no label is set";
+    EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "") << "no label is set";
     // The refill runs while the popup waits, and the offer of a life answers with the notice.
     EXPECT_TRUE(LifeTimer::instance->counting());
     s = g.Play("tap LifeAdBtn\n");

@@ -265,12 +265,15 @@ TEST(LevelSceneFlags, TutorialAndMysteryCars) {
     for (const auto& l : e.log().Lines()) EXPECT_EQ(l.text.find("mystery"), std::string::npos) << l.text;
 }
 
-TEST(FirstScene, HandsOverToTheLevelScene) {
+TEST(FirstScene, WithAStoredAnswerHandsOverToTheLevelSceneAfterTheLoadingPanel) {
     eng::Engine e;
+    e.prefs().SetInt("npa", 0);
     scenes::RegisterScenes(e);
     e.LoadSceneImmediate(scenes::kFirstScene);
     EXPECT_EQ(e.activeSceneIndex(), scenes::kFirstScene);
-    for (int i = 0; i < 3; ++i) e.Step(kDt);
+    for (int i = 0; i < 115; ++i) e.Step(kDt);
+    EXPECT_EQ(e.activeSceneIndex(), scenes::kFirstScene);
+    for (int i = 0; i < 10; ++i) e.Step(kDt);
     EXPECT_EQ(e.activeSceneIndex(), scenes::kLevelScene);
     EXPECT_NE(LoadLevel::instance, nullptr);
 }

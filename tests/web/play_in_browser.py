@@ -261,6 +261,7 @@ def state(dt):
         "levelIndex": snap.get("LevelPlayed", -1), "levelBuilt": snap.get("level") is not None,
         "levelComplete": "LevelComplete" in panels, "levelFailed": "LevelFailed" in panels,
         "truckColor": truck.get("color"), "cars": raw.get("carsInLot", []), "prefs": snap.get("prefs", {}),
+        "scene": snap.get("scene"), "panels": panels, "buttons": raw.get("buttons", []),
     }
 
 
@@ -282,7 +283,25 @@ def open_page(dt, url):
             mobile=True)
     dt.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
     dt.call("Page.navigate", url=url)
-    return wait_for(dt, "the first frame of the level", lambda s: s.get("frames", 0) > 0 and s.get("levelBuilt"), 60)
+    return reach_level(dt)
+
+
+def reach_level(dt, timeout=60):
+    """From the first scene to a built level, by touch: a first start asks for consent."""
+    deadline = time.monotonic() + timeout
+    answered = False
+    while True:
+        s = wait_for(dt, "the first frame", lambda s: s.get("frames", 0) > 0 and s.get("firstFrameMs", -1) >= 0,
+                     max(1, deadline - time.monotonic()))
+        if s["levelBuilt"] and s["scene"] == 1:
+            return s
+        accept = next((b for b in s["buttons"] if b["name"] == "AcceptBtn"), None)
+        if accept and not answered and "GDPR_Popup" in s["panels"]:
+            touch(dt, accept["x"], accept["y"])
+            answered = True
+        if time.monotonic() > deadline:
+            raise Failure("the level was not reached; state: " + json.dumps(s)[:1500])
+        time.sleep(0.1)
 
 
 def reload_page(dt):
@@ -299,8 +318,7 @@ def reload_page(dt):
         if time.monotonic() > deadline:
             raise Failure("the page did not reload")
         time.sleep(0.05)
-    return wait_for(dt, "the first frame after the reload",
-                    lambda s: s.get("frames", 0) > 0 and s.get("levelBuilt") and s.get("firstFrameMs", -1) >= 0, 60)
+    return reach_level(dt)
 
 
 def touch(dt, x, y):

@@ -1,0 +1,114 @@
+#include "startup/Loading.h"
+
+#include "ads/AdMediation.h"
+#include "ads/VarnelSDK.h"
+#include "analytics/FirebaseManager.h"
+#include "core/PrefKeys.h"
+#include "core/StaticValues.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Statics.h"
+#include "sdk/Consent.h"
+
+namespace {
+
+constexpr int kLevelScene = 1;
+
+std::string Key(std::string_view k) { return std::string(k); }
+
+}  // namespace
+
+void Loading::Start() {
+    eng::PlayerPrefs::SetFloat(Key(PrefKeys::gamecompleted), 0.0f);
+    eng::Time::setTimeScale(1.0f);
+    if (disableGoogleGdpr) {
+        CheckForGdpr();
+        return;
+    }
+    sdk::ConsentRequestParameters request;
+    request.tagForUnderAgeOfConsent = false;
+    request.debugSettings.geography = sdk::DebugGeography::NotEEA;
+    request.debugSettings.testDeviceHashedIds = deviceIds;
+    eng::Ref<Loading> self(this);
+    sdk::ConsentInformation::Update(request, [self](const sdk::FormError* error) {
+        if (Loading* l = self.get()) l->OnConsentInfoUpdated(error);
+    });
+}
+
+void Loading::OnConsentInfoUpdated(const sdk::FormError* error) {
+    if (error) {
+        _gdprFailed = true;
+        eng::Debug::LogError(error->Message);
+        return;
+    }
+    eng::Ref<Loading> self(this);
+    sdk::ConsentForm::LoadAndShowConsentFormIfRequired([self](const sdk::FormError* formError) {
+        Loading* l = self.get();
+        if (!l) return;
+        if (formError) {
+            l->_gdprFailed = true;
+            eng::Debug::LogError(formError->Message);
+            return;
+        }
+        if (sdk::ConsentInformation::CanRequestAds()) {
+            eng::Debug::Log(std::string("VL>> Consent Status: ") +
+                            sdk::ConsentStatusName(sdk::ConsentInformation::GetConsentStatus()));
+            l->_doInitialize = true;
+        } else {
+            // The service would let no ad be asked for: ask the player ourselves rather
+            // than leave them on the loading screen for good.
+            eng::Debug::LogWarning("VL>> Consent service allows no ads; asking with the own popup");
+            l->_gdprFailed = true;
+        }
+    });
+}
+
+void Loading::Update() {
+    if (_doInitialize) {
+        _doInitialize = false;
+        Initialize();
+    }
+    if (_gdprFailed) {
+        _gdprFailed = false;
+        CheckForGdpr();
+    }
+}
+
+void Loading::CheckForGdpr() {
+    if (eng::PlayerPrefs::GetInt(Key(PrefKeys::npa), PrefKeys::kDefaultNpa) != PrefKeys::kDefaultNpa) {
+        Initialize();
+        return;
+    }
+    if (GDPR_Popup) GDPR_Popup->SetActive(true);
+    eng::Time::setTimeScale(0.0f);
+}
+
+void Loading::Answer(int npa) {
+    eng::PlayerPrefs::SetString(Key(PrefKeys::npa), std::to_string(npa));
+    eng::PlayerPrefs::SetInt(Key(PrefKeys::npa), npa);
+    if (GDPR_Popup) GDPR_Popup->SetActive(false);
+    eng::Time::setTimeScale(1.0f);
+    Initialize();
+    eng::PlayerPrefs::SetInt(Key(PrefKeys::isConsentBox), 1);
+}
+
+void Loading::OnUserClickAccept() { Answer(0); }
+void Loading::OnUserClickCancel() { Answer(1); }
+
+void Loading::OnUserClickPrivacyPolicy() {
+    if (!privacyPolicyUrl.empty()) eng::Application::OpenURL(privacyPolicyUrl);
+}
+
+void Loading::Initialize() {
+    if (AdMediation* m = VarnelSDK::Instance()->adMediation()) m->Init();
+    else eng::Debug::LogWarning("VL>> the ad facade has no mediation component: ads stay off");
+    FirebaseManager::Instance()->InstantiateFirebase();
+    StartCoroutine("StartGame", StartGame());
+}
+
+eng::Routine Loading::StartGame() {
+    if (Loadingpanel) Loadingpanel->SetActive(true);
+    co_await eng::WaitForSeconds{loadingDelay};
+    StaticValues::DoShowAd = false;
+    eng::SceneManager::LoadSceneAsync(kLevelScene);
+}
