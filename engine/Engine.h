@@ -131,10 +131,12 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // The engine the static facades talk to: the most recently constructed live one.
+    // Valid only while one lives (a contract); CurrentOrNull asks.
     static Engine& Current();
     static Engine* CurrentOrNull();
 
     // --- the frame ---
+    // One frame of `dt` seconds (finite, 0 or more: anything else stops the program).
     void Step(double dt);
     const TimeState& time() const { return time_; }
     // Finite; a negative scale reads as 0 (paused).

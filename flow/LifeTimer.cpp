@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/VarnelSDK.h"
 #include "core/DateText.h"
 #include "core/PrefKeys.h"
 #include "engine/Engine.h"
@@ -34,6 +35,7 @@ std::string LifeTimer::CountdownText(int left) {
 void LifeTimer::Awake() {
     instance = this;
     StartTimer();
+    if (VarnelSDK* ads = VarnelSDK::Registered()) rewardToken_ = ads->OnRewardAdReward.AddListener([this] { OnRewardEarned(); });
 }
 
 void LifeTimer::Start() {
@@ -51,6 +53,8 @@ void LifeTimer::Update() {
 
 void LifeTimer::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (rewardToken_)
+        if (VarnelSDK* ads = VarnelSDK::Registered()) ads->OnRewardAdReward.RemoveListener(rewardToken_);
 }
 
 void LifeTimer::StartTimer() {
@@ -168,9 +172,22 @@ void LifeTimer::IncreaseHeart() {
 void LifeTimer::CallForIncreaseHeart() {
     // The reward for a watched ad is one life ("ExtraLives"); with no rewarded ad to show
     // the player gets the short notice instead.
-    eng::Debug::Log("Rewardedadnot");
-    if (UiControl::instance) UiControl::instance->NoRewardedAdAvailable();
+    VarnelSDK* ads = VarnelSDK::Registered();
+    if (ads && ads->isRewardAdLoaded()) {
+        lifePending_ = true;
+        ads->ShowRewardedAd();
+    } else {
+        eng::Debug::Log("Rewardedadnot");
+        if (UiControl::instance) UiControl::instance->NoRewardedAdAvailable();
+    }
     if (sound_controller::instance) sound_controller::instance->playsound(0);
+}
+
+void LifeTimer::OnRewardEarned() {
+    // Only the ad this popup asked for pays a life, once.
+    if (!lifePending_) return;
+    lifePending_ = false;
+    IncreaseHeart();
 }
 
 void LifeTimer::QuitAndReload() {

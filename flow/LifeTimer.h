@@ -53,5 +53,9 @@ private:
     eng::Routine _counter();
     void RestartCountdown();
     void ShowLives();
+    // The rewarded ad this popup asked for has been watched to the end.
+    void OnRewardEarned();
     bool counting_ = false;
+    bool lifePending_ = false;  // a rewarded ad for a life is on screen
+    std::uint64_t rewardToken_ = 0;
 };

@@ -47,10 +47,13 @@ void BuildMenuScene(eng::Engine& engine) {
     // The menu asks for the privacy panel at the first start.
     ui->StartBtn_OffOn = true;
     play->AddListener([ui] { ui->PlayButton(); });
-    // In the menu the rating's cancel leaves the popup open; the board's close shuts it.
+    // In the menu the rating's cancel leaves the popup open; the board's close shuts it,
+    // and resumes the game as every popup's close does: the rating paused it, and a menu
+    // left at time scale 0 would never start the level its play button waits for.
     if (eng::GameObject* board = common.rate->FindChild("Rate_PopUpBoard")) {
         eng::GameObject* rate = common.rate;
-        CloseButton("RateCloseBtn", board, {380.0f, 470.0f}, {110.0f, 110.0f}, "X", [rate] { rate->SetActive(false); });
+        CloseButton("RateCloseBtn", board, {380.0f, 470.0f}, {110.0f, 110.0f}, "X",
+                    [ui, rate] { ui->GeneralPopUpClose(rate); });
     }
 
     Make("Initialize_Ads")->AddComponent<Initialize_Ads>();

@@ -9,9 +9,11 @@
 #include "engine/Physics.h"
 #include "flow/LevelTemplate.h"
 #include "gameplay/BusStop.h"
+#include "gameplay/CarSpawner.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueSpotChecker.h"
+#include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
 #include "pathfinding/Grid.h"
@@ -58,6 +60,23 @@ bool HasCollider(const eng::GameObject& g) {
     return false;
 }
 
+// A mystery car's reveal runs while its reveal effect plays; the effect outlives the
+// checker that started it.
+float RevealAge(eng::Engine& e, const eng::GameObject& car) {
+    for (eng::ParticleSystem* ps : car.GetComponentsInChildren<eng::ParticleSystem>())
+        if (ps->kind == "reveal" && ps->isPlaying()) return static_cast<float>(std::max(0.0, e.time().time - ps->startedAt()));
+    return -1.0f;
+}
+
+BoothView BoothOf(const eng::GameObject& g, const CarSpawner& b) {
+    BoothView v;
+    static_cast<Footprint&>(v) = FootprintOf(g, {0.95f, 0.95f});
+    glm::vec3 axis = CarSpawner::RayAxis(b.boothType);
+    v.facing = {axis.x, axis.z};
+    v.count = b.ScoreVisual;
+    return v;
+}
+
 }  // namespace
 
 WorldView CaptureWorld(eng::Engine& e) {
@@ -81,7 +100,13 @@ WorldView CaptureWorld(eng::Engine& e) {
                     double age = e.time().time - a->startedAt();
                     c.wobble = 0.22f * static_cast<float>(std::sin(age * 45.0) * std::max(0.0, 1.0 - age / std::max(0.05f, a->clipLength)));
                 }
+            c.revealAge = RevealAge(e, *g);
             w.cars.push_back(c);
+            claimed.insert(g);
+            continue;
+        }
+        if (auto* b = g->GetComponent<CarSpawner>()) {
+            w.booths.push_back(BoothOf(*g, *b));
             claimed.insert(g);
             continue;
         }
@@ -172,6 +197,12 @@ WorldView CaptureWorld(eng::Engine& e) {
             }
         w.others.push_back(b);
     }
+
+    if (TutorialController* t = TutorialController::instance)
+        if (eng::GameObject* hand = t->HandIndicator; Shown(hand)) {
+            glm::vec3 p = hand->transform.position();
+            w.hands.push_back(HandView{{p.x, p.z}, p.y});
+        }
 
     if (!w.lot.known && !w.cars.empty()) {
         // No grid to say where the lot is: frame the cars with a margin of a bay.

@@ -32,6 +32,7 @@ struct CarView : Footprint {
     bool moving = false;
     bool highlighted = false;  // can be picked by the helicopter
     float wobble = 0.0f;       // radians: the shake of a car that cannot move
+    float revealAge = -1.0f;   // seconds since a mystery car showed its colour; < 0: not revealing
 };
 
 struct TruckView : Footprint {
@@ -68,6 +69,19 @@ struct BoxView : Footprint {
     bool round = false;
 };
 
+// A car booth: its body, the way it faces (the direction its cars come out, on X-Z) and
+// the number on its counter.
+struct BoothView : Footprint {
+    glm::vec2 facing{1.0f, 0.0f};
+    int count = 0;
+};
+
+// The tutorial hand, floating over the car it points at.
+struct HandView {
+    glm::vec2 pos{0.0f};
+    float y = 0.0f;
+};
+
 struct LotView {
     bool known = false;
     glm::vec2 min{0.0f}, max{0.0f};
@@ -82,6 +96,8 @@ struct WorldView {
     std::vector<StopView> stops;
     std::vector<EffectView> effects;
     std::vector<HeliView> helicopters;
+    std::vector<BoothView> booths;
+    std::vector<HandView> hands;  // the tutorial hand while it is shown
     std::vector<BoxView> others;  // colliders of objects none of the above claims
     double time = 0.0;            // game time, for the wobble of moving things
 };

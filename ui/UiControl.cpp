@@ -203,7 +203,10 @@ void UiControl::OpenExitQuestion() {
 
 void UiControl::CloseExitQuestion() {
     SetActive(Exit_PopUp, false);
-    eng::Time::setTimeScale(scaleBeforeExit_);
+    // Back to the pause the question found, unless the time scale was changed under the
+    // question: the settings panel closed behind it has already resumed the game, and
+    // putting its stale pause back would freeze a game that nothing on screen can resume.
+    if (eng::Time::timeScale() == 0.0f) eng::Time::setTimeScale(scaleBeforeExit_);
     Sound(0);
 }
 

@@ -49,6 +49,7 @@ void WorldRenderer::Draw(const WorldView& w) {
         else
             p_.Box(c, b.half * k_ * s, b.angle, Rgba{90, 96, 104, 200});
     }
+    for (const BoothView& b : w.booths) Booth(b);
     for (const TruckView& t : w.trucks) Shadow(t, 1.0f, kLaneAsphalt);
     for (const TruckView& t : w.trucks) Truck(t);
     // Low things first, so a lifted car passes over the others.
@@ -59,6 +60,7 @@ void WorldRenderer::Draw(const WorldView& w) {
     for (const CarView* c : cars) Car(*c);
     for (const HeliView& h : w.helicopters) Helicopter(h, w.time);
     for (const EffectView& fx : w.effects) Effect(fx);
+    for (const HandView& h : w.hands) Hand(h, w.time);
     p_.Flush();
 }
 
@@ -205,15 +207,20 @@ void WorldRenderer::Car(const CarView& car) {
     float angle = car.angle + car.wobble;
     glm::vec2 d = Dir(angle);
     if (car.highlighted) p_.Ring(c, std::max(half.x, half.y) * 1.25f, std::max(half.x, half.y) * 1.12f, Rgba{255, 255, 255, 220});
-    Rgba body = car.mystery ? kMysteryBody : BodyColor(car.color);
+    // A car that has just shown its colour turns from grey into it, and its question mark
+    // shrinks away while the symbol grows in.
+    const float reveal = car.revealAge < 0.0f ? 1.0f : std::clamp(car.revealAge / kRevealTime, 0.0f, 1.0f);
+    Rgba body = car.mystery ? kMysteryBody : Mix(kMysteryBody, BodyColor(car.color), reveal);
     CarBody(c, half, angle, body, car.vip);
     // The symbol sits on the roof behind the centre, upright whatever the heading.
     glm::vec2 at = c - d * (0.38f * half.x);
     float r = std::min(0.24f * half.x, 0.72f * half.y);
-    if (car.mystery)
+    if (car.mystery) {
         QuestionMark(at, r * 1.1f, Rgba{250, 250, 250, 255});
-    else
-        SymbolAt(SymbolOf(car.color), at, r, SymbolInk(car.color));
+    } else {
+        if (reveal < 1.0f) QuestionMark(at, r * 1.1f * (1.0f - reveal), WithAlpha(Rgba{250, 250, 250, 255}, 1.0f - reveal));
+        SymbolAt(SymbolOf(car.color), at, r * reveal, SymbolInk(car.color));
+    }
     if (car.vip) {
         // A small crown on the bonnet.
         glm::vec2 cc = c + d * (0.76f * half.x);
@@ -396,11 +403,93 @@ void WorldRenderer::Effect(const EffectView& fx) {
             glm::vec2 o{(-1.5f - t * 1.5f - Hash01(fx.seed, i) * 1.5f) * k_, side * (1.4f + t) * k_};
             p_.Circle(c + o, (0.3f + 0.5f * t) * k_, Rgba{190, 170, 140, static_cast<std::uint8_t>(160 * fade)});
         }
+    } else if (Has(k, "reveal")) {
+        // Sparks flying out of the car as it shows its colour.
+        for (unsigned i = 0; i < 10; ++i) {
+            float a = static_cast<float>(i) * kPi / 5 + Hash01(fx.seed, i) * 0.4f;
+            glm::vec2 o = Dir(a) * ((0.5f + 1.6f * t) * k_);
+            p_.Fan(c + o, StarPoints(c + o, 0.3f * k_ * fade + 2, 0.12f * k_ * fade + 1, 4), Rgba{255, 255, 255, static_cast<std::uint8_t>(240 * fade)});
+        }
     } else if (Has(k, "park")) {
         p_.Ring(c, (0.6f + 1.2f * t) * k_, (0.45f + 1.2f * t) * k_, Rgba{90, 230, 120, static_cast<std::uint8_t>(230 * fade)});
     } else {
         p_.Ring(c, (0.4f + 1.4f * t) * k_, (0.3f + 1.4f * t) * k_, Rgba{255, 255, 255, static_cast<std::uint8_t>(200 * fade)});
     }
+}
+
+void WorldRenderer::Booth(const BoothView& b) {
+    glm::vec2 c = ToCanvas(b.pos);
+    glm::vec2 h = b.half * k_;
+    glm::vec2 d = glm::normalize(b.facing);
+    float angle = std::atan2(d.y, d.x);
+    Shadow(b, 1.0f, kAsphalt);
+    // A kiosk: a striped roof over a body, its open mouth on the side it faces.
+    Rgba wall{196, 92, 40, 255}, roof{238, 228, 210, 255}, mouth{30, 30, 34, 255};
+    p_.RoundedBox(c, h, angle, 0.12f * k_, wall);
+    p_.RoundedBox(c - d * (0.12f * h.x), h * glm::vec2(0.72f, 0.86f), angle, 0.1f * k_, roof);
+    for (float across : {-0.5f, 0.0f, 0.5f})
+        p_.Box(c - d * (0.12f * h.x) + Perp(d) * (across * h.y), {h.x * 0.72f, h.y * 0.08f}, angle, wall);
+    p_.Box(c + d * (0.86f * h.x), {h.x * 0.12f, h.y * 0.62f}, angle, mouth);
+    // An arrow out of the mouth, the way its cars come out.
+    glm::vec2 tip = c + d * (1.55f * h.x);
+    p_.Polygon({tip, tip - d * (0.4f * h.x) + Perp(d) * (0.32f * h.y), tip - d * (0.4f * h.x) - Perp(d) * (0.32f * h.y)},
+               WithAlpha(kPaint, 0.8f));
+    // The counter: the cars still inside, on a dark plate in the middle of the roof.
+    float digitH = std::min(h.x, h.y) * 0.9f;
+    std::string text = std::to_string(std::max(0, b.count));
+    float width = digitH * 0.62f * static_cast<float>(text.size());
+    p_.RoundedRect(c - glm::vec2(width * 0.5f + digitH * 0.22f, digitH * 0.62f),
+                   c + glm::vec2(width * 0.5f + digitH * 0.22f, digitH * 0.62f), digitH * 0.2f, Rgba{34, 34, 40, 235});
+    Digits(c, digitH, text, b.count > 0 ? Rgba{255, 226, 90, 255} : Rgba{150, 150, 150, 255});
+}
+
+void WorldRenderer::Digits(glm::vec2 centre, float height, const std::string& text, Rgba ink) {
+    // Seven bars per digit (a b c d e f g), so the counter needs no font.
+    static const unsigned char kSegments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
+    float w = height * 0.5f, t = height * 0.12f, advance = height * 0.62f;
+    float x0 = centre.x - advance * 0.5f * static_cast<float>(text.size() - 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') continue;
+        unsigned bits = kSegments[text[i] - '0'];
+        glm::vec2 c{x0 + advance * static_cast<float>(i), centre.y};
+        float hw = w * 0.5f, hh = height * 0.5f;
+        auto across = [&](float y) { p_.Rect(c + glm::vec2(-hw, y - t * 0.5f), c + glm::vec2(hw, y + t * 0.5f), ink); };
+        auto down = [&](float x, float y0, float y1) { p_.Rect(c + glm::vec2(x - t * 0.5f, y0), c + glm::vec2(x + t * 0.5f, y1), ink); };
+        if (bits & 0x01) across(hh);
+        if (bits & 0x02) down(hw, 0.0f, hh);
+        if (bits & 0x04) down(hw, -hh, 0.0f);
+        if (bits & 0x08) across(-hh);
+        if (bits & 0x10) down(-hw, -hh, 0.0f);
+        if (bits & 0x20) down(-hw, 0.0f, hh);
+        if (bits & 0x40) across(0.0f);
+    }
+}
+
+void WorldRenderer::Hand(const HandView& hand, double time) {
+    // A pointing hand over the car, bobbing gently, and a ring pulsing round the car, so a
+    // first-time player's eye finds the one car to tap. Height shows as size, as everywhere.
+    float beat = static_cast<float>(std::sin(time * 5.0));
+    float s = HeightScale(hand.y + 0.25f * beat);
+    glm::vec2 car = ToCanvas(hand.pos);
+    float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(time * 6.0));
+    p_.Ring(car, (1.35f + 0.25f * pulse) * k_, (1.15f + 0.25f * pulse) * k_, Rgba{255, 255, 255, static_cast<std::uint8_t>(120 + 100 * pulse)});
+    glm::vec2 c = car + glm::vec2(0.35f * k_, (1.5f + 0.3f * beat) * k_);
+    float u = 1.1f * k_ * s;
+    Rgba skin{255, 214, 170, 255}, edge{120, 70, 40, 255}, cuff{70, 140, 230, 255};
+    auto part = [&](glm::vec2 at, glm::vec2 half, float radius, Rgba col) {
+        p_.RoundedRect(c + at * u - half * u, c + at * u + half * u, radius * u, col);
+    };
+    // Outline first, then the flesh over it.
+    for (int pass = 0; pass < 2; ++pass) {
+        float grow = pass == 0 ? 0.07f : 0.0f;
+        Rgba col = pass == 0 ? edge : skin;
+        part({0.0f, -0.55f}, glm::vec2(0.15f, 0.5f) + grow, 0.15f, col);  // the finger, pointing down
+        part({0.18f, 0.2f}, glm::vec2(0.48f, 0.38f) + grow, 0.26f, col);  // the fist
+        part({0.6f, -0.02f}, glm::vec2(0.13f, 0.22f) + grow, 0.13f, col);  // the thumb
+    }
+    // Knuckles, then the sleeve's cuff.
+    for (float x : {0.0f, 0.24f, 0.48f}) p_.Rect(c + glm::vec2(x - 0.01f, -0.1f) * u, c + glm::vec2(x + 0.01f, 0.12f) * u, edge);
+    part({0.18f, 0.72f}, glm::vec2(0.44f, 0.15f), 0.06f, cuff);
 }
 
 }  // namespace app

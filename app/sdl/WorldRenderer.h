@@ -2,6 +2,8 @@
 // their loaded slots, cars with heading and colour symbol, height as scale and shadow,
 // and the effects that are playing. Input is a WorldView; output goes through a Painter.
 #pragma once
+#include <string>
+
 #include "app/sdl/Painter.h"
 #include "app/sdl/Palette.h"
 #include "engine/Engine.h"
@@ -10,10 +12,12 @@
 namespace app {
 
 // What the view reads from the scene, drawn here.
+using scenes::BoothView;
 using scenes::BoxView;
 using scenes::CarView;
 using scenes::EffectView;
 using scenes::Footprint;
+using scenes::HandView;
 using scenes::HeliView;
 using scenes::LotView;
 using scenes::SpotView;
@@ -35,6 +39,12 @@ public:
     void Effect(const EffectView& fx);
     void SymbolAt(Symbol s, glm::vec2 centre, float radius, Rgba ink);
     void QuestionMark(glm::vec2 centre, float radius, Rgba ink);
+    void Booth(const BoothView& b);
+    void Hand(const HandView& h, double time);
+    // Whole numbers in bars, `height` canvas pixels tall, centred.
+    void Digits(glm::vec2 centre, float height, const std::string& text, Rgba ink);
+    // How long a mystery car takes to turn from grey into its colour, seconds.
+    static constexpr float kRevealTime = 0.35f;
 
     glm::vec2 ToCanvas(glm::vec2 worldXZ) const;
     float Scale() const { return k_; }  // canvas pixels per world unit

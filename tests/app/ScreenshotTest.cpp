@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelPicture, ::testing::ValuesIn(Shippe
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelPicture);
 
 TEST(ScriptedPicture, APictureAfterAScriptShowsWhereTheScriptLeftTheGame) {
-    level::LevelDef L = ReadLevel(1);
+    // Not the tutorial: its hand would cover the cars in front of the one it points at.
+    level::LevelDef L = ReadLevel(4);
     ASSERT_FALSE(L.cars.empty());
     const level::CarDef& car = L.cars.front();
     fs::path script = fs::temp_directory_path() / ("tl_picture_script_" + std::to_string(::getpid()) + ".txt");
@@ -156,7 +157,7 @@ TEST(ScriptedPicture, APictureAfterAScriptShowsWhereTheScriptLeftTheGame) {
         out << "wait 1\ntap " << car.name << "\nsettle 10\n";
     }
     driver::DriverOptions o;
-    o.level = 1;
+    o.level = 4;
     o.script = script.string();
     std::string error;
     auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);

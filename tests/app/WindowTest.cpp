@@ -63,6 +63,15 @@ protected:
         ev.button.y = y;
         SDL_PushEvent(&ev);
     }
+    // A finger on the screen, at a canvas point (touch events carry the window's fraction).
+    void Touch(glm::vec2 canvas) const {
+        glm::vec2 px = app::Fit::For(options.width, options.height).ToPixels(canvas);
+        SDL_Event ev{};
+        ev.type = SDL_FINGERDOWN;
+        ev.tfinger.x = px.x / static_cast<float>(options.width);
+        ev.tfinger.y = px.y / static_cast<float>(options.height);
+        SDL_PushEvent(&ev);
+    }
     // Where a canvas point lies in the window, in screen points.
     glm::ivec2 WindowPoint(glm::vec2 canvas) const {
         glm::vec2 px = app::Fit::For(options.width, options.height).ToPixels(canvas);
@@ -133,9 +142,10 @@ TEST(WindowAddresses, OnlyWebAddressesGoToTheBrowser) {
         EXPECT_EQ(app::SafeToOpen(c.url), c.open) << c.url;
 }
 
-// A whole level played with the mouse only: level 1's cars one after another, as the hand
-// points at them, then the level-complete panel's button, which goes on to level 2.
-TEST_F(WindowInput, Level1IsWonAndLevel2ReachedWithClicksOnly) {
+// A whole level played with taps only: level 1's cars one after another with the mouse, as
+// the hand points at them, then the level-complete panel's button with a finger, which
+// goes on to level 2.
+TEST_F(WindowInput, Level1IsWonAndLevel2ReachedWithTapsOnly) {
     const char* const cars[] = {"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06", "Car_07", "Car_08", "Car_09"};
     options.maxFrames = 150;  // 2.5 s of game time: the car has driven and parked or boarded
     auto clickAt = [&](glm::vec2 canvas) {
@@ -157,7 +167,8 @@ TEST_F(WindowInput, Level1IsWonAndLevel2ReachedWithClicksOnly) {
     ASSERT_TRUE(next);
     eng::Ref<LoadLevel> first(LoadLevel::instance);
     eng::Rect r = next->GetComponent<eng::RectTransform>()->CanvasRect();
-    clickAt({r.x + r.w / 2, r.y + r.h / 2});
+    Touch({r.x + r.w / 2, r.y + r.h / 2});
+    ASSERT_EQ(app::RunWindow(engine(), options), 0);
     // The loading overlay fills for 2 s, then the level scene comes back with level 2.
     ASSERT_EQ(app::RunWindow(engine(), options), 0);
     EXPECT_FALSE(first) << "the level scene was built anew";

@@ -21,9 +21,12 @@
 #include "scenes/WorldView.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
+#include "engine/Effects.h"
+#include "gameplay/CarSpawner.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueSpotChecker.h"
+#include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "tests/app/PictureTestUtil.h"
 
@@ -126,6 +129,56 @@ TEST_F(WorldPicture, MysteryCarsAreGreyAndVipCarsKeepTheirPaintInsideAGoldRim) {
     EXPECT_EQ(CountNear(pic.get(), {-3.5f, -1.0f}, {-2.5f, 1.0f}, app::BodyColor(0)), 0) << "a mystery car shows no red";
     EXPECT_TRUE(Near(At(pic.get(), {3.0f, 0.0f}), app::BodyColor(1)));
     EXPECT_GT(CountNear(pic.get(), {2.3f, -1.3f}, {3.7f, 1.3f}, app::kGold), 40);
+}
+
+// A mystery car that has just shown its colour turns from grey into it while its reveal
+// effect plays.
+TEST_F(WorldPicture, ARevealedCarTurnsFromGreyIntoItsPaint) {
+    eng::GameObject* car = Car("Revealed", CarColor::Green, {0.0f, 0.0f}, 0.0f);
+    auto* reveal = engine.CreateObject("ColorRevealEffect", car)->AddComponent<eng::ParticleSystem>();
+    reveal->kind = "reveal";
+    reveal->duration = 0.4f;
+    reveal->Play();
+    Picture start = Render(1080, 2400);
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(Near(At(start.get(), {0.0f, 0.0f}), app::kMysteryBody)) << Show(At(start.get(), {0.0f, 0.0f}));
+    for (int i = 0; i < 22; ++i) engine.Step(1.0 / 60.0);  // past the turn, the effect still playing
+    ASSERT_TRUE(reveal->isPlaying());
+    Picture end = Render(1080, 2400);
+    EXPECT_TRUE(Near(At(end.get(), {0.0f, 0.0f}), app::BodyColor(2))) << Show(At(end.get(), {0.0f, 0.0f}));
+}
+
+// A booth shows how many cars it still holds; an empty one shows a grey 0.
+TEST_F(WorldPicture, ABoothShowsItsCounter) {
+    eng::GameObject* booth = engine.CreateObject("Booth");
+    auto* box = booth->AddComponent<eng::BoxCollider>();
+    box->size = {1.9f, 1.5f, 1.9f};
+    auto* spawner = booth->AddComponent<CarSpawner>();
+    const app::Rgba lit{255, 226, 90, 255};
+    spawner->ScoreVisual = 8;
+    Picture full = Render(1080, 2400);
+    ASSERT_TRUE(full);
+    int eight = CountNear(full.get(), {-0.9f, -0.9f}, {0.9f, 0.9f}, lit);
+    spawner->ScoreVisual = 1;
+    int one = CountNear(Render(1080, 2400).get(), {-0.9f, -0.9f}, {0.9f, 0.9f}, lit);
+    EXPECT_GT(one, 20);
+    EXPECT_GT(eight, 2 * one) << "an 8 lights more bars than a 1";
+    spawner->ScoreVisual = 0;
+    EXPECT_EQ(CountNear(Render(1080, 2400).get(), {-0.9f, -0.9f}, {0.9f, 0.9f}, lit), 0);
+}
+
+// The tutorial hand floats over the car it points at, and is gone while it is hidden.
+TEST_F(WorldPicture, TheTutorialHandPointsAtItsCar) {
+    Car("Pointed", CarColor::Blue, {0.0f, 0.0f}, 0.0f);
+    auto* tutorial = engine.CreateObject("TutorialController")->AddComponent<TutorialController>();
+    tutorial->HandIndicator = engine.CreateObject("HandIndicator");
+    tutorial->HandIndicator->transform.localPosition = {0.0f, 3.29f, 0.0f};
+    const app::Rgba skin{255, 214, 170, 255};
+    Picture shown = Render(1080, 2400);
+    ASSERT_TRUE(shown);
+    EXPECT_GT(CountNear(shown.get(), {-1.0f, 0.0f}, {2.0f, 4.0f}, skin), 200);
+    tutorial->HandIndicator->SetActive(false);
+    EXPECT_EQ(CountNear(Render(1080, 2400).get(), {-1.0f, 0.0f}, {2.0f, 4.0f}, skin), 0);
 }
 
 // Each colour's symbol, cut out of a close-up of its car, as a set of ink pixels.

@@ -15,6 +15,7 @@
 #include "engine/Ui.h"
 #include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
+#include "flow/RandomSequence.h"
 #include "gameplay/QueueHandling.h"
 #include "tests/driver/DriverTestUtil.h"
 
@@ -153,30 +154,37 @@ TEST(LevelFlow, AReplayedLevelOpensItsPopupOnlyOnce) {
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 4);
 }
 
+// Level 1's tutorial order, which wins it.
+const char* const kWinLevel1 =
+    "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
+    "tap Car_06\nsettle\ntap Car_07\nsettle\ntap Car_08\nsettle\ntap Car_09\nsettle\n";
+
 TEST(LevelFlow, WinningTheLastLevelLeadsToIndex9AndTheLabelCountsOn) {
     // In both phases of the lives switch: with lives unlimited the first level after the
     // loop shows the last fixed number again (64); with the gate on it shows 65.
     for (const char* lives : {"Unlocked", "locked"}) {
         SCOPED_TRACE(lives);
         Game g(63, [&](eng::PrefStore& p) { p.SetString(Key(PrefKeys::UnlimitedHeart), lives); });
-        g.Play("settle 5\n");
-        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "Level 64");
-        // The win of index 63 (the truck controller's rule). Levels 10 and 11 are not
-        // shipped yet: the same file stands in for them.
+        // Levels 10 and 11 are not shipped yet: level 1 stands in for them.
         eng::Resources::Redirect(LoadLevel::TemplatePathFor(9), LevelFile(1));
         eng::Resources::Redirect(LoadLevel::TemplatePathFor(10), LevelFile(1));
-        g.prefs().SetInt(Key(PrefKeys::TotalLevelPlayer), 9);
-        g.prefs().SetString(Key(PrefKeys::LevelTesting), "Unlocked");
-        LoadLevel::instance->PlayAgain();
-        g.Play("settle 5\n");
-        ASSERT_TRUE(LoadLevel::instance);
-        EXPECT_EQ(LoadLevel::instance->LevelPlayed, 9);
         std::string first = std::string(lives) == "locked" ? "Level 65" : "Level 64";
         std::string second = std::string(lives) == "locked" ? "Level 66" : "Level 65";
+        json s = g.Play(kWinLevel1);
+        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, "Level 64");
+        ASSERT_TRUE(Has(s["panels"], "LevelComplete")) << s["panels"];
+        EXPECT_EQ(s["prefs"]["TotalLevelPlayer"], 9);
+        EXPECT_EQ(s["prefs"]["LevelTesting"], "Unlocked");
+        EXPECT_EQ(g.e().Find("LevelCompleteText")->GetComponent<eng::Text>()->text, "Level 64 cleared!");
+
+        s = g.Play("tap NextBtn\nsettle 5\n");
+        EXPECT_EQ(s["LevelPlayed"], 9) << "template number 10";
         EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, first);
-        g.prefs().SetInt(Key(PrefKeys::TotalLevelPlayer), 10);
-        LoadLevel::instance->PlayAgain();
-        g.Play("settle 5\n");
+        // Index 9 opens its unlock popup the first time.
+        g.Play("press UnlockPopUp_2Close\n");
+        g.Play(kWinLevel1);
+        s = g.Play("tap NextBtn\nsettle 5\n");
+        EXPECT_EQ(s["LevelPlayed"], 10);
         EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, second);
     }
 }
@@ -304,6 +312,43 @@ TEST(LevelFlow, WithTheLivesGateAndNoLifeLeftTheLivesOverPopupIsShownInstead) {
     EXPECT_TRUE(logged);
     g.Play("wait 1.1\n");
     EXPECT_FALSE(g.Shown("NoRewardedAdPopUp")) << "the notice goes after 1 s of real time";
+}
+
+TEST(LevelFlow, AWatchedAdForALifeGrantsItAndStartsTheLevel) {
+    Game g(0, [](eng::PrefStore& p) {
+        p.SetString(Key(PrefKeys::UnlimitedHeart), "locked");
+        p.SetInt(Key(PrefKeys::TotalHeart), 0);
+    });
+    // Once the rewarded ad has loaded, the offer shows it; its reward is the life.
+    json s = g.Play("wait 10\ntap LifeAdBtn\nwait 40\nsettle 5\n");
+    EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalHeart)), 1);
+    ASSERT_TRUE(LoadLevel::instance);
+    EXPECT_TRUE(LoadLevel::instance->levelObject()) << "the level is played with the new life";
+    EXPECT_FALSE(g.Shown("LivesOver"));
+    EXPECT_EQ(LifeTimer::instance->Heart, 1);
+}
+
+TEST(LevelFlow, KeyUCountsToThirtyThenDealsZeroToTwentyWithoutRepeats) {
+    Game g(0);
+    g.Play("settle 1\n");
+    auto* rs = g.e().FindObjectOfType<RandomSequence>();
+    ASSERT_TRUE(rs);
+    for (int i = 0; i < 30; ++i) g.s().Key('u');
+    EXPECT_EQ(rs->LevelLoader, 30);
+    EXPECT_EQ(rs->LevelLoaded.size(), 30u);
+    EXPECT_EQ(rs->LevelLoaded.back(), 30);
+    // Two rounds of 21: each deals every value of 0..20 once.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<int> dealt;
+        for (int i = 0; i < 21; ++i) {
+            g.s().Key('u');
+            dealt.push_back(rs->RandomValue);
+        }
+        std::sort(dealt.begin(), dealt.end());
+        for (int v = 0; v <= 20; ++v) EXPECT_EQ(dealt[static_cast<std::size_t>(v)], v) << "round " << round;
+    }
+    EXPECT_TRUE(rs->OneTime);
+    EXPECT_EQ(rs->LevelLoader, 72);
 }
 
 TEST(LevelFlow, TheLoadingOverlayFillsInTwoSecondsAlsoWhenSwitchedOnOverAPause) {

@@ -256,16 +256,18 @@ TEST(LevelTemplate, ColoursByNameAndNumberAgree) {
 TEST(LevelTemplate, ShippedLevelsAreValid) {
     namespace fs = std::filesystem;
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels")) {
-        if (entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path());
-        std::stringstream ss;
-        ss << in.rdbuf();
-        auto r = level::ParseLevel(ss.str(), entry.path().string());
-        EXPECT_TRUE(r.level) << r.Describe(entry.path().string());
-        ++count;
-    }
-    EXPECT_GE(count, 5);
+    // The ladder, and the example levels the docs point at.
+    for (const char* dir : {"levels", "examples"})
+        for (const auto& entry : fs::directory_iterator(fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / dir)) {
+            if (entry.path().extension() != ".json") continue;
+            std::ifstream in(entry.path());
+            std::stringstream ss;
+            ss << in.rdbuf();
+            auto r = level::ParseLevel(ss.str(), entry.path().string());
+            EXPECT_TRUE(r.level) << r.Describe(entry.path().string());
+            ++count;
+        }
+    EXPECT_GE(count, 6);
 }
 
 }  // namespace

@@ -25,13 +25,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Headers of outside libraries that only some folders may include: SDL is the front end's.
+// Headers of outside libraries that only some folders may include: SDL is the front
+// end's, the physics and the database sit behind the engine's own interfaces, and the
+// command line is the driver's.
 struct OutsideRule {
     std::string prefix;
     std::vector<std::string> folders;
 };
 const std::vector<OutsideRule> kOutsideRules = {
     {"SDL", {"app/sdl", "app/main.cpp"}},
+    {"box2d/", {"engine"}},
+    {"sqlite3", {"engine"}},
+    {"CLI/", {"app/headless"}},
 };
 
 bool Under(const std::string& path, const std::string& dir) {
@@ -128,7 +133,7 @@ private:
                 if (name.rfind(rule.prefix, 0) != 0) continue;
                 const bool allowed = std::any_of(rule.folders.begin(), rule.folders.end(),
                                                  [&](const std::string& f) { return Under(file, f); });
-                if (!allowed) out.push_back(where + "includes <" + name + ">, which only the front end may");
+                if (!allowed) out.push_back(where + "includes <" + name + ">, which only " + rule.folders.front() + " may");
             }
             if (m[1] == "<" && !fs::exists(root_ / name)) continue;  // an outside library's header
             const auto target = Resolve(file, name);
@@ -251,7 +256,9 @@ TEST_F(LayerCheckerTest, EachBreachIsNamedWithItsFileAndLine) {
          "gameplay/Queue.h:1: includes \"tests/Fixture.h\" (tests/Fixture.h), which belongs to no layer"},
         {"an include out of the tree", "gameplay/Queue.h", "#include \"../../elsewhere/x.h\"\n",
          "which leaves the source tree"},
-        {"game code including SDL", "gameplay/Queue.h", "#include <SDL.h>\n", "includes <SDL.h>"},
+        {"game code including SDL", "gameplay/Queue.h", "#include <SDL.h>\n", "includes <SDL.h>, which only app/sdl may"},
+        {"game code reaching past the engine's physics", "gameplay/Queue.h", "#include <box2d/box2d.h>\n",
+         "includes <box2d/box2d.h>, which only engine may"},
         {"a source left out of its list", "gameplay/Truck.cpp", "#include \"gameplay/Unit.h\"\n",
          "gameplay/Truck.cpp: not in the source list of tl_game"},
     };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "app/headless/Driver.h"
 #include "engine/Effects.h"
@@ -256,6 +257,21 @@ TEST(Booth, HoldsItsCarsWhileAnythingStandsInItsRay) {
     EXPECT_EQ(s["WaitingCars"], json::array({"Blocker"}));
     EXPECT_EQ(s["booths"][0]["TotalCarSpawned"], 1);
     EXPECT_NE(CarIn(s, "Booth_1"), nullptr);
+}
+
+// The example level of the docs: a mystery car, a booth, and a winning order through both
+// (the mystery car revealed by its left neighbour, and the booth's last car the third green).
+TEST(Variants, TheExampleLevelIsWon) {
+    Game g(json::parse(drivertest::ReadFile(std::filesystem::path(TRUCKLOAD_SOURCE_DIR) / "content" / "examples" /
+                                            "Variants.json")));
+    std::string script = "settle 5\n";
+    for (const char* car : {"Front", "Booth_1", "Left", "Mystery", "Booth_2", "Blue_2", "Right", "Green_2", "Booth_3"})
+        script += std::string("tap ") + car + "\nsettle\n";
+    json s = g.Play(script + "settle\n");
+    EXPECT_TRUE(Has(s["panels"], "LevelComplete")) << s["panels"];
+    EXPECT_EQ(s["PointsEarned"], 3);
+    EXPECT_EQ(s["booths"][0]["TotalCarSpawned"], 3);
+    EXPECT_TRUE(s["AllCars"].empty());
 }
 
 // ---- the tutorial ----

@@ -1,0 +1,14 @@
+// libFuzzer target: fuzzentry::Level (see tests/fuzz/FuzzEntries.h and docs/fuzzing.md).
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/fuzz/FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string why = fuzzentry::Level(data, size);
+    if (!why.empty()) {
+        std::fprintf(stderr, "fuzz_level: %s\n", why.c_str());
+        std::abort();
+    }
+    return 0;
+}
