@@ -99,6 +99,36 @@ void RenderFrame(benchmark::State& state, int w, int h) {
     TTF_Quit();
 }
 
+// What the window pays per pass while the level sits untouched: a step of the game, then
+// the picture built and found equal to the one on the screen, so nothing is drawn.
+void BM_WindowPassAtRest_540x1200(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!scene.session) {
+        state.SkipWithError("the level did not open");
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 1200, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    TTF_Init();
+    std::unique_ptr<app::TextCache> text;
+    if (auto found = app::FindFonts("")) text = std::make_unique<app::TextCache>(r, *found);
+    {
+        app::FrameRenderer frame(r, std::move(text));
+        scene.session->Run(3.0);  // whatever was still settling has settled
+        frame.Render(scene.session->engine(), 540, 1200);
+        for (auto _ : state) {
+            scene.session->Step();
+            benchmark::DoNotOptimize(frame.RenderIfChanged(scene.session->engine(), 540, 1200, false));
+        }
+        state.counters["drawn"] = static_cast<double>(frame.framesDrawn() - 1);
+        state.counters["share_of_16.7ms"] = benchmark::Counter(kFrameBudget, benchmark::Counter::kIsIterationInvariantRate |
+                                                                                 benchmark::Counter::kInvert);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+    TTF_Quit();
+}
+
 void BM_SoftwareFrame_540x1200(benchmark::State& state) { RenderFrame(state, 540, 1200); }
 void BM_SoftwareFrame_1080x2400(benchmark::State& state) { RenderFrame(state, 1080, 2400); }
 
@@ -128,6 +158,7 @@ void BM_PeakResidentMiB(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_WindowPassAtRest_540x1200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareFrame_540x1200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoftwareFrame_1080x2400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSceneOnly)->Unit(benchmark::kMicrosecond);

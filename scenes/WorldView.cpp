@@ -146,6 +146,7 @@ WorldView CaptureWorld(eng::Engine& e) {
         if (auto* heli = g->GetComponent<ChopperScript>()) {
             HeliView h;
             static_cast<Footprint&>(h) = FootprintOf(*g, {1.6f, 0.8f});
+            h.flying = heli->AnimationWorking;
             for (eng::GameObject* model : heli->All_Cars) {
                 if (!Shown(model)) continue;
                 // The model's name ends in its colour's name.

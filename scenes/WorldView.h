@@ -62,7 +62,8 @@ struct EffectView {
 };
 
 struct HeliView : Footprint {
-    int carried = -1;  // CarColor of the car on the hook, -1 when none
+    int carried = -1;     // CarColor of the car on the hook, -1 when none
+    bool flying = false;  // armed for a pick or on its way: the rotor turns
 };
 
 struct BoxView : Footprint {

@@ -32,7 +32,10 @@ void FrameRenderer::TakeHaptics(double now) {
     for (const scenes::Bump& b : scenes::TakeBumps()) shake_.Kick(b.heavy ? 18.0f : 8.0f, now);
 }
 
-void FrameRenderer::Render(eng::Engine& e, int w, int h) {
+void FrameRenderer::Render(eng::Engine& e, int w, int h) { RenderIfChanged(e, w, h, true); }
+
+bool FrameRenderer::RenderIfChanged(eng::Engine& e, int w, int h, bool force) {
+    if (text_) text_->NewFrame();
     Painter p(r_, Fit::For(w, h));
     p.BeginFrame(kGround);
     // The shake runs on real time: a paused game still feels the last bump settle.
@@ -41,8 +44,18 @@ void FrameRenderer::Render(eng::Engine& e, int w, int h) {
     WorldRenderer(p, e.camera()).Draw(view);
     p.setShift({0, 0});
     UiRenderer(p, text_.get()).Draw(e);
+    const std::uint64_t signature = p.signature();
+    if (!force && haveLast_ && signature == last_) {
+        p.Discard();
+        ++skipped_;
+        return false;
+    }
     p.Flush();
     SDL_RenderSetClipRect(r_, nullptr);
+    haveLast_ = true;
+    last_ = signature;
+    ++drawn_;
+    return true;
 }
 
 }  // namespace app

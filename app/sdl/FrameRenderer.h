@@ -2,6 +2,7 @@
 // fitted into the target with bars, and the camera shake the haptics ask for. The same
 // code draws a window's frames and a headless screenshot.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include <SDL.h>
@@ -35,6 +36,12 @@ public:
     FrameRenderer(SDL_Renderer* r, std::unique_ptr<TextCache> text);
     // Draws the engine's current state into a target of w x h pixels (not presented).
     void Render(eng::Engine& e, int w, int h);
+    // Draws only when the picture differs from the one this renderer drew last (or
+    // `force`): true when it drew. A window that keeps what it showed presents only then.
+    bool RenderIfChanged(eng::Engine& e, int w, int h, bool force);
+    // Frames drawn since the renderer was made, and frames found unchanged and left out.
+    long framesDrawn() const { return drawn_; }
+    long framesSkipped() const { return skipped_; }
     // Takes the haptics requested since the last call and starts their shake.
     void TakeHaptics(double now);
     Shake& shake() { return shake_; }
@@ -44,6 +51,9 @@ private:
     SDL_Renderer* r_;
     std::unique_ptr<TextCache> text_;
     Shake shake_;
+    bool haveLast_ = false;
+    std::uint64_t last_ = 0;
+    long drawn_ = 0, skipped_ = 0;
 };
 
 }  // namespace app

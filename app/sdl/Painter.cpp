@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace app {
@@ -47,44 +48,133 @@ SDL_Rect Fit::Viewport() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+void Painter::Mix(const void* bytes, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    std::uint64_t h = hash_;
+    for (; n >= 8; n -= 8, p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; n > 0; --n, ++p) h = (h ^ *p) * 1099511628211ull;
+    hash_ = h;
+}
+
+void Painter::MixVertices() {
+    // Position and colour only: the texture coordinates of plain triangles are all zero.
+    for (; hashedVerts_ < verts_.size(); ++hashedVerts_) {
+        const SDL_Vertex& v = verts_[hashedVerts_];
+        std::uint64_t w[2];
+        std::memcpy(&w[0], &v.position, 8);
+        std::uint32_t colour;
+        std::memcpy(&colour, &v.color, 4);
+        w[1] = colour;
+        Mix(w, sizeof w);
+    }
+}
+
+std::uint64_t Painter::signature() {
+    MixVertices();
+    return hash_;
+}
+
+void Painter::Push(const Step& s) {
+    CloseRun();
+    steps_.push_back(s);
+}
+
+void Painter::CloseRun() {
+    if (!steps_.empty() && steps_.back().kind == Step::Geometry)
+        steps_.back().count = static_cast<std::uint32_t>(verts_.size()) - steps_.back().first;
+}
+
 void Painter::BeginFrame(Rgba bg) {
-    verts_.clear();
-    SDL_RenderSetClipRect(r_, nullptr);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_Rect vp = fit_.Viewport();
-    // Only the bars are cleared: every pixel is written once, which the software
-    // renderer notices.
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    const SDL_Rect bars[4] = {{0, 0, vp.x, fit_.targetH},
-                              {vp.x + vp.w, 0, fit_.targetW - vp.x - vp.w, fit_.targetH},
-                              {vp.x, 0, vp.w, vp.y},
-                              {vp.x, vp.y + vp.h, vp.w, fit_.targetH - vp.y - vp.h}};
-    for (const SDL_Rect& b : bars)
-        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
-    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(r_, &vp);
-    SDL_RenderSetClipRect(r_, &vp);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    Push(Step{Step::Begin, SDL_BLENDMODE_NONE, bg, {}, nullptr, 0, 0});
+    const int sizes[2] = {fit_.targetW, fit_.targetH};
+    Mix(sizes, sizeof sizes);
+    Mix(&bg, sizeof bg);
     blend_ = SDL_BLENDMODE_BLEND;
 }
 
 void Painter::Blend(Rgba c) {
     // Opaque paint needs no blending; the software renderer then writes the pixels
     // straight in instead of going through a scratch surface for every triangle.
-    SDL_BlendMode want = c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    if (want != blend_) {
-        Flush();
-        SDL_SetRenderDrawBlendMode(r_, want);
-        blend_ = want;
+    blend_ = c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
+void Painter::Geometry() {
+    // Triangles wait in one run and go to the renderer in one call: colours travel with
+    // the vertices, so shapes of any paint share a run while the blending stays the same.
+    if (!sealed_ && !steps_.empty() && steps_.back().kind == Step::Geometry && steps_.back().blend == blend_) return;
+    sealed_ = false;
+    MixVertices();
+    Push(Step{Step::Geometry, blend_, {}, {}, nullptr, static_cast<std::uint32_t>(verts_.size()), 0});
+    const std::uint8_t mark[2] = {Step::Geometry, static_cast<std::uint8_t>(blend_)};
+    Mix(mark, sizeof mark);
+}
+
+void Painter::Copy(SDL_Texture* t, const SDL_FRect& dst, Rgba tint, std::uint64_t key) {
+    if (!t || tint.a == 0) return;
+    MixVertices();
+    Push(Step{Step::Texture, SDL_BLENDMODE_BLEND, tint, dst, t, 0, 0});
+    Mix(&dst, sizeof dst);
+    Mix(&tint, sizeof tint);
+    Mix(&key, sizeof key);
+}
+
+void Painter::Play(const Step& s) {
+    switch (s.kind) {
+    case Step::Begin: {
+        SDL_RenderSetClipRect(r_, nullptr);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_Rect vp = fit_.Viewport();
+        // Only the bars are cleared: every pixel is written once, which the software
+        // renderer notices.
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        const SDL_Rect bars[4] = {{0, 0, vp.x, fit_.targetH},
+                                  {vp.x + vp.w, 0, fit_.targetW - vp.x - vp.w, fit_.targetH},
+                                  {vp.x, 0, vp.w, vp.y},
+                                  {vp.x, vp.y + vp.h, vp.w, fit_.targetH - vp.y - vp.h}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+        SDL_SetRenderDrawColor(r_, s.c.r, s.c.g, s.c.b, 255);
+        SDL_RenderFillRect(r_, &vp);
+        SDL_RenderSetClipRect(r_, &vp);
+        break;
+    }
+    case Step::Fill:
+        SDL_SetRenderDrawBlendMode(r_, s.blend);
+        SDL_SetRenderDrawColor(r_, s.c.r, s.c.g, s.c.b, s.c.a);
+        SDL_RenderFillRectF(r_, &s.rect);
+        break;
+    case Step::Geometry:
+        if (s.count == 0) break;
+        SDL_SetRenderDrawBlendMode(r_, s.blend);
+        SDL_RenderGeometry(r_, nullptr, verts_.data() + s.first, static_cast<int>(s.count), nullptr, 0);
+        break;
+    case Step::Texture:
+        SDL_SetTextureColorMod(s.texture, s.c.r, s.c.g, s.c.b);
+        SDL_SetTextureAlphaMod(s.texture, s.c.a);
+        SDL_RenderCopyF(r_, s.texture, nullptr, &s.rect);
+        break;
     }
 }
 
 void Painter::Flush() {
-    // Triangles wait here and go to the renderer in one call: colours travel with the
-    // vertices, so shapes of any paint share a batch while the blending stays the same.
-    if (verts_.empty()) return;
-    SDL_RenderGeometry(r_, nullptr, verts_.data(), static_cast<int>(verts_.size()), nullptr, 0);
+    if (steps_.empty()) return;
+    CloseRun();
+    for (const Step& s : steps_) Play(s);
+    Discard();
+}
+
+void Painter::Seal() { sealed_ = true; }
+
+void Painter::Discard() {
+    MixVertices();
+    steps_.clear();
     verts_.clear();
+    hashedVerts_ = 0;
 }
 
 SDL_Vertex Painter::V(glm::vec2 canvas, Rgba c) const {
@@ -100,6 +190,7 @@ int Painter::SegmentsFor(float radius) const {
 void Painter::Triangles(const std::vector<glm::vec2>& pts, Rgba c) {
     if (c.a == 0 || pts.size() < 3) return;
     Blend(c);
+    Geometry();
     std::size_t n = pts.size() / 3 * 3;
     for (std::size_t i = 0; i < n; ++i) verts_.push_back(V(pts[i], c));
 }
@@ -107,6 +198,7 @@ void Painter::Triangles(const std::vector<glm::vec2>& pts, Rgba c) {
 void Painter::Fan(glm::vec2 centre, const std::vector<glm::vec2>& outline, Rgba c) {
     if (c.a == 0 || outline.size() < 2) return;
     Blend(c);
+    Geometry();
     SDL_Vertex mid = V(centre, c);
     SDL_Vertex first = V(outline[0], c), prev = first;
     for (std::size_t i = 1; i <= outline.size(); ++i) {
@@ -124,6 +216,7 @@ void Painter::Polygon(const std::vector<glm::vec2>& convex, Rgba c) {
         // Few corners: a fan from the first corner takes two triangles fewer than one
         // from the centre, and boxes are most of what is drawn.
         Blend(c);
+        Geometry();
         SDL_Vertex first = V(convex[0], c), prev = V(convex[1], c);
         for (std::size_t i = 2; i < convex.size(); ++i) {
             SDL_Vertex next = V(convex[i], c);
@@ -146,9 +239,10 @@ void Painter::Rect(glm::vec2 mn, glm::vec2 mx, Rgba c) {
     glm::vec2 a = fit_.ToPixels(glm::min(mn, mx) + shift_), b = fit_.ToPixels(glm::max(mn, mx) + shift_);
     SDL_FRect r{a.x, b.y, b.x - a.x, a.y - b.y};
     Blend(c);
-    Flush();  // drawn in order with the triangles before it
-    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(r_, &r);
+    MixVertices();
+    Push(Step{Step::Fill, blend_, c, r, nullptr, 0, 0});
+    Mix(&r, sizeof r);
+    Mix(&c, sizeof c);
 }
 
 void Painter::RoundedRect(glm::vec2 mn, glm::vec2 mx, float radius, Rgba c) {

@@ -3,6 +3,10 @@
 // the same calls work on the software renderer of a headless screenshot and on a
 // window's accelerated one. The painter owns the fit of the canvas into the target:
 // one uniform scale, centred, with bars where the aspect differs.
+//
+// What is drawn is held as a list of steps until Flush, with a running signature of
+// everything in it: a window can then tell that a frame is the one already on the
+// screen before a single pixel is touched, and drop it (Discard).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -46,8 +50,17 @@ public:
     ~Painter() { Flush(); }
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
-    // Sends the shapes drawn so far to the renderer; needed before drawing on it directly.
+    // Sends the steps held so far to the renderer; needed before drawing on it directly.
     void Flush();
+    // Ends the run of triangles being gathered: what comes next starts a new one. The
+    // software renderer blends a run through a scratch surface as big as the run's
+    // bounds, so unrelated layers (the world, the interface) are best kept apart.
+    void Seal();
+    // Forgets the steps held so far: nothing of them reaches the renderer.
+    void Discard();
+    // Of everything drawn since the painter was made: equal signatures, equal pictures
+    // (textures count by the key their caller gives, not by their address).
+    std::uint64_t signature();
 
     SDL_Renderer* renderer() const { return r_; }
     const Fit& fit() const { return fit_; }
@@ -71,18 +84,40 @@ public:
     void Box(glm::vec2 centre, glm::vec2 half, float angle, Rgba c);
     void RoundedBox(glm::vec2 centre, glm::vec2 half, float angle, float radius, Rgba c);
     void Outline(const std::vector<glm::vec2>& closed, float width, Rgba c);
+    // A texture copied into a rectangle of target pixels, tinted. `key` names its content
+    // (the same key, the same pixels); the texture must live until the next Flush.
+    void Copy(SDL_Texture* t, const SDL_FRect& dst, Rgba tint, std::uint64_t key);
 
     // Segments for a circle of this canvas radius: enough to look round at the target's scale.
     int SegmentsFor(float radius) const;
 
 private:
+    struct Step {
+        enum Kind : std::uint8_t { Begin, Fill, Geometry, Texture } kind;
+        SDL_BlendMode blend;
+        Rgba c;
+        SDL_FRect rect;           // Fill and Texture
+        SDL_Texture* texture;     // Texture
+        std::uint32_t first, count;  // Geometry: a run of verts_
+    };
     SDL_Vertex V(glm::vec2 canvas, Rgba c) const;
     void Blend(Rgba c);
+    // The open run of triangles, or a new one when the last step is something else.
+    void Geometry();
+    void Mix(const void* bytes, std::size_t n);
+    void MixVertices();
+    void Push(const Step& s);
+    void CloseRun();
+    void Play(const Step& s);
     SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;
     SDL_Renderer* r_;
     Fit fit_;
     glm::vec2 shift_{0.0f};
     std::vector<SDL_Vertex> verts_;
+    std::vector<Step> steps_;
+    std::size_t hashedVerts_ = 0;  // verts_ before this are in hash_
+    bool sealed_ = false;
+    std::uint64_t hash_ = 1469598103934665603ull;
 };
 
 // Points of simple shapes, centred on `c`, for Fan/Polygon.

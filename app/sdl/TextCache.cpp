@@ -33,10 +33,23 @@ eng::Result<FontFiles> FindFonts(const std::string& dir) {
 TextCache::TextCache(SDL_Renderer* r, FontFiles files) : r_(r), files_(std::move(files)) {}
 
 TextCache::~TextCache() {
+    NewFrame();
     for (auto& [k, v] : entries_)
         if (v.first.texture) SDL_DestroyTexture(v.first.texture);
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
+}
+
+void TextCache::NewFrame() {
+    for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+    retired_.clear();
+}
+
+std::uint64_t TextCache::KeyOf(const std::string& text, int px, bool bold, int wrapPx) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ull;
+    for (int v : {px, bold ? 1 : 0, wrapPx}) h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ull;
+    return h;
 }
 
 TTF_Font* TextCache::Font(int px, bool bold) {
@@ -71,7 +84,7 @@ const TextCache::Entry& TextCache::Get(const std::string& text, int px, bool bol
         Key old = lru_.back();
         lru_.pop_back();
         auto it = entries_.find(old);
-        if (it->second.first.texture) SDL_DestroyTexture(it->second.first.texture);
+        if (it->second.first.texture) retired_.push_back(it->second.first.texture);
         entries_.erase(it);
     }
     lru_.push_front(key);

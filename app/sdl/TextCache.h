@@ -3,10 +3,12 @@
 // costs one texture copy a frame. The font is found by its Debian path, or in the folder
 // named by TRUCKLOAD_FONT_DIR.
 #pragma once
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -38,6 +40,12 @@ public:
     // breaks). Null texture when the text is empty or the font cannot be opened.
     const Entry& Get(const std::string& text, int px, bool bold, int wrapPx);
     std::size_t size() const { return entries_.size(); }
+    // Names the pixels Get returns for these arguments, for a painter's signature.
+    static std::uint64_t KeyOf(const std::string& text, int px, bool bold, int wrapPx);
+    // A frame begins: textures pushed out of the cache during the last one go now. A
+    // texture handed out stays alive until the frame after, so a frame held back for
+    // drawing never points at a texture that is gone.
+    void NewFrame();
     std::size_t renders() const { return renders_; }
 
 private:
@@ -50,6 +58,7 @@ private:
     std::list<Key> lru_;  // most recent at the front
     std::size_t renders_ = 0;
     Entry empty_;
+    std::vector<SDL_Texture*> retired_;
 };
 
 }  // namespace app

@@ -37,7 +37,7 @@ void UiRenderer::Draw(eng::Engine& e) {
     p_.setShift({0, 0});
     for (eng::GameObject* g : e.ui().DrawOrder())
         if (g->activeInHierarchy()) Element(g, frame);
-    p_.Flush();
+    p_.Seal();
     p_.setShift(keep);
 }
 
@@ -120,10 +120,7 @@ void UiRenderer::Label(const std::string& text, const eng::Rect& r, float fontSi
     float x = align < 0 ? tl.x : align > 0 ? tl.x + boxW - static_cast<float>(e->w) : tl.x + (boxW - static_cast<float>(e->w)) * 0.5f;
     float y = tl.y + (boxH - static_cast<float>(e->h)) * 0.5f;
     SDL_FRect dst{x, y, static_cast<float>(e->w), static_cast<float>(e->h)};
-    p_.Flush();
-    SDL_SetTextureColorMod(e->texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(e->texture, c.a);
-    SDL_RenderCopyF(p_.renderer(), e->texture, nullptr, &dst);
+    p_.Copy(e->texture, dst, c, TextCache::KeyOf(text, px, bold, wrap));
 }
 
 void UiRenderer::Sprite(const std::string& name, const eng::Rect& r, Rgba tint, float fill) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "app/sdl/FramePacer.h"
 #include "app/sdl/FrameRenderer.h"
 #include "app/sdl/Painter.h"
 #include "app/sdl/Sound.h"
@@ -81,32 +83,35 @@ struct SdlWindow {
 
 // Everything the window keeps from one frame to the next. The loop body is one call,
 // Frame(), so that a host which owns the loop itself (a browser page, which hands out
-// frames from its own clock) can drive the very same frame the desktop loop runs.
+// frames from its own clock) drives the very same frame the desktop loop runs.
 struct WindowLoop {
     eng::Engine& e;
     WindowOptions o;
     SdlWindow w;
+    FramePacer pacer;
     std::unique_ptr<MixerOut> mixer;
     std::unique_ptr<SoundBridge> sound;
     std::unique_ptr<FrameRenderer> frame;
     bool fontsStarted = false;
-    bool vsync = false;
-    Uint64 freq = 0, last = 0;
-    double owed = 0;
-    int quickFrames = 0;
+    Uint64 freq = 1, origin = 0;
     bool running = true;
     int exitCode = 0;
     long frames = 0;
-    WindowStats stats;
+    // The picture on the screen must be drawn again whatever the game did: the first
+    // frame, a window uncovered or resized, the notice coming or going.
+    bool redraw = true;
+    bool noticeShown = false;
     std::size_t urlsOpened = 0;
+    WindowStats stats;
 
-    WindowLoop(eng::Engine& engine, const WindowOptions& options) : e(engine), o(options) {}
+    WindowLoop(eng::Engine& engine, const WindowOptions& options) : e(engine), o(options), pacer(options.dt, options.paced) {}
     ~WindowLoop() { Close(); }
 
+    double seconds() const { return static_cast<double>(SDL_GetPerformanceCounter() - origin) / static_cast<double>(freq); }
     // 0 when the window is open, else the exit code (the message is printed).
     int Open();
-    // One frame: input, the steps that are due, sound, drawing. False once the window
-    // is to close.
+    // One pass: input, the steps that are due, sound, drawing and, on the desktop, the
+    // sleep until the next step. False once the window is to close.
     bool Frame();
     void Close();
 };
@@ -144,7 +149,20 @@ int WindowLoop::Open() {
         std::fprintf(stderr, "truckload: cannot open the game window: %s. Use --headless or --screenshot FILE.png.\n", SDL_GetError());
         return 1;
     }
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | (o.paced ? SDL_RENDERER_PRESENTVSYNC : 0));
+    // SDL's own software renderer unless the player names a driver (SDL_RENDER_DRIVER):
+    // the picture is flat shapes and a little text, redrawn only when something moves,
+    // and a GPU driver stack (or a GL rasteriser in software where there is no GPU)
+    // costs far more memory than the whole game. Nor may SDL put one under the window's
+    // surface behind our back. A page is the exception: the browser has its canvas on
+    // the GPU already, and a phone's screen has many pixels to fill.
+    const bool driverNamed = [] {
+        const char* d = std::getenv("SDL_RENDER_DRIVER");
+        return d && *d;
+    }();
+    const bool accelerated = driverNamed || o.hostPaced;
+    if (!accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (accelerated)
+        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | (o.paced ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     if (!w.renderer) {
         std::fprintf(stderr, "truckload: no renderer for the window: %s\n", SDL_GetError());
@@ -152,17 +170,15 @@ int WindowLoop::Open() {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w.renderer, &info);
-    vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     // A page is handed its frames by the browser at the display's rate: it never sleeps.
-    if (o.hostPaced) vsync = true;
+    pacer.setVsync(o.hostPaced || (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
 
     mixer = MixerOut::Open();
     sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
     frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
 
     freq = SDL_GetPerformanceFrequency();
-    last = SDL_GetPerformanceCounter();
-    owed = o.dt;  // the first frame takes its step at once
+    origin = SDL_GetPerformanceCounter();
     urlsOpened = e.openedUrls.size();
     return 0;
 }
@@ -182,6 +198,17 @@ bool WindowLoop::Frame() {
         glm::vec2 canvas;
         switch (ev.type) {
         case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED: redraw = true; break;
+            default: break;
+            }
+            break;
         case SDL_MOUSEMOTION:
             if (ev.motion.which != SDL_TOUCH_MOUSEID &&
                 PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)) * toPixels, &canvas))
@@ -222,24 +249,9 @@ bool WindowLoop::Frame() {
         }
     }
     if (!running) return false;
-    // Game time moves in fixed steps of dt whatever the display's rate: the real
-    // time that passed decides how many steps this frame takes (usually one at 60 Hz,
-    // none or one on a faster screen), and a stall is not made up for in a rush.
-    Uint64 now = SDL_GetPerformanceCounter();
-    owed += static_cast<double>(now - last) / static_cast<double>(freq);
-    last = now;
-    owed = std::min(owed, 4 * o.dt);
-    int steps = 0;
-    if (!o.paced) {
-        steps = 1;
-    } else {
-        while (owed >= o.dt && steps < 4) {
-            owed -= o.dt;
-            ++steps;
-        }
-    }
+    const int steps = pacer.StepsDue(seconds());
     for (int i = 0; i < steps && running; ++i) {
-        e.Step(o.dt);
+        e.Step(pacer.dt());
         if (e.quitRequested) running = false;
         if (o.maxFrames > 0 && ++frames >= o.maxFrames) running = false;
     }
@@ -255,22 +267,28 @@ bool WindowLoop::Frame() {
         else if (SDL_OpenURL(url.c_str()) != 0)
             std::fprintf(stderr, "truckload: cannot open %s in the browser: %s\n", url.c_str(), SDL_GetError());
     }
-    frame->Render(e, dw, dh);
-    if (e.time().unscaledTime < kNoticeSeconds) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
-    SDL_RenderPresent(w.renderer);
-    ++stats.framesDrawn;
-    // Some drivers promise vsync and do not wait: a long run of frames much shorter
-    // than dt says so, and the loop then paces itself.
-    double took = static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
-    if (!o.hostPaced) {
-        if (vsync && took < o.dt * 0.5 && ++quickFrames > 30) vsync = false;
-        if (took >= o.dt * 0.5) quickFrames = 0;
+    const bool notice = !o.notice.empty() && e.time().unscaledTime < kNoticeSeconds;
+    if (notice != noticeShown) redraw = true;
+    // Nothing on the screen can change without a step of the game; a step that moved
+    // nothing draws nothing, and the screen keeps what it shows.
+    bool presented = false;
+    if (steps > 0 || redraw) {
+        if (frame->RenderIfChanged(e, dw, dh, redraw)) {
+            if (notice) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
+            const double before = seconds();
+            SDL_RenderPresent(w.renderer);
+            pacer.NotePresent(seconds() - before);
+            presented = true;
+            ++stats.framesDrawn;
+        }
+        redraw = false;
+        noticeShown = notice;
     }
-    if (!vsync && o.paced) {
-        // No vsync to hold us back: sleep until the next step is due.
-        double wait = o.dt - owed - static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
-        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
-    }
+    // A page returns to the browser, which calls again at the next display frame.
+    if (o.hostPaced) return running;
+    // Rounded up: waking a little early would find no step due and spin until one is.
+    const double wait = pacer.SleepFor(seconds(), presented);
+    if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
     return running;
 }
 

@@ -61,7 +61,7 @@ void WorldRenderer::Draw(const WorldView& w) {
     for (const HeliView& h : w.helicopters) Helicopter(h, w.time);
     for (const EffectView& fx : w.effects) Effect(fx);
     for (const HandView& h : w.hands) Hand(h, w.time);
-    p_.Flush();
+    p_.Seal();
 }
 
 void WorldRenderer::Helicopter(const HeliView& h, double time) {
@@ -88,8 +88,9 @@ void WorldRenderer::Helicopter(const HeliView& h, double time) {
         car.color = h.carried;
         Car(car);
     }
-    // Rotor: two blades turning with game time, so a paused game freezes them too.
-    float spin = static_cast<float>(std::fmod(time * 25.0, 2.0 * kPi));
+    // Rotor: two blades turning with game time while it works, so a paused game freezes
+    // them too; parked, it rests (and a level at rest costs no drawing).
+    float spin = h.flying ? static_cast<float>(std::fmod(time * 25.0, 2.0 * kPi)) : kPi / 4;
     for (int i = 0; i < 2; ++i)
         p_.Box(c, {len * 1.5f, wid * 0.09f}, spin + static_cast<float>(i) * kPi / 2, Rgba{30, 30, 36, 200});
     p_.Circle(c, wid * 0.2f, dark);

@@ -33,10 +33,20 @@ LevelModel ModelOf(const level::LevelDef& def) {
     std::vector<TruckFill> trucks;
     for (int i : LaneOrder(def)) trucks.push_back(FillOf(def.trucks[static_cast<std::size_t>(i)]));
     std::vector<CarKind> cars;
-    for (const auto& c : def.cars) cars.push_back(KindOf(c));
+    std::vector<int> after;
+    for (const auto& c : def.cars) {
+        cars.push_back(KindOf(c));
+        after.push_back(-1);
+    }
+    // A booth's cars follow the lot's, each coming out once the one before has left.
+    for (const auto& b : def.booths)
+        for (std::size_t i = 0; i < b.cars.size(); ++i) {
+            after.push_back(i == 0 ? -1 : static_cast<int>(cars.size()) - 1);
+            cars.push_back(KindOf(b.cars[i]));
+        }
     std::vector<int> spots;
     for (const auto& s : def.queueSpots) spots.push_back(s.number);
-    return LevelModel(std::move(trucks), std::move(cars), std::move(spots));
+    return LevelModel(std::move(trucks), std::move(cars), std::move(spots), std::move(after));
 }
 
 }  // namespace rules

@@ -4,10 +4,15 @@
 
 namespace rules {
 
-LevelModel::LevelModel(std::vector<TruckFill> trucks, std::vector<CarKind> cars, std::vector<int> spotNumbers)
+LevelModel::LevelModel(std::vector<TruckFill> trucks, std::vector<CarKind> cars, std::vector<int> spotNumbers,
+                       std::vector<int> comesOutAfter)
     : trucks_(std::move(trucks)) {
     cars_.reserve(cars.size());
-    for (const CarKind& k : cars) cars_.push_back(Car{k});
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        const int after = i < comesOutAfter.size() ? comesOutAfter[i] : -1;
+        const bool waits = after >= 0 && after < static_cast<int>(cars.size()) && after != static_cast<int>(i);
+        cars_.push_back(Car{cars[i], !waits, false, waits ? after : -1});
+    }
     spotOf_.assign(cars_.size(), -1);
     for (int n : spotNumbers) spots_.push_back(SpotState{n, false});
     if (trucks_.empty()) status_ = LevelStatus::Won;
@@ -61,6 +66,7 @@ TapOutcome LevelModel::Tap(int car) {
         BoardFromLot(*truck, c.kind);
         c.inLot = false;
         c.gone = true;
+        LeaveLot(car);
         if (DeliveredFillsTruck(matched_)) TruckChange();
         return TapOutcome::ToTruck;
     }
@@ -71,8 +77,17 @@ TapOutcome LevelModel::Tap(int car) {
     spotOf_[static_cast<std::size_t>(car)] = spot;
     waiting_.push_back(car);
     c.inLot = false;
+    LeaveLot(car);
     if (ParkedStuck()) status_ = LevelStatus::Lost;
     return TapOutcome::ToQueue;
+}
+
+void LevelModel::LeaveLot(int car) {
+    for (Car& next : cars_)
+        if (next.after == car && !next.inLot && !next.gone) {
+            next.inLot = true;
+            next.after = -1;
+        }
 }
 
 void LevelModel::Release(int car) {

@@ -30,12 +30,17 @@ public:
         CarKind kind;
         bool inLot = true;
         bool gone = false;  // boarded a truck and left the scene
+        int after = -1;     // a booth's car: it comes into the lot once this car has left it
     };
 
     LevelModel() = default;
     // Trucks in lane order (the first reaches the loading stop first), the lot's cars, and
-    // the numbers of the queue spots in row order.
-    LevelModel(std::vector<TruckFill> trucks, std::vector<CarKind> cars, std::vector<int> spotNumbers);
+    // the numbers of the queue spots in row order. `comesOutAfter`, when given, holds per
+    // car the car that must have left the lot before it comes into it, or -1 for a car in
+    // the lot from the start: a booth's row, each car waiting for the one before to clear
+    // the exit.
+    LevelModel(std::vector<TruckFill> trucks, std::vector<CarKind> cars, std::vector<int> spotNumbers,
+               std::vector<int> comesOutAfter = {});
 
     TapOutcome Tap(int car);
 
@@ -64,6 +69,8 @@ private:
     // One queue pass over `backing`; returns after the failure it finds, if any.
     void Pass(const std::vector<int>& backing, const bool* stuckAtArrival);
     void Release(int car);
+    // The car has left the lot: the booth car waiting behind it comes out.
+    void LeaveLot(int car);
     bool ParkedStuck() const;
 
     std::vector<TruckFill> trucks_;

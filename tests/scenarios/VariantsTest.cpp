@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "app/headless/Driver.h"
 #include "engine/Effects.h"
@@ -247,6 +248,19 @@ TEST(Booth, ReleasesOneCarAtATimeWhileItsExitIsClear) {
     EXPECT_EQ(s["booths"][0]["counter"], "0");
 }
 
+TEST(Booth, AnEmptyBoothShowsZeroAndReleasesNothing) {
+    json lot = BoothLot();
+    lot["booths"][0]["cars"] = json::array();
+    lot["cars"].push_back(Car("Red_2", "Red", 6.5f, -10.0f));
+    lot["cars"].push_back(Car("Red_3", "Red", 7.5f, -10.0f));
+    Game g(lot);
+    json s = g.Play("settle 5\n");
+    EXPECT_EQ(s["booths"][0]["counter"], "0");
+    EXPECT_EQ(s["booths"][0]["TotalCarSpawned"], 0);
+    EXPECT_EQ(s["booths"][0]["CheckRayCastNull"], true);
+    EXPECT_EQ(s["AllCars"].size(), 6u);
+}
+
 TEST(Booth, HoldsItsCarsWhileAnythingStandsInItsRay) {
     Game g(BoothLot(3.5f, true));
     json s = g.Play("settle 5\nwait 2\n");
@@ -272,6 +286,45 @@ TEST(Variants, TheExampleLevelIsWon) {
     EXPECT_EQ(s["PointsEarned"], 3);
     EXPECT_EQ(s["booths"][0]["TotalCarSpawned"], 3);
     EXPECT_TRUE(s["AllCars"].empty());
+}
+
+// Random taps on the example level: whatever the order, a car is listed in the lot at most
+// once, a hidden car never moves, a booth never lets out more than it holds nor two cars at
+// once, and its counter always says what is left inside.
+TEST(Variants, RandomPlayKeepsTheBookings) {
+    const json level = json::parse(
+        drivertest::ReadFile(std::filesystem::path(TRUCKLOAD_SOURCE_DIR) / "content" / "examples" / "Variants.json"));
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Game g(level);
+        std::mt19937 rng(seed);
+        json s = g.Play("settle 5\n");
+        int spawned = 0;
+        for (int action = 0; action < 40 && !Has(s["panels"], "LevelComplete") && !Has(s["panels"], "LevelFailed"); ++action) {
+            std::vector<std::string> cars;
+            for (const auto& c : s["cars"]) cars.push_back(c["name"]);
+            if (cars.empty()) break;
+            const std::string& pick = cars[rng() % cars.size()];
+            const char* waits[] = {"", "wait 0.1\n", "wait 0.4\n", "settle\n"};
+            s = g.Play("tap " + pick + "\n" + waits[rng() % 4]);
+            for (const auto& name : s["AllCars"])
+                EXPECT_EQ(std::count(s["AllCars"].begin(), s["AllCars"].end(), name), 1) << name;
+            for (const auto& c : s["cars"])
+                if (c.contains("mystery")) {
+                    EXPECT_EQ(c["Ismoved"], false) << c["name"];
+                    EXPECT_FALSE(Has(s["AllCars"], c["name"])) << c["name"];
+                }
+            const json& b = s["booths"][0];
+            EXPECT_GE(b["TotalCarSpawned"].get<int>(), spawned);
+            spawned = b["TotalCarSpawned"];
+            EXPECT_LE(spawned, 3);
+            EXPECT_EQ(b["ScoreVisual"].get<int>(), 3 - spawned);
+            EXPECT_EQ(b["counter"], std::to_string(3 - spawned));
+            int comingOut = 0;
+            for (const auto& c : s["cars"]) comingOut += c.contains("tappable");
+            EXPECT_LE(comingOut, 1);
+        }
+    }
 }
 
 // ---- the tutorial ----

@@ -135,3 +135,40 @@ TEST(LevelModel, WinningOrdersWin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A booth's cars come into the model's lot one after another, each once the one before has
+// left, and the example level with a booth and a mystery car is won in the model by the
+// order that wins it in the game.
+TEST(LevelModel, BoothCarsComeOutOneAfterAnother) {
+    auto r = level::ParseLevel(
+        drivertest::ReadFile(std::filesystem::path(TRUCKLOAD_SOURCE_DIR) / "content" / "examples" / "Variants.json"),
+        "Variants.json");
+    ASSERT_TRUE(r.level) << r.Describe("Variants.json");
+    const level::LevelDef& def = *r.level;
+    rules::LevelModel m = rules::ModelOf(def);
+    const int lot = static_cast<int>(def.cars.size());
+    auto index = [&](const std::string& name) {
+        for (int i = 0; i < lot; ++i)
+            if (def.cars[static_cast<std::size_t>(i)].name == name) return i;
+        for (std::size_t i = 0; i < def.booths[0].cars.size(); ++i)
+            if (def.booths[0].cars[i].name == name) return lot + static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_EQ(m.cars().size(), def.cars.size() + 3);
+    EXPECT_TRUE(m.cars()[static_cast<std::size_t>(index("Booth_1"))].inLot);
+    EXPECT_FALSE(m.cars()[static_cast<std::size_t>(index("Booth_2"))].inLot);
+    EXPECT_EQ(m.Tap(index("Booth_2")), rules::TapOutcome::Refused) << "still inside the booth";
+
+    for (const char* car : {"Front", "Booth_1", "Left", "Mystery", "Booth_2", "Blue_2", "Right", "Green_2", "Booth_3"}) {
+        ASSERT_NE(m.Tap(index(car)), rules::TapOutcome::Refused) << car;
+        if (std::string(car) == "Booth_1") {
+            EXPECT_TRUE(m.cars()[static_cast<std::size_t>(index("Booth_2"))].inLot);
+            EXPECT_FALSE(m.cars()[static_cast<std::size_t>(index("Booth_3"))].inLot);
+        }
+    }
+    EXPECT_EQ(m.status(), rules::LevelStatus::Won);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include "app/sdl/FramePacer.h"
+
+#include <algorithm>
+
+namespace app {
+
+int FramePacer::StepsDue(double now) {
+    if (!paced_) return 1;
+    if (!started_) {
+        started_ = true;
+        last_ = now;
+        owed_ = 0.0;
+        return 1;
+    }
+    owed_ += std::max(0.0, now - last_);
+    last_ = now;
+    owed_ = std::min(owed_, kMaxSteps * dt_);
+    int steps = 0;
+    // a hair of slack: sums of real-time deltas that make a whole step land a rounding short
+    while (owed_ >= dt_ - 1e-9 && steps < kMaxSteps) {
+        owed_ -= dt_;
+        ++steps;
+    }
+    return steps;
+}
+
+double FramePacer::SleepFor(double now, bool presented) const {
+    if (!paced_ || (presented && vsync_)) return 0.0;
+    const double due = dt_ - owed_ - std::max(0.0, now - last_);
+    return std::max(0.0, due);
+}
+
+void FramePacer::NotePresent(double took) {
+    if (!vsync_) return;
+    if (took >= dt_ * 0.5) {
+        quickPresents_ = 0;
+    } else if (++quickPresents_ > 30) {
+        vsync_ = false;
+    }
+}
+
+}  // namespace app

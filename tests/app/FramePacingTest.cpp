@@ -1,0 +1,182 @@
+// The window's pacing and its rest: game time moves in fixed steps whatever the display
+// does, the loop sleeps until the next step is due unless vsync already held the frame,
+// and a level left alone draws no new frame until something moves or the player taps,
+// without the picture on the screen ever going stale. Simulated time only.
+#ifdef TRUCKLOAD_HAS_SDL
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "app/headless/Driver.h"
+#include "app/sdl/FramePacer.h"
+#include "app/sdl/FrameRenderer.h"
+#include "app/sdl/TextCache.h"
+#include "engine/PrefStore.h"
+#include "tests/app/PictureTestUtil.h"
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+struct PaceCase {
+    const char* what;
+    std::vector<double> passes;  // real time at each pass of the loop
+    std::vector<int> steps;      // steps taken at each
+};
+
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.what; }
+
+class Pacing : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(Pacing, TakesOneStepPerDtOfRealTime) {
+    const PaceCase& c = GetParam();
+    app::FramePacer pacer(kDt);
+    ASSERT_EQ(c.passes.size(), c.steps.size());
+    for (std::size_t i = 0; i < c.passes.size(); ++i)
+        EXPECT_EQ(pacer.StepsDue(c.passes[i]), c.steps[i]) << c.what << ", pass " << i << " at " << c.passes[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, Pacing,
+    ::testing::Values(PaceCase{"a 60 Hz display", {0.0, kDt, 2 * kDt, 3 * kDt}, {1, 1, 1, 1}},
+                      PaceCase{"a 120 Hz display", {0.0, kDt / 2, kDt, 1.5 * kDt, 2 * kDt}, {1, 0, 1, 0, 1}},
+                      PaceCase{"a wake a hair early, then on time", {0.0, kDt * 0.99, kDt * 1.01}, {1, 0, 1}},
+                      PaceCase{"a stall of a second is not made up for", {0.0, 1.0, 1.0 + kDt}, {1, 4, 1}},
+                      PaceCase{"a clock that goes back takes no step", {1.0, 0.5, 0.5 + kDt}, {1, 0, 1}}),
+    [](const auto& info) {
+        std::string n = info.param.what;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(PacingSleep, SleepsUntilTheNextStepUnlessVsyncHeldTheFrame) {
+    app::FramePacer pacer(kDt);
+    ASSERT_EQ(pacer.StepsDue(10.0), 1);
+    // without vsync, drawn or not, the rest of the step is slept away
+    EXPECT_NEAR(pacer.SleepFor(10.004, true), kDt - 0.004, 1e-9);
+    EXPECT_NEAR(pacer.SleepFor(10.004, false), kDt - 0.004, 1e-9);
+    EXPECT_EQ(pacer.SleepFor(10.0 + 2 * kDt, false), 0.0) << "a step is already due";
+    // with vsync a presented frame has waited for the display; a frame not presented has not
+    pacer.setVsync(true);
+    EXPECT_EQ(pacer.SleepFor(10.004, true), 0.0);
+    EXPECT_NEAR(pacer.SleepFor(10.004, false), kDt - 0.004, 1e-9);
+    // an unpaced loop (tests, benchmarks) runs flat out, a step a pass
+    app::FramePacer flat(kDt, false);
+    EXPECT_EQ(flat.StepsDue(0.0), 1);
+    EXPECT_EQ(flat.StepsDue(0.0), 1);
+    EXPECT_EQ(flat.SleepFor(0.0, false), 0.0);
+}
+
+TEST(PacingSleep, AVsyncThatDoesNotWaitIsNoticedAndReplacedBySleeping) {
+    app::FramePacer pacer(kDt);
+    pacer.setVsync(true);
+    for (int i = 0; i < 30; ++i) pacer.NotePresent(0.001);
+    EXPECT_TRUE(pacer.vsync()) << "a few quick presents prove nothing";
+    pacer.NotePresent(kDt);  // a real wait resets the count
+    for (int i = 0; i < 30; ++i) pacer.NotePresent(0.001);
+    EXPECT_TRUE(pacer.vsync());
+    pacer.NotePresent(0.001);
+    EXPECT_FALSE(pacer.vsync());
+}
+
+// ---- a level at rest draws nothing new ----
+
+std::vector<std::uint8_t> Pixels(SDL_Surface* s) {
+    const auto* p = static_cast<const std::uint8_t*>(s->pixels);
+    return {p, p + static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h)};
+}
+
+class LevelAtRest : public ::testing::Test {
+protected:
+    static constexpr int kW = 270, kH = 600;
+    std::unique_ptr<driver::Session> session;
+    picture_test::Picture surface;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<app::FrameRenderer> frame;
+    bool fonts = false;
+
+    void Open(int level) {
+        driver::DriverOptions o;
+        o.level = level;
+        std::string error;
+        session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+        ASSERT_TRUE(session) << error;
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888));
+        renderer = SDL_CreateSoftwareRenderer(surface.get());
+        ASSERT_TRUE(renderer) << SDL_GetError();
+        std::unique_ptr<app::TextCache> text;
+        if (auto found = app::FindFonts(""); found && TTF_Init() == 0) {
+            fonts = true;
+            text = std::make_unique<app::TextCache>(renderer, *found);
+        }
+        frame = std::make_unique<app::FrameRenderer>(renderer, std::move(text));
+    }
+    void TearDown() override {
+        frame.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (fonts) TTF_Quit();
+    }
+    // One pass of the window's loop: a step, then a frame only if the picture changed.
+    bool Pass() {
+        session->Step();
+        bool drew = frame->RenderIfChanged(session->engine(), kW, kH, false);
+        if (drew) SDL_RenderPresent(renderer);
+        return drew;
+    }
+    int Passes(int n) {
+        int drawn = 0;
+        for (int i = 0; i < n; ++i) drawn += Pass();
+        return drawn;
+    }
+};
+
+TEST_F(LevelAtRest, TheLargestLevelLeftAloneDrawsNoNewFrame) {
+    ASSERT_NO_FATAL_FAILURE(Open(5));
+    session->Run(3.0);  // the trucks have rolled in, the level waits for the player
+    ASSERT_TRUE(frame->RenderIfChanged(session->engine(), kW, kH, true)) << "a forced frame is always drawn";
+    SDL_RenderPresent(renderer);
+    EXPECT_EQ(Passes(300), 0) << "five seconds of a level left alone";
+    // What the screen still shows is what the game looks like now.
+    std::vector<std::uint8_t> shown = Pixels(surface.get());
+    frame->Render(session->engine(), kW, kH);
+    SDL_RenderPresent(renderer);
+    EXPECT_TRUE(Pixels(surface.get()) == shown) << "a frame was left out that would have looked different";
+}
+
+TEST_F(LevelAtRest, ATappedCarIsDrawnAllTheWayAndThenTheWindowGoesQuiet) {
+    ASSERT_NO_FATAL_FAILURE(Open(2));  // level 1 teaches with a moving hand
+    session->Run(3.0);
+    frame->Render(session->engine(), kW, kH);
+    EXPECT_EQ(Passes(60), 0);
+    // A tap on a car that can leave: it drives, and every frame of the drive is drawn.
+    ASSERT_EQ(session->Tap("Car_01"), "");
+    const int moving = Passes(30);
+    EXPECT_GE(moving, 25) << "half a second of a car driving";
+    // Once everything has come to rest the window goes quiet again.
+    session->Settle(20.0);
+    Passes(120);
+    EXPECT_EQ(Passes(120), 0);
+    EXPECT_GT(frame->framesSkipped(), 200);
+}
+
+TEST_F(LevelAtRest, AWindowResizedOrUncoveredIsDrawnAgainAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Open(2));  // level 1 teaches with a moving hand
+    session->Run(3.0);
+    frame->Render(session->engine(), kW, kH);
+    EXPECT_EQ(Passes(10), 0);
+    const long before = frame->framesDrawn();
+    EXPECT_TRUE(frame->RenderIfChanged(session->engine(), kW, kH, true));
+    // a new size is a new picture even when nothing in the game moved
+    EXPECT_TRUE(frame->RenderIfChanged(session->engine(), kW - 2, kH, false));
+    EXPECT_EQ(frame->framesDrawn(), before + 2);
+}
+
+}  // namespace
+#endif
