@@ -61,7 +61,10 @@ struct Scene {
         o.level = level;
         std::string error;
         session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
-        if (session) session->Run(1.0);  // trucks in place, every car still in the lot
+        if (!session) return;
+        session->Run(1.0);  // trucks in place, every car still in the lot
+        // The level as it is played: a first-time popup (level 5 has one) is closed.
+        if (session->engine().Find("UnlockPopUp_1")) session->Press("UnlockPopUp_1Close");
     }
 };
 

@@ -74,13 +74,13 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     ui->stbtn = stbtn;
 
     eng::GameObject* board = nullptr;
-    eng::GameObject* panel = Popup("SettingPanel", canvas, "Settings", {920.0f, 1500.0f}, &board);
+    eng::GameObject* panel = Popup("SettingPanel", canvas, "Settings", {920.0f, 1640.0f}, &board);
     out.settings = panel;
     ui->Setting_PopUp = panel;
-    eng::Button* soundBtn = MakeButton("SoundBtn", board, {0.5f, 0.5f}, {-220.0f, 450.0f}, {200.0f, 200.0f}, "sound_on");
-    eng::Button* vibBtn = MakeButton("VibrateBtn", board, {0.5f, 0.5f}, {220.0f, 450.0f}, {200.0f, 200.0f}, "vibrate_on");
-    Label("SoundCaption", board, {0.5f, 0.5f}, {-220.0f, 310.0f}, {300.0f, 70.0f}, "Sound", 48.0f);
-    Label("VibrateCaption", board, {0.5f, 0.5f}, {220.0f, 310.0f}, {300.0f, 70.0f}, "Vibration", 48.0f);
+    eng::Button* soundBtn = MakeButton("SoundBtn", board, {0.5f, 0.5f}, {-220.0f, 560.0f}, {200.0f, 200.0f}, "sound_on");
+    eng::Button* vibBtn = MakeButton("VibrateBtn", board, {0.5f, 0.5f}, {220.0f, 560.0f}, {200.0f, 200.0f}, "vibrate_on");
+    Label("SoundCaption", board, {0.5f, 0.5f}, {-220.0f, 420.0f}, {300.0f, 70.0f}, "Sound", 48.0f);
+    Label("VibrateCaption", board, {0.5f, 0.5f}, {220.0f, 420.0f}, {300.0f, 70.0f}, "Vibration", 48.0f);
     if (sounds) {
         // The switch's picture is the face, which sound_controller keeps in step.
         sounds->soundsp = soundBtn->transform().children().front()->gameObject()->GetComponent<eng::Image>();
@@ -88,28 +88,29 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
         soundBtn->AddListener([] { if (sound_controller::instance) sound_controller::instance->soundclick(); });
         vibBtn->AddListener([] { if (sound_controller::instance) sound_controller::instance->Vibrateclick(); });
     }
-    TextButton("RateBtn", board, {0.0f, 130.0f}, kWide, "Rate us", [ui] { ui->RateUs_btn(); });
-    TextButton("PrivacyBtn", board, {0.0f, -50.0f}, kWide, "Privacy policy", [ui] { ui->PrivacyPolicy(); });
+    TextButton("RateBtn", board, {0.0f, 250.0f}, kWide, "Rate us", [ui] { ui->RateUs_btn(); });
+    TextButton("PrivacyBtn", board, {0.0f, 80.0f}, kWide, "Privacy policy", [ui] { ui->PrivacyPolicy(); });
     if (inLevel) {
-        eng::Button* home = TextButton("HomeBtn", board, {0.0f, -230.0f}, kWide, "Home", [settings] { settings->home(); });
+        eng::Button* home = TextButton("HomeBtn", board, {0.0f, -90.0f}, kWide, "Home", [settings] { settings->home(); });
         settings->homebtn = home;
         settings->stbtn = stbtn;
         settings->SettingPanelPopup = panel;
         stbtn->AddListener([settings] { settings->openpopuop(); });
-        float closeAt = engine.developmentBuild ? -590.0f : -410.0f;
+        TextButton("QuitBtn", board, {0.0f, -260.0f}, kWide, "Quit", [settings] { settings->Exit_Btn(); });
+        float closeAt = engine.developmentBuild ? -600.0f : -440.0f;
         eng::Button* close = CloseButton("SettingCloseBtn", board, {0.0f, closeAt}, kWide, "Close", [settings] { settings->closepopup(); });
         settings->exitbtn = close;
         if (engine.developmentBuild) {
             // Developer shortcuts through the levels.
-            TextButton("PrevLevelBtn", board, {-230.0f, -410.0f}, {330.0f, 130.0f}, "< Level",
+            TextButton("PrevLevelBtn", board, {-230.0f, -425.0f}, {330.0f, 120.0f}, "< Level",
                        [] { if (LoadLevel::instance) LoadLevel::instance->LoadPreviousLevel(); }, 48.0f);
-            TextButton("NextLevelBtn", board, {230.0f, -410.0f}, {330.0f, 130.0f}, "Level >",
+            TextButton("NextLevelBtn", board, {230.0f, -425.0f}, {330.0f, 120.0f}, "Level >",
                        [] { if (LoadLevel::instance) LoadLevel::instance->LoadNextLevel(); }, 48.0f);
         }
     } else {
         stbtn->AddListener([ui] { ui->Setting_Button(); });
-        TextButton("QuitBtn", board, {0.0f, -230.0f}, kWide, "Quit", [ui] { ui->OpenExitQuestion(); });
-        CloseButton("SettingCloseBtn", board, {0.0f, -410.0f}, kWide, "Close", [ui, panel] { ui->GeneralPopUpClose(panel); });
+        TextButton("QuitBtn", board, {0.0f, -90.0f}, kWide, "Quit", [ui] { ui->OpenExitQuestion(); });
+        CloseButton("SettingCloseBtn", board, {0.0f, -260.0f}, kWide, "Close", [ui, panel] { ui->GeneralPopUpClose(panel); });
     }
 
     // Rating: five stars, submit, cancel.

@@ -193,6 +193,7 @@ bool WindowLoop::Frame() {
     // Mouse and window events come in screen points; drawing is in drawable pixels.
     glm::vec2 toPixels(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f,
                        wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f);
+    if (o.beforeEvents && !o.beforeEvents(e)) return false;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         glm::vec2 canvas;

@@ -22,6 +22,9 @@ struct WindowOptions {
     double dt = 1.0 / 60.0;          // game seconds per frame, whatever the display does
     std::string fontDir;             // empty: the default DejaVu folder
     long maxFrames = 0;              // stop after this many frames; 0: run until closed
+    // Called before each pass reads its events (a test's fingers queue theirs here);
+    // returning false closes the window. Empty: none.
+    std::function<bool(eng::Engine&)> beforeEvents;
     bool paced = true;               // hold each frame to dt of real time (vsync or a wait)
     std::string notice;              // shown over the top of the game for a while; empty: none
     bool hostPaced = false;          // the host hands out frames at the display's rate (a page)

@@ -395,6 +395,13 @@ TEST(LevelFlow, SettingsPauseTheGameAndHomeGoesToTheMenu) {
     EXPECT_TRUE(g.Shown("SettingPanel"));
     EXPECT_EQ(g.e().time().timeScale, 0.0);
     EXPECT_TRUE(g.e().audio().listenerPause);
+    // Quit asks first; staying leaves the settings open and the game paused.
+    g.Play("tap QuitBtn\n");
+    EXPECT_TRUE(g.Shown("Exit_PopUp"));
+    g.Play("tap ExitNoBtn\n");
+    EXPECT_FALSE(g.Shown("Exit_PopUp"));
+    EXPECT_TRUE(g.Shown("SettingPanel"));
+    EXPECT_EQ(g.e().time().timeScale, 0.0);
     g.Play("tap SettingCloseBtn\nwait 0.3\n");
     EXPECT_FALSE(g.Shown("SettingPanel"));
     EXPECT_EQ(g.e().time().timeScale, 1.0);
