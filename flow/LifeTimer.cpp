@@ -135,8 +135,10 @@ eng::Routine LifeTimer::_counter() {
             }
             PlayerPrefs::SetInt(Key(PrefKeys::counter), kRefillSeconds);
             counter = kRefillSeconds;
-            PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), 0) + 1);
-            Heart = PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), PrefKeys::kDefaultHearts);
+            // One more than the lives in hand: those credited for the time away are not
+            // stored yet, and counting from the store would take them back.
+            Heart += 1;
+            PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
             Show(HeartTextCounter, std::to_string(Heart));
             if (NoMoreLivesPopup && NoMoreLivesPopup->activeSelf() && LoadLevel::instance) {
                 counting_ = false;
@@ -161,8 +163,9 @@ void LifeTimer::ReduceTime() {
 
 void LifeTimer::IncreaseHeart() {
     using eng::PlayerPrefs;
+    // Stored from the lives in hand, which include any credited for the time away.
     Heart += 1;
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), 0) + 1);
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
     ShowObject(TextCounter);
     RestartCountdown();
     if (NoMoreLivesPopup) NoMoreLivesPopup->SetActive(false);
