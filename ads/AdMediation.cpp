@@ -129,16 +129,23 @@ void AdMediation::OpenAdInspector() {
 }
 
 void AdMediation::Update() {
+    if (retriesPending_ == 0) return;
     RunRetry(retryInter_, &AdMediation::LoadInterstitialAd);
     RunRetry(retryReward_, &AdMediation::RequestRewardedAdAdmob);
     RunRetry(retryMrec_, &AdMediation::RequestMrecAdAdmob);
 }
 
 void AdMediation::ScheduleRetry(Retry& retry, const char* what) {
+    if (!retry.pending) ++retriesPending_;
     retry.pending = true;
     retry.due = eng::Time::unscaledTime() + retry.delay;
     PrintStatus(std::string(what) + " will be requested again in " + std::to_string(static_cast<int>(retry.delay)) + " s");
     retry.delay = std::min(retry.delay * 2.0, kRetryMost);
+}
+
+void AdMediation::ResetRetry(Retry& retry) {
+    if (retry.pending) --retriesPending_;
+    retry = Retry{};
 }
 
 void AdMediation::RunRetry(Retry& retry, void (AdMediation::*load)()) {
@@ -146,6 +153,7 @@ void AdMediation::RunRetry(Retry& retry, void (AdMediation::*load)()) {
     // Offline, a try can only fail: wait for the network and go at once when it is back.
     if (OfflineNow()) return;
     retry.pending = false;
+    --retriesPending_;
     (this->*load)();
 }
 
@@ -264,7 +272,7 @@ void AdMediation::AttachMrecHandlers() {
     v.OnBannerAdLoaded.Add([this] {
         isMrecAdmobShowed = true;
         IsLoadedMrecAdmob = true;
-        retryMrec_ = Retry{};
+        ResetRetry(retryMrec_);
         if (MrecHideCalled && mrecViewAdmob) {
             mrecViewAdmob->Hide();
             isMrecAdmobShowed = false;
@@ -354,7 +362,7 @@ void AdMediation::LoadInterstitialAd() {
                                                       ad->GetResponseInfo().ToString());
                                       me->interstitialAd = ad;
                                       me->IsIntersitialLoadedAdmob = true;
-                                      me->retryInter_ = Retry{};
+                                      me->ResetRetry(me->retryInter_);
                                       me->AttachInterstitialHandlers();
                                   });
     });
@@ -451,7 +459,7 @@ void AdMediation::RequestRewardedAdAdmob() {
                                   me->PrintStatus("Rewarded ad loaded with response : " + ad->GetResponseInfo().ToString());
                                   me->rewardedAd = ad;
                                   me->IsRewardAdLoadedAdmob = true;
-                                  me->retryReward_ = Retry{};
+                                  me->ResetRetry(me->retryReward_);
                                   me->AttachRewardedHandlers();
                               });
     });

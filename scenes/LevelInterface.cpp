@@ -304,7 +304,7 @@ void BuildLevelInterface(eng::Engine& engine) {
     eng::GameObject* poor = Popup("NotEnoughCoins", canvas, "Not enough coins", {920.0f, 800.0f}, &board);
     Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 60.0f}, {800.0f, 160.0f}, "Keep playing costs 400 coins.", 52.0f);
 
-    CommonPopups common = BuildCommonPopups(engine, canvas, true);
+    BuildCommonPopups(engine, canvas, true);
     UiControl* ui = UiControl::instance;
     ui->NotEnoughCoins = poor;
     CloseButton("NotEnoughCoinsOkBtn", board, {0.0f, -200.0f}, kWide, "OK", [ui] { ui->NotEnoughCoinsClosePopUp(); });
@@ -339,7 +339,6 @@ void BuildLevelInterface(eng::Engine& engine) {
     loader->TilesLock = marks[0][1];
     loader->AbilityHeliCircle = marks[1][0];
     loader->HelicopterLock = marks[1][1];
-    (void)common;
     livesObj->SetActive(true);
     loaderObj->SetActive(true);
 }

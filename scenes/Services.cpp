@@ -92,6 +92,7 @@ void BuildSamplePanel(eng::GameObject* holder, eng::Engine& engine) {
     });
     eng::GameObject* close = Ui("SampleClose", panel, {0.5f, 0.5f}, {250, 780.0f - 8 * 170.0f}, {470, 140});
     close->AddComponent<eng::Image>()->color = eng::Color{0.5f, 0.5f, 0.55f, 1.0f};
+    close->tag = "CloseButton";
     close->AddComponent<eng::Button>()->AddListener([panel] { panel->SetActive(false); });
     Label("SampleCloseText", close, {0, 0}, {450, 140}, 36.0f, "Close");
 

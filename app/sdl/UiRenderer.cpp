@@ -37,7 +37,6 @@ void UiRenderer::Draw(eng::Engine& e) {
     p_.setShift({0, 0});
     for (eng::GameObject* g : e.ui().DrawOrder())
         if (g->activeInHierarchy()) Element(g, frame);
-    p_.Seal();
     p_.setShift(keep);
 }
 

@@ -176,6 +176,9 @@ int WindowLoop::Open() {
     mixer = MixerOut::Open();
     sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
     frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
+    // A software renderer draws into the window's own surface, which keeps the last frame:
+    // only what changed is drawn again. A GPU's back buffer is not kept across a present.
+    frame->setKeepsPixels(std::string(info.name ? info.name : "") == "software");
 
     freq = SDL_GetPerformanceFrequency();
     origin = SDL_GetPerformanceCounter();

@@ -61,7 +61,6 @@ void WorldRenderer::Draw(const WorldView& w) {
     for (const HeliView& h : w.helicopters) Helicopter(h, w.time);
     for (const EffectView& fx : w.effects) Effect(fx);
     for (const HandView& h : w.hands) Hand(h, w.time);
-    p_.Seal();
 }
 
 void WorldRenderer::Helicopter(const HeliView& h, double time) {

@@ -209,6 +209,18 @@ TEST(LevelFlow, KeepPlayingWithExactly400CoinsOpensTheExtraSpotsAndLeavesNothing
     EXPECT_TRUE(Has(s["sounds"], 0));
 }
 
+TEST(LevelFlow, AfterKeepPlayingTheNextFailureOffersNoSecondKeepPlaying) {
+    Game g(1, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 900); }, 2);
+    g.Play(kFailLevel2);
+    g.Play("tap KeepPlaying\nwait 0.2\n");
+    // Three more cars that fit no truck fill the eight spots.
+    json s = g.Play("tap Car_06\nwait 0.3\ntap Car_08\nwait 0.3\ntap Car_12\nsettle\n");
+    ASSERT_EQ(s["TotalSpacesForCarWaiting"], 8);
+    EXPECT_TRUE(Has(s["panels"], "LevelFailed")) << s["panels"];
+    EXPECT_FALSE(Has(s["panels"], "KeepPlaying"));
+    EXPECT_EQ(s["prefs"]["TotalCoinsCounter"], 500);
+}
+
 TEST(LevelFlow, KeepPlayingWithTooFewCoinsTakesNothingAndSaysWhy) {
     Game g(1, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 399); }, 2);
     g.Play(kFailLevel2);
