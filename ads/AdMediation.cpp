@@ -21,6 +21,26 @@ std::string StoredNpaChoice() {
 
 namespace {
 
+// Every handler the layer attaches to an ad comes off together.
+void DetachAll(sdk::FullScreenAd& ad) {
+    ad.OnAdPaid.Clear();
+    ad.OnAdClicked.Clear();
+    ad.OnAdImpressionRecorded.Clear();
+    ad.OnAdFullScreenContentOpened.Clear();
+    ad.OnAdFullScreenContentClosed.Clear();
+    ad.OnAdFullScreenContentFailed.Clear();
+}
+
+void DetachAll(sdk::BannerView& v) {
+    v.OnBannerAdLoaded.Clear();
+    v.OnBannerAdLoadFailed.Clear();
+    v.OnAdPaid.Clear();
+    v.OnAdClicked.Clear();
+    v.OnAdImpressionRecorded.Clear();
+    v.OnAdFullScreenContentOpened.Clear();
+    v.OnAdFullScreenContentClosed.Clear();
+}
+
 bool OfflineNow() { return eng::Application::internetReachability() == eng::Reachability::NotReachable; }
 
 }  // namespace
@@ -87,6 +107,12 @@ void AdMediation::Init() {
     IsIntersitialLoadedAdmob = false;
     IsRewardAdLoadedAdmob = false;
     IsLoadedMrecAdmob = false;
+    // The marks go, so the guards go with them: else a second set-up (the first scene
+    // loaded again, the test panel) leaves a kind "requested" with nothing loading, and
+    // the start-up loads that follow it are turned away for the rest of the run.
+    isIntersitialRequested = false;
+    isRewardedAdRequested = false;
+    isRequestedMrecAdmob = false;
 }
 
 void AdMediation::SetConsetsForAllAdapters() {
@@ -208,15 +234,7 @@ void AdMediation::AttachBannerHandlers() {
 }
 
 void AdMediation::UnregisterBannerAds() {
-    if (!bannerView) return;
-    sdk::BannerView& v = *bannerView;
-    v.OnBannerAdLoaded.Clear();
-    v.OnBannerAdLoadFailed.Clear();
-    v.OnAdPaid.Clear();
-    v.OnAdClicked.Clear();
-    v.OnAdImpressionRecorded.Clear();
-    v.OnAdFullScreenContentOpened.Clear();
-    v.OnAdFullScreenContentClosed.Clear();
+    if (bannerView) DetachAll(*bannerView);
 }
 
 void AdMediation::ShowBannerAdAdmob() {
@@ -297,15 +315,7 @@ void AdMediation::AttachMrecHandlers() {
 }
 
 void AdMediation::UnRegisterMrecAd() {
-    if (!mrecViewAdmob) return;
-    sdk::BannerView& v = *mrecViewAdmob;
-    v.OnBannerAdLoaded.Clear();
-    v.OnBannerAdLoadFailed.Clear();
-    v.OnAdPaid.Clear();
-    v.OnAdClicked.Clear();
-    v.OnAdImpressionRecorded.Clear();
-    v.OnAdFullScreenContentOpened.Clear();
-    v.OnAdFullScreenContentClosed.Clear();
+    if (mrecViewAdmob) DetachAll(*mrecViewAdmob);
 }
 
 void AdMediation::ShowMrecAdAdmob() {
@@ -402,14 +412,7 @@ void AdMediation::AttachInterstitialHandlers() {
 }
 
 void AdMediation::DetachInterstitialHandlers() {
-    if (!interstitialAd) return;
-    sdk::InterstitialAd& ad = *interstitialAd;
-    ad.OnAdPaid.Clear();
-    ad.OnAdClicked.Clear();
-    ad.OnAdImpressionRecorded.Clear();
-    ad.OnAdFullScreenContentOpened.Clear();
-    ad.OnAdFullScreenContentClosed.Clear();
-    ad.OnAdFullScreenContentFailed.Clear();
+    if (interstitialAd) DetachAll(*interstitialAd);
 }
 
 void AdMediation::ShowInterstitialAdmob() {
@@ -497,15 +500,7 @@ void AdMediation::AttachRewardedHandlers() {
 }
 
 void AdMediation::DetachRewardedHandlers() {
-    if (rewardedAd) {
-        sdk::RewardedAd& ad = *rewardedAd;
-        ad.OnAdPaid.Clear();
-        ad.OnAdClicked.Clear();
-        ad.OnAdImpressionRecorded.Clear();
-        ad.OnAdFullScreenContentOpened.Clear();
-        ad.OnAdFullScreenContentClosed.Clear();
-        ad.OnAdFullScreenContentFailed.Clear();
-    }
+    if (rewardedAd) DetachAll(*rewardedAd);
     // Whoever lets go of a rewarded ad asks for the next one.
     RequestRewardedAdAdmob();
 }
@@ -645,14 +640,7 @@ void AdMediation::AttachAppOpenHandlers() {
 }
 
 void AdMediation::DetachAppOpenHandlers() {
-    if (!appOpenAd) return;
-    sdk::AppOpenAd& ad = *appOpenAd;
-    ad.OnAdClicked.Clear();
-    ad.OnAdFullScreenContentClosed.Clear();
-    ad.OnAdFullScreenContentFailed.Clear();
-    ad.OnAdFullScreenContentOpened.Clear();
-    ad.OnAdImpressionRecorded.Clear();
-    ad.OnAdPaid.Clear();
+    if (appOpenAd) DetachAll(*appOpenAd);
 }
 
 void AdMediation::DropAppOpen() {

@@ -169,6 +169,18 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     out.notice = notice;
     ui->NoRewardedAdPopUp = notice;
 
+    // The notice about the saved game, across the top.
+    eng::GameObject* saveNotice = Make("SaveNotice", canvas);
+    saveNotice->tag = "Panel";
+    Rect(saveNotice, {0.5f, 1.0f}, {0.0f, -330.0f}, {1000.0f, 150.0f});
+    auto* saveImg = saveNotice->AddComponent<eng::Image>();
+    saveImg->sprite = "popup";
+    saveImg->color = eng::Color{0.85f, 0.35f, 0.3f, 1.0f};
+    saveImg->raycastTarget = false;
+    ui->SaveNoticeText = Label("SaveNoticeText", saveNotice, {0.5f, 0.5f}, {0.0f, 0.0f}, {940.0f, 130.0f}, "", 42.0f);
+    saveNotice->SetActive(false);
+    ui->SaveNotice = saveNotice;
+
     ctl->SetActive(true);
     return out;
 }

@@ -191,6 +191,20 @@ eng::Routine UiControl::HideNotice() {
     SetActive(NoRewardedAdPopUp, false);
 }
 
+void UiControl::ShowSaveNotice(const std::string& text) {
+    if (!SaveNotice) return;
+    if (SaveNoticeText) SaveNoticeText->text = text;
+    SaveNotice->SetActive(true);
+    // A later notice gets its own full time.
+    StopCoroutine("HideSaveNotice");
+    StartCoroutine("HideSaveNotice", HideSaveNotice());
+}
+
+eng::Routine UiControl::HideSaveNotice() {
+    co_await eng::WaitForSecondsRealtime{kSaveNoticeSeconds};
+    SetActive(SaveNotice, false);
+}
+
 void UiControl::Quit_Game() { eng::Application::Quit(); }
 
 void UiControl::OpenExitQuestion() {
