@@ -8,6 +8,7 @@
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
+#include "flow/LoadLevel.h"
 #include "ui/LoadingScreen.h"
 #include "ui/On_off_script.h"
 #include "ui/sound_controller.h"
@@ -225,6 +226,9 @@ void UiControl::CloseExitQuestion() {
 }
 
 void UiControl::BackPressed() {
+    // While the level reloads behind its overlay there is nothing to close or leave.
+    if (LoadLevel::instance && LoadLevel::instance->FakeLoading && LoadLevel::instance->FakeLoading->activeInHierarchy())
+        return;
     // The topmost close button that is shown and can be pressed: back closes what is on top.
     std::vector<eng::GameObject*> order = eng::Engine::Current().ui().DrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

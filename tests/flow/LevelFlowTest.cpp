@@ -273,6 +273,9 @@ TEST(LevelFlow, RetryReloadsTheSameLevelBehindTheOverlay) {
     EXPECT_TRUE(Has(s["panels"], "FakeLoading"));
     EXPECT_EQ(s["timeScale"], 1.0);
     EXPECT_TRUE(before);
+    // The back key has nothing to close while the overlay is up.
+    g.Play("key escape\n");
+    EXPECT_FALSE(g.Shown("Exit_PopUp"));
     s = g.Play("wait 2\n");
     EXPECT_FALSE(before) << "the level scene was built anew";
     EXPECT_EQ(s["LevelPlayed"], 1);
