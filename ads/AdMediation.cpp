@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
+#include "sdk/Consent.h"
 
 using sdk::AdFormat;
 
@@ -14,9 +15,12 @@ std::string StoredNpaChoice() {
     const std::string key(PrefKeys::npa);
     int answer = eng::PlayerPrefs::GetInt(key, PrefKeys::kDefaultNpa);
     if (answer == 0 || answer == 1) return std::to_string(answer);
-    // Only the text was stored (or nothing): the text, else personalised as before.
-    std::string text = eng::PlayerPrefs::GetString(key, "0");
-    return text == "1" ? "1" : "0";
+    // Only the text was stored: the text.
+    if (eng::PlayerPrefs::HasKey(key)) return eng::PlayerPrefs::GetString(key, "0") == "1" ? "1" : "0";
+    // The own popup was never asked: a "no" given in the consent service's form counts.
+    if (sdk::ConsentInformation::GetConsentStatus() == sdk::ConsentStatus::Obtained && !sdk::ConsentService::personalisedAllowed())
+        return "1";
+    return "0";
 }
 
 namespace {

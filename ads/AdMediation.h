@@ -150,7 +150,8 @@ private:
     Retry retryInter_, retryReward_, retryMrec_;
 };
 
-// The stored consent answer as the ad requests carry it: "1" after Cancel, "0" after
-// Accept or before any answer. The popup stores the text and then, under the same key,
-// the integer; the integer is what the store keeps.
+// The consent answer as the ad requests carry it: "1" after Cancel, "0" after Accept.
+// The popup stores the text and then, under the same key, the integer; the integer is
+// what the store keeps. With nothing stored, a "Do not consent" given in the consent
+// service's form this run counts as "1"; else "0".
 std::string StoredNpaChoice();

@@ -183,6 +183,9 @@ TEST_F(FirstSceneTest, ServiceFormInTheRegionThatNeedsItThenTheGameStartsOnTheNe
     EXPECT_EQ(sdk::AdNetwork::initializeCalls(), 1);
     EXPECT_FALSE(sdk::ConsentService::personalisedAllowed());
     EXPECT_GT(FramesUntilLevelScene(), 0);
+    Seconds(3.0);
+    ASSERT_FALSE(sdk::AdNetwork::Requests().empty());
+    for (const auto& r : sdk::AdNetwork::Requests()) EXPECT_EQ(r.extras.at("npa"), "1") << "the form's no counts";
 }
 
 TEST_F(FirstSceneTest, ServiceOnATestDeviceOutsideTheRegionNeedsNoForm) {
