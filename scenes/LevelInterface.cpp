@@ -286,16 +286,18 @@ void BuildLevelInterface(eng::Engine& engine) {
     lives->LivesOverText = livesOverText;
     lives->NoMoreLivesPopup = livesOver;
 
-    // The unlock popups at levels 5, 10 and 19 (indices 4, 9, 18).
+    // The unlock popups at levels 5, 10 and 19 (indices 4, 9, 18): what the player gets next.
     static const char* const kNews[3][2] = {
-        {"VIP trucks", "VIP cars have places of their own on a VIP truck."},
-        {"Mystery cars", "A mystery car shows its colour once one of its sides is free."},
-        {"Car booths", "A booth lets out one more car each time its exit is clear."},
+        {"Coming up: extra spots", "From level 12 you can open three more waiting spots when the queue is tight."},
+        {"Coming up: helicopter", "From level 16 a helicopter lifts a car of the truck's colour straight onto the truck."},
+        {"Never stuck", "A full queue is not the end: keep playing for 400 coins opens three more spots."},
     };
     for (int i = 0; i < 3; ++i) {
         std::string name = "UnlockPopUp_" + std::to_string(i + 1);
-        eng::GameObject* p = Popup(name, canvas, std::string("New: ") + kNews[i][0], kBoard, &board);
-        Label(name + "Text", board, {0.5f, 0.5f}, {0.0f, 100.0f}, {800.0f, 320.0f}, kNews[i][1], 52.0f);
+        eng::GameObject* p = Popup(name, canvas, kNews[i][0], kBoard, &board);
+        static const char* const kPictures[3] = {"tiles", "helicopter", "coin"};
+        Picture(name + "Picture", board, {0.5f, 0.5f}, {0.0f, 250.0f}, {220.0f, 220.0f}, kPictures[i]);
+        Label(name + "Text", board, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 260.0f}, kNews[i][1], 52.0f);
         CloseButton(name + "Close", board, {0.0f, -320.0f}, kWide, "Got it", [closer, p] { closer->Close_PopUp(p); });
         loader->AllPopUps[static_cast<std::size_t>(i)] = p;
     }
@@ -307,7 +309,9 @@ void BuildLevelInterface(eng::Engine& engine) {
     };
     for (int i = 0; i < 2; ++i) {
         eng::GameObject* p = Popup(kTutor[i][0], canvas, kTutor[i][1], kBoard, &board);
-        Label(std::string(kTutor[i][0]) + "Text", board, {0.5f, 0.5f}, {0.0f, 100.0f}, {800.0f, 360.0f}, kTutor[i][2], 52.0f);
+        Picture(std::string(kTutor[i][0]) + "Picture", board, {0.5f, 0.5f}, {0.0f, 250.0f}, {220.0f, 220.0f},
+                i == 0 ? "tiles" : "helicopter");
+        Label(std::string(kTutor[i][0]) + "Text", board, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 260.0f}, kTutor[i][2], 52.0f);
         CloseButton(std::string(kTutor[i][0]) + "Close", board, {0.0f, -320.0f}, kWide, "Got it", [closer, p] { closer->Close_PopUp(p); });
         tutorials[i] = p;
     }
