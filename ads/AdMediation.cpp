@@ -475,6 +475,7 @@ void AdMediation::AttachRewardedHandlers() {
             m.isRewardSuccess = false;
             m.IsRewardAdLoadedAdmob = false;
             m.DetachRewardedHandlers();
+            VarnelSDK::Instance()->OnRewardAdClosed.Invoke();
         });
     });
     ad.OnAdFullScreenContentFailed.Add([this](const sdk::AdError&) {
@@ -484,6 +485,7 @@ void AdMediation::AttachRewardedHandlers() {
             m.isRewardedAdRequested = false;
             m.IsRewardAdLoadedAdmob = false;
             m.DetachRewardedHandlers();
+            VarnelSDK::Instance()->OnRewardAdClosed.Invoke();
         });
     });
 }
