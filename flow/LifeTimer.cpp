@@ -66,12 +66,16 @@ void LifeTimer::StartTimer() {
     std::string d = PlayerPrefs::GetString(Key(PrefKeys::dateQuit), "");
     Heart = PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), PrefKeys::kDefaultHearts);
     PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
+    // Fewer than none is a save this game did not write: none.
+    if (Heart < 0) Heart = 0;
 
     if (Heart <= kFullHearts - 1 && !d.empty()) {
         std::optional<std::int64_t> quit = datetext::Parse(d);
         if (!quit) {
             eng::Debug::LogWarning("lives: the stored time of leaving \"" + d +
                                    "\" is not a date and time; nothing is credited for the time away");
+            if (UiControl::instance)
+                UiControl::instance->ShowSaveNotice("The time you left could not be read: no lives were refilled for it");
         } else {
             std::int64_t now = eng::Application::LocalNow();
             if (now > *quit) {

@@ -56,7 +56,7 @@ void LoadLevel::Start() {
     const bool livesGate = PlayerPrefs::GetString(Key(PrefKeys::UnlimitedHeart)) == PrefKeys::kLocked;
     LifeTimer* lives = LifeTimer::instance;
 
-    if (livesGate && lives && lives->Heart == 0) {
+    if (livesGate && lives && lives->Heart <= 0) {
         // No life left: the lives-over popup instead of a level.
         CheckForPopUp = true;
         eng::Time::setTimeScale(1.0f);
@@ -67,7 +67,12 @@ void LoadLevel::Start() {
         std::string clampWarning;
         LevelPlayed = levelindex::Playable(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel),
                                            &clampWarning);
-        if (!clampWarning.empty()) eng::Debug::LogWarning(clampWarning);
+        if (!clampWarning.empty()) {
+            eng::Debug::LogWarning(clampWarning);
+            if (UiControl::instance)
+                UiControl::instance->ShowSaveNotice("The saved level was not found: playing Level " +
+                                                    std::to_string(LevelPlayed + 1) + " instead");
+        }
 
         // The label: the fixed sequence shows the index + 1; the looping phase counts on.
         std::string label;

@@ -170,6 +170,18 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     out.notice = notice;
     ui->NoRewardedAdPopUp = notice;
 
+    // The notice about the saved game, across the top.
+    eng::GameObject* saveNotice = Make("SaveNotice", canvas);
+    saveNotice->tag = "Panel";
+    Rect(saveNotice, {0.5f, 1.0f}, {0.0f, -330.0f}, {1000.0f, 150.0f});
+    auto* saveImg = saveNotice->AddComponent<eng::Image>();
+    saveImg->sprite = "popup";
+    saveImg->color = eng::Color{0.85f, 0.35f, 0.3f, 1.0f};
+    saveImg->raycastTarget = false;
+    ui->SaveNoticeText = Label("SaveNoticeText", saveNotice, {0.5f, 0.5f}, {0.0f, 0.0f}, {940.0f, 130.0f}, "", 42.0f);
+    saveNotice->SetActive(false);
+    ui->SaveNotice = saveNotice;
+
     ctl->SetActive(true);
     return out;
 }
@@ -265,16 +277,18 @@ void BuildLevelInterface(eng::Engine& engine) {
     lives->LivesOverText = livesOverText;
     lives->NoMoreLivesPopup = livesOver;
 
-    // The unlock popups at levels 5, 10 and 19 (indices 4, 9, 18).
+    // The unlock popups at levels 5, 10 and 19 (indices 4, 9, 18): what the player gets next.
     static const char* const kNews[3][2] = {
-        {"VIP trucks", "VIP cars have places of their own on a VIP truck."},
-        {"Mystery cars", "A mystery car shows its colour once one of its sides is free."},
-        {"Car booths", "A booth lets out one more car each time its exit is clear."},
+        {"Coming up: extra spots", "From level 12 you can open three more waiting spots when the queue is tight."},
+        {"Coming up: helicopter", "From level 16 a helicopter lifts a car of the truck's colour straight onto the truck."},
+        {"Never stuck", "A full queue is not the end: keep playing for 400 coins opens three more spots."},
     };
     for (int i = 0; i < 3; ++i) {
         std::string name = "UnlockPopUp_" + std::to_string(i + 1);
-        eng::GameObject* p = Popup(name, canvas, std::string("New: ") + kNews[i][0], kBoard, &board);
-        Label(name + "Text", board, {0.5f, 0.5f}, {0.0f, 100.0f}, {800.0f, 320.0f}, kNews[i][1], 52.0f);
+        eng::GameObject* p = Popup(name, canvas, kNews[i][0], kBoard, &board);
+        static const char* const kPictures[3] = {"tiles", "helicopter", "coin"};
+        Picture(name + "Picture", board, {0.5f, 0.5f}, {0.0f, 250.0f}, {220.0f, 220.0f}, kPictures[i]);
+        Label(name + "Text", board, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 260.0f}, kNews[i][1], 52.0f);
         CloseButton(name + "Close", board, {0.0f, -320.0f}, kWide, "Got it", [closer, p] { closer->Close_PopUp(p); });
         loader->AllPopUps[static_cast<std::size_t>(i)] = p;
     }
@@ -286,7 +300,9 @@ void BuildLevelInterface(eng::Engine& engine) {
     };
     for (int i = 0; i < 2; ++i) {
         eng::GameObject* p = Popup(kTutor[i][0], canvas, kTutor[i][1], kBoard, &board);
-        Label(std::string(kTutor[i][0]) + "Text", board, {0.5f, 0.5f}, {0.0f, 100.0f}, {800.0f, 360.0f}, kTutor[i][2], 52.0f);
+        Picture(std::string(kTutor[i][0]) + "Picture", board, {0.5f, 0.5f}, {0.0f, 250.0f}, {220.0f, 220.0f},
+                i == 0 ? "tiles" : "helicopter");
+        Label(std::string(kTutor[i][0]) + "Text", board, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 260.0f}, kTutor[i][2], 52.0f);
         CloseButton(std::string(kTutor[i][0]) + "Close", board, {0.0f, -320.0f}, kWide, "Got it", [closer, p] { closer->Close_PopUp(p); });
         tutorials[i] = p;
     }
@@ -297,7 +313,7 @@ void BuildLevelInterface(eng::Engine& engine) {
 
     BuildRewardInterface(engine, canvas, complete, rewardParts, tileBtn, heliBtn);
 
-    CommonPopups common = BuildCommonPopups(engine, canvas, true);
+    BuildCommonPopups(engine, canvas, true);
     UiControl* ui = UiControl::instance;
     ui->NotEnoughCoins = poor;
     CloseButton("NotEnoughCoinsOkBtn", board, {0.0f, -200.0f}, kWide, "OK", [ui] { ui->NotEnoughCoinsClosePopUp(); });
@@ -332,7 +348,6 @@ void BuildLevelInterface(eng::Engine& engine) {
     loader->TilesLock = marks[0][1];
     loader->AbilityHeliCircle = marks[1][0];
     loader->HelicopterLock = marks[1][1];
-    (void)common;
     livesObj->SetActive(true);
     loaderObj->SetActive(true);
 }

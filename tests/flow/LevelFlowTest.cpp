@@ -201,6 +201,36 @@ const char* const kFailLevel2 =
     "settle 5\ntap Car_01\nwait 0.3\ntap Car_02\nwait 0.3\ntap Car_03\nwait 0.3\ntap Car_04\nwait 0.3\nsettle\n"
     "tap Car_05\nsettle\n";
 
+// A saved game that names what is not there says so on the screen too, for a few seconds.
+TEST(LevelFlow, ASavedLevelThatIsNotThereIsToldOnTheScreen) {
+    struct Case {
+        int stored;
+        std::string dateQuit;
+        std::string says;
+    };
+    for (const Case& c : {Case{70, "", "playing Level 5 instead"}, Case{-1, "", "playing Level 1 instead"},
+                          Case{0, "the day before", "could not be read"}}) {
+        SCOPED_TRACE(c.stored);
+        auto store = eng::MakeMemoryPrefStore();
+        store->SetInt(Key(PrefKeys::TotalLevelPlayer), c.stored);
+        store->SetInt(Key(PrefKeys::TotalHeart), 3);
+        store->SetString(Key(PrefKeys::dateQuit), c.dateQuit);
+        store->SetInt(Key(PrefKeys::npa), 0);  // consent answered: the first scene goes on
+        driver::DriverOptions o;
+        o.headless = true;
+        std::string error;
+        auto s = driver::Session::Open(o, std::move(store), &error);
+        ASSERT_TRUE(s) << error;
+        for (int i = 0; i < 600 && !(LoadLevel::instance && LoadLevel::instance->started()); ++i) s->Step();
+        s->Run(0.5);
+        ASSERT_TRUE(s->engine().Find("SaveNotice"));
+        std::string text = s->engine().Find("SaveNoticeText")->GetComponent<eng::Text>()->text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        s->Run(5.0);
+        EXPECT_FALSE(s->engine().Find("SaveNotice")) << "gone after a few seconds";
+    }
+}
+
 TEST(LevelFlow, KeepPlayingWithExactly400CoinsOpensTheExtraSpotsAndLeavesNothing) {
     Game g(1, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 400); }, 2);
     json s = g.Play(kFailLevel2);
@@ -215,6 +245,18 @@ TEST(LevelFlow, KeepPlayingWithExactly400CoinsOpensTheExtraSpotsAndLeavesNothing
     EXPECT_EQ(s["CoinsAvailable"], true);
     EXPECT_EQ(s["timeScale"], 1.0);
     EXPECT_TRUE(Has(s["sounds"], 0));
+}
+
+TEST(LevelFlow, AfterKeepPlayingTheNextFailureOffersNoSecondKeepPlaying) {
+    Game g(1, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 900); }, 2);
+    g.Play(kFailLevel2);
+    g.Play("tap KeepPlaying\nwait 0.2\n");
+    // Three more cars that fit no truck fill the eight spots.
+    json s = g.Play("tap Car_06\nwait 0.3\ntap Car_08\nwait 0.3\ntap Car_12\nsettle\n");
+    ASSERT_EQ(s["TotalSpacesForCarWaiting"], 8);
+    EXPECT_TRUE(Has(s["panels"], "LevelFailed")) << s["panels"];
+    EXPECT_FALSE(Has(s["panels"], "KeepPlaying"));
+    EXPECT_EQ(s["prefs"]["TotalCoinsCounter"], 500);
 }
 
 TEST(LevelFlow, KeepPlayingWithTooFewCoinsTakesNothingAndSaysWhy) {
@@ -239,6 +281,9 @@ TEST(LevelFlow, RetryReloadsTheSameLevelBehindTheOverlay) {
     EXPECT_TRUE(Has(s["panels"], "FakeLoading"));
     EXPECT_EQ(s["timeScale"], 1.0);
     EXPECT_TRUE(before);
+    // The back key has nothing to close while the overlay is up.
+    g.Play("key escape\n");
+    EXPECT_FALSE(g.Shown("Exit_PopUp"));
     s = g.Play("wait 2\n");
     EXPECT_FALSE(before) << "the level scene was built anew";
     EXPECT_EQ(s["LevelPlayed"], 1);

@@ -69,6 +69,7 @@ TEST(LifeTimerCredit, TimeAwayAddsLivesAndLeavesTheRestOfTheInterval) {
         {"clock set back: nothing credited", {2, 100, datetext::Format(kNow + 3600)}, 2, 100, true},
         {"a date that is no date: nothing credited", {2, 100, "sometime last week"}, 2, 100, true},
         {"a granted life while full: read as full", {6, 1800, ""}, 5, 1800, true},
+        {"fewer than none: none", {-4, 1800, ""}, 0, 1800, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -149,13 +149,15 @@ public:
     }
 
 private:
-    // A load as the game's own loaders make it: they all leave at time scale 1 (a load by
-    // the driver alone would carry a pause into a scene that has no panel for it).
+    // A load as the game's own loaders make it: they all leave at time scale 1. A load by
+    // the driver alone would carry a pause into a scene that has no panel for it, also
+    // one that the old scene's last timed call makes in the frame of the load.
     void Load(int scene) {
         eng::Engine& e = session_->engine();
         e.setTimeScale(1.0);
         e.LoadScene(scene);
         session_->Step();
+        e.setTimeScale(1.0);
     }
 
     std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
