@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
+#include "sdk/Consent.h"
 
 using sdk::AdFormat;
 
@@ -14,12 +15,35 @@ std::string StoredNpaChoice() {
     const std::string key(PrefKeys::npa);
     int answer = eng::PlayerPrefs::GetInt(key, PrefKeys::kDefaultNpa);
     if (answer == 0 || answer == 1) return std::to_string(answer);
-    // Only the text was stored (or nothing): the text, else personalised as before.
-    std::string text = eng::PlayerPrefs::GetString(key, "0");
-    return text == "1" ? "1" : "0";
+    // Only the text was stored: the text.
+    if (eng::PlayerPrefs::HasKey(key)) return eng::PlayerPrefs::GetString(key, "0") == "1" ? "1" : "0";
+    // The own popup was never asked: a "no" given in the consent service's form counts.
+    if (sdk::ConsentInformation::GetConsentStatus() == sdk::ConsentStatus::Obtained && !sdk::ConsentService::personalisedAllowed())
+        return "1";
+    return "0";
 }
 
 namespace {
+
+// Every handler the layer attaches to an ad comes off together.
+void DetachAll(sdk::FullScreenAd& ad) {
+    ad.OnAdPaid.Clear();
+    ad.OnAdClicked.Clear();
+    ad.OnAdImpressionRecorded.Clear();
+    ad.OnAdFullScreenContentOpened.Clear();
+    ad.OnAdFullScreenContentClosed.Clear();
+    ad.OnAdFullScreenContentFailed.Clear();
+}
+
+void DetachAll(sdk::BannerView& v) {
+    v.OnBannerAdLoaded.Clear();
+    v.OnBannerAdLoadFailed.Clear();
+    v.OnAdPaid.Clear();
+    v.OnAdClicked.Clear();
+    v.OnAdImpressionRecorded.Clear();
+    v.OnAdFullScreenContentOpened.Clear();
+    v.OnAdFullScreenContentClosed.Clear();
+}
 
 bool OfflineNow() { return eng::Application::internetReachability() == eng::Reachability::NotReachable; }
 
@@ -87,6 +111,12 @@ void AdMediation::Init() {
     IsIntersitialLoadedAdmob = false;
     IsRewardAdLoadedAdmob = false;
     IsLoadedMrecAdmob = false;
+    // The marks go, so the guards go with them: else a second set-up (the first scene
+    // loaded again, the test panel) leaves a kind "requested" with nothing loading, and
+    // the start-up loads that follow it are turned away for the rest of the run.
+    isIntersitialRequested = false;
+    isRewardedAdRequested = false;
+    isRequestedMrecAdmob = false;
 }
 
 void AdMediation::SetConsetsForAllAdapters() {
@@ -129,16 +159,33 @@ void AdMediation::OpenAdInspector() {
 }
 
 void AdMediation::Update() {
+    if (retriesPending_ == 0) return;
     RunRetry(retryInter_, &AdMediation::LoadInterstitialAd);
     RunRetry(retryReward_, &AdMediation::RequestRewardedAdAdmob);
     RunRetry(retryMrec_, &AdMediation::RequestMrecAdAdmob);
 }
 
+void AdMediation::OnDestroy() {
+    // The network may still hold an ad of ours (open, or answering): it must not call back
+    // into a layer that is gone.
+    if (bannerView) DetachAll(*bannerView);
+    if (mrecViewAdmob) DetachAll(*mrecViewAdmob);
+    for (sdk::FullScreenAd* ad : {static_cast<sdk::FullScreenAd*>(interstitialAd.get()), static_cast<sdk::FullScreenAd*>(rewardedAd.get()),
+                                  static_cast<sdk::FullScreenAd*>(rewardedInterstitialAd.get()), static_cast<sdk::FullScreenAd*>(appOpenAd.get())})
+        if (ad) DetachAll(*ad);
+}
+
 void AdMediation::ScheduleRetry(Retry& retry, const char* what) {
+    if (!retry.pending) ++retriesPending_;
     retry.pending = true;
     retry.due = eng::Time::unscaledTime() + retry.delay;
     PrintStatus(std::string(what) + " will be requested again in " + std::to_string(static_cast<int>(retry.delay)) + " s");
     retry.delay = std::min(retry.delay * 2.0, kRetryMost);
+}
+
+void AdMediation::ResetRetry(Retry& retry) {
+    if (retry.pending) --retriesPending_;
+    retry = Retry{};
 }
 
 void AdMediation::RunRetry(Retry& retry, void (AdMediation::*load)()) {
@@ -146,6 +193,7 @@ void AdMediation::RunRetry(Retry& retry, void (AdMediation::*load)()) {
     // Offline, a try can only fail: wait for the network and go at once when it is back.
     if (OfflineNow()) return;
     retry.pending = false;
+    --retriesPending_;
     (this->*load)();
 }
 
@@ -200,15 +248,7 @@ void AdMediation::AttachBannerHandlers() {
 }
 
 void AdMediation::UnregisterBannerAds() {
-    if (!bannerView) return;
-    sdk::BannerView& v = *bannerView;
-    v.OnBannerAdLoaded.Clear();
-    v.OnBannerAdLoadFailed.Clear();
-    v.OnAdPaid.Clear();
-    v.OnAdClicked.Clear();
-    v.OnAdImpressionRecorded.Clear();
-    v.OnAdFullScreenContentOpened.Clear();
-    v.OnAdFullScreenContentClosed.Clear();
+    if (bannerView) DetachAll(*bannerView);
 }
 
 void AdMediation::ShowBannerAdAdmob() {
@@ -264,7 +304,7 @@ void AdMediation::AttachMrecHandlers() {
     v.OnBannerAdLoaded.Add([this] {
         isMrecAdmobShowed = true;
         IsLoadedMrecAdmob = true;
-        retryMrec_ = Retry{};
+        ResetRetry(retryMrec_);
         if (MrecHideCalled && mrecViewAdmob) {
             mrecViewAdmob->Hide();
             isMrecAdmobShowed = false;
@@ -289,15 +329,7 @@ void AdMediation::AttachMrecHandlers() {
 }
 
 void AdMediation::UnRegisterMrecAd() {
-    if (!mrecViewAdmob) return;
-    sdk::BannerView& v = *mrecViewAdmob;
-    v.OnBannerAdLoaded.Clear();
-    v.OnBannerAdLoadFailed.Clear();
-    v.OnAdPaid.Clear();
-    v.OnAdClicked.Clear();
-    v.OnAdImpressionRecorded.Clear();
-    v.OnAdFullScreenContentOpened.Clear();
-    v.OnAdFullScreenContentClosed.Clear();
+    if (mrecViewAdmob) DetachAll(*mrecViewAdmob);
 }
 
 void AdMediation::ShowMrecAdAdmob() {
@@ -354,7 +386,7 @@ void AdMediation::LoadInterstitialAd() {
                                                       ad->GetResponseInfo().ToString());
                                       me->interstitialAd = ad;
                                       me->IsIntersitialLoadedAdmob = true;
-                                      me->retryInter_ = Retry{};
+                                      me->ResetRetry(me->retryInter_);
                                       me->AttachInterstitialHandlers();
                                   });
     });
@@ -394,14 +426,7 @@ void AdMediation::AttachInterstitialHandlers() {
 }
 
 void AdMediation::DetachInterstitialHandlers() {
-    if (!interstitialAd) return;
-    sdk::InterstitialAd& ad = *interstitialAd;
-    ad.OnAdPaid.Clear();
-    ad.OnAdClicked.Clear();
-    ad.OnAdImpressionRecorded.Clear();
-    ad.OnAdFullScreenContentOpened.Clear();
-    ad.OnAdFullScreenContentClosed.Clear();
-    ad.OnAdFullScreenContentFailed.Clear();
+    if (interstitialAd) DetachAll(*interstitialAd);
 }
 
 void AdMediation::ShowInterstitialAdmob() {
@@ -451,7 +476,7 @@ void AdMediation::RequestRewardedAdAdmob() {
                                   me->PrintStatus("Rewarded ad loaded with response : " + ad->GetResponseInfo().ToString());
                                   me->rewardedAd = ad;
                                   me->IsRewardAdLoadedAdmob = true;
-                                  me->retryReward_ = Retry{};
+                                  me->ResetRetry(me->retryReward_);
                                   me->AttachRewardedHandlers();
                               });
     });
@@ -475,6 +500,7 @@ void AdMediation::AttachRewardedHandlers() {
             m.isRewardSuccess = false;
             m.IsRewardAdLoadedAdmob = false;
             m.DetachRewardedHandlers();
+            VarnelSDK::Instance()->OnRewardAdClosed.Invoke();
         });
     });
     ad.OnAdFullScreenContentFailed.Add([this](const sdk::AdError&) {
@@ -484,20 +510,13 @@ void AdMediation::AttachRewardedHandlers() {
             m.isRewardedAdRequested = false;
             m.IsRewardAdLoadedAdmob = false;
             m.DetachRewardedHandlers();
+            VarnelSDK::Instance()->OnRewardAdClosed.Invoke();
         });
     });
 }
 
 void AdMediation::DetachRewardedHandlers() {
-    if (rewardedAd) {
-        sdk::RewardedAd& ad = *rewardedAd;
-        ad.OnAdPaid.Clear();
-        ad.OnAdClicked.Clear();
-        ad.OnAdImpressionRecorded.Clear();
-        ad.OnAdFullScreenContentOpened.Clear();
-        ad.OnAdFullScreenContentClosed.Clear();
-        ad.OnAdFullScreenContentFailed.Clear();
-    }
+    if (rewardedAd) DetachAll(*rewardedAd);
     // Whoever lets go of a rewarded ad asks for the next one.
     RequestRewardedAdAdmob();
 }
@@ -637,14 +656,7 @@ void AdMediation::AttachAppOpenHandlers() {
 }
 
 void AdMediation::DetachAppOpenHandlers() {
-    if (!appOpenAd) return;
-    sdk::AppOpenAd& ad = *appOpenAd;
-    ad.OnAdClicked.Clear();
-    ad.OnAdFullScreenContentClosed.Clear();
-    ad.OnAdFullScreenContentFailed.Clear();
-    ad.OnAdFullScreenContentOpened.Clear();
-    ad.OnAdImpressionRecorded.Clear();
-    ad.OnAdPaid.Clear();
+    if (appOpenAd) DetachAll(*appOpenAd);
 }
 
 void AdMediation::DropAppOpen() {

@@ -32,6 +32,9 @@
 enum class AppState { Unknown = 0, Foreground = 1, Background = 2 };
 
 class AdMediation : public eng::Component {
+    // First, beside the engine's own fields: the per-frame check reads nothing else.
+    int retriesPending_ = 0;
+
 public:
     // Back-off of failed loads, in seconds of real time.
     static constexpr double kRetryFirst = 2.0;
@@ -106,6 +109,7 @@ public:
     void OnAppStateChanged(AppState state);
 
     void Update() override;
+    void OnDestroy() override;
 
     // What the mediation knows of a retry in waiting (tests and the test panel read it).
     struct Retry {
@@ -140,13 +144,15 @@ private:
     const std::string& LiveFor(sdk::AdFormat format) const;
     void ScheduleRetry(Retry& retry, const char* what);
     void RunRetry(Retry& retry, void (AdMediation::*load)());
+    void ResetRetry(Retry& retry);  // a filled load starts the back-off over
     // Runs `fn` on the executor, unless this component is gone by then.
     void Queue(std::function<void(AdMediation&)> fn);
 
     Retry retryInter_, retryReward_, retryMrec_;
 };
 
-// The stored consent answer as the ad requests carry it: "1" after Cancel, "0" after
-// Accept or before any answer. The popup stores the text and then, under the same key,
-// the integer; the integer is what the store keeps.
+// The consent answer as the ad requests carry it: "1" after Cancel, "0" after Accept.
+// The popup stores the text and then, under the same key, the integer; the integer is
+// what the store keeps. With nothing stored, a "Do not consent" given in the consent
+// service's form this run counts as "1"; else "0".
 std::string StoredNpaChoice();

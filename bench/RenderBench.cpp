@@ -61,7 +61,10 @@ struct Scene {
         o.level = level;
         std::string error;
         session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
-        if (session) session->Run(1.0);  // trucks in place, every car still in the lot
+        if (!session) return;
+        session->Run(1.0);  // trucks in place, every car still in the lot
+        // The level as it is played: a first-time popup (level 5 has one) is closed.
+        if (session->engine().Find("UnlockPopUp_1")) session->Press("UnlockPopUp_1Close");
     }
 };
 
@@ -129,6 +132,60 @@ void BM_WindowPassAtRest_540x1200(benchmark::State& state) {
     TTF_Quit();
 }
 
+// Ten seconds of play on the largest level, frame by frame, as the window draws them on
+// a software surface that keeps its pixels: the popup closed, then a car tapped every
+// half second (some drive off, some are boxed in and shake). `patched` draws only what
+// changed since the last frame; without it every frame is drawn whole, as before the
+// window kept its pixels. Each iteration is one frame of the game and its drawing.
+void RenderPlaying(benchmark::State& state, int w, int h, bool patched) {
+    driver::DriverOptions o;
+    o.level = LargestLevel();
+    std::string error;
+    auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+    if (!session) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    TTF_Init();
+    std::unique_ptr<app::TextCache> text;
+    if (auto found = app::FindFonts("")) text = std::make_unique<app::TextCache>(r, *found);
+    {
+        app::FrameRenderer frame(r, std::move(text));
+        frame.setKeepsPixels(patched);
+        session->Run(1.0);
+        session->Press("UnlockPopUp_1Close");
+        frame.Render(session->engine(), w, h);
+        long n = 0;
+        int car = 0;
+        auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            if (++n % 30 == 0) {
+                char name[16];
+                std::snprintf(name, sizeof name, "Car_%02d", car % 24 + 1);
+                ++car;
+                session->Tap(name);  // a car already gone is refused, which is fine
+            }
+            session->Step();
+            if (frame.RenderIfChanged(session->engine(), w, h, false)) SDL_RenderPresent(r);
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (state.iterations() > 0)
+            state.counters["share_of_16.7ms"] = seconds / static_cast<double>(state.iterations()) / kFrameBudget;
+        state.counters["drawn"] = static_cast<double>(frame.framesDrawn());
+        // the same time over the frames that had something new to show
+        if (frame.framesDrawn() > 0)
+            state.counters["drawn_share_of_16.7ms"] = seconds / static_cast<double>(frame.framesDrawn()) / kFrameBudget;
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+    TTF_Quit();
+}
+
+void BM_Playing_1080x2400_WholeFrames(benchmark::State& state) { RenderPlaying(state, 1080, 2400, false); }
+void BM_Playing_1080x2400_ChangedPartsOnly(benchmark::State& state) { RenderPlaying(state, 1080, 2400, true); }
+
 void BM_SoftwareFrame_540x1200(benchmark::State& state) { RenderFrame(state, 540, 1200); }
 void BM_SoftwareFrame_1080x2400(benchmark::State& state) { RenderFrame(state, 1080, 2400); }
 
@@ -160,6 +217,8 @@ void BM_PeakResidentMiB(benchmark::State& state) {
 
 BENCHMARK(BM_WindowPassAtRest_540x1200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareFrame_540x1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Playing_1080x2400_WholeFrames)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_Playing_1080x2400_ChangedPartsOnly)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_SoftwareFrame_1080x2400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSceneOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakResidentMiB)->Iterations(1);

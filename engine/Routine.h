@@ -10,7 +10,7 @@
 // A routine ends when it returns, when stopped by name, or when its object is
 // deactivated or destroyed; the coroutine frame is freed at that point.
 #pragma once
-#include <coroutine>
+#include "engine/Coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <string>

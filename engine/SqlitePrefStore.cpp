@@ -426,8 +426,10 @@ bool Exists(const std::string& p) {
 
 // Renames `from` to `to` only if `to` does not exist; errno is EEXIST when it does.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
+#if !defined(__EMSCRIPTEN__)  // a browser page's file system has no renameat2
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     // The file system cannot refuse to replace: check first, as well as we can.
     if (Exists(to)) {
         errno = EEXIST;

@@ -10,6 +10,7 @@
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 #include "flow/LoadLevel.h"
+#include "gameplay/Truck_lock_system.h"
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
 
@@ -65,12 +66,16 @@ void LifeTimer::StartTimer() {
     std::string d = PlayerPrefs::GetString(Key(PrefKeys::dateQuit), "");
     Heart = PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), PrefKeys::kDefaultHearts);
     PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
+    // Fewer than none is a save this game did not write: none.
+    if (Heart < 0) Heart = 0;
 
     if (Heart <= kFullHearts - 1 && !d.empty()) {
         std::optional<std::int64_t> quit = datetext::Parse(d);
         if (!quit) {
             eng::Debug::LogWarning("lives: the stored time of leaving \"" + d +
                                    "\" is not a date and time; nothing is credited for the time away");
+            if (UiControl::instance)
+                UiControl::instance->ShowSaveNotice("The time you left could not be read: no lives were refilled for it");
         } else {
             std::int64_t now = eng::Application::LocalNow();
             if (now > *quit) {
@@ -135,8 +140,10 @@ eng::Routine LifeTimer::_counter() {
             }
             PlayerPrefs::SetInt(Key(PrefKeys::counter), kRefillSeconds);
             counter = kRefillSeconds;
-            PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), 0) + 1);
-            Heart = PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), PrefKeys::kDefaultHearts);
+            // One more than the lives in hand: those credited for the time away are not
+            // stored yet, and counting from the store would take them back.
+            Heart += 1;
+            PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
             Show(HeartTextCounter, std::to_string(Heart));
             if (NoMoreLivesPopup && NoMoreLivesPopup->activeSelf() && LoadLevel::instance) {
                 counting_ = false;
@@ -161,8 +168,9 @@ void LifeTimer::ReduceTime() {
 
 void LifeTimer::IncreaseHeart() {
     using eng::PlayerPrefs;
+    // Stored from the lives in hand, which include any credited for the time away.
     Heart += 1;
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), 0) + 1);
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
     ShowObject(TextCounter);
     RestartCountdown();
     if (NoMoreLivesPopup) NoMoreLivesPopup->SetActive(false);
@@ -172,6 +180,12 @@ void LifeTimer::IncreaseHeart() {
 void LifeTimer::CallForIncreaseHeart() {
     // The reward for a watched ad is one life ("ExtraLives"); with no rewarded ad to show
     // the player gets the short notice instead.
+    if (Truck_lock_system* rewards = Truck_lock_system::instance) {
+        // The scene's reward dispatcher pays every rewarded ad, this one too.
+        if (!rewards->OfferRewardedAd("ExtraLives")) eng::Debug::Log("Rewardedadnot");
+        if (sound_controller::instance) sound_controller::instance->playsound(0);
+        return;
+    }
     VarnelSDK* ads = VarnelSDK::Registered();
     if (ads && ads->isRewardAdLoaded()) {
         lifePending_ = true;

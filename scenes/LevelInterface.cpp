@@ -10,6 +10,7 @@
 #include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
 #include "flow/RandomSequence.h"
+#include "scenes/RewardInterface.h"
 #include "scenes/Widgets.h"
 #include "ui/FakeLoading.h"
 #include "ui/SceneHelpers.h"
@@ -74,13 +75,13 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     ui->stbtn = stbtn;
 
     eng::GameObject* board = nullptr;
-    eng::GameObject* panel = Popup("SettingPanel", canvas, "Settings", {920.0f, 1500.0f}, &board);
+    eng::GameObject* panel = Popup("SettingPanel", canvas, "Settings", {920.0f, 1640.0f}, &board);
     out.settings = panel;
     ui->Setting_PopUp = panel;
-    eng::Button* soundBtn = MakeButton("SoundBtn", board, {0.5f, 0.5f}, {-220.0f, 450.0f}, {200.0f, 200.0f}, "sound_on");
-    eng::Button* vibBtn = MakeButton("VibrateBtn", board, {0.5f, 0.5f}, {220.0f, 450.0f}, {200.0f, 200.0f}, "vibrate_on");
-    Label("SoundCaption", board, {0.5f, 0.5f}, {-220.0f, 310.0f}, {300.0f, 70.0f}, "Sound", 48.0f);
-    Label("VibrateCaption", board, {0.5f, 0.5f}, {220.0f, 310.0f}, {300.0f, 70.0f}, "Vibration", 48.0f);
+    eng::Button* soundBtn = MakeButton("SoundBtn", board, {0.5f, 0.5f}, {-220.0f, 560.0f}, {200.0f, 200.0f}, "sound_on");
+    eng::Button* vibBtn = MakeButton("VibrateBtn", board, {0.5f, 0.5f}, {220.0f, 560.0f}, {200.0f, 200.0f}, "vibrate_on");
+    Label("SoundCaption", board, {0.5f, 0.5f}, {-220.0f, 420.0f}, {300.0f, 70.0f}, "Sound", 48.0f);
+    Label("VibrateCaption", board, {0.5f, 0.5f}, {220.0f, 420.0f}, {300.0f, 70.0f}, "Vibration", 48.0f);
     if (sounds) {
         // The switch's picture is the face, which sound_controller keeps in step.
         sounds->soundsp = soundBtn->transform().children().front()->gameObject()->GetComponent<eng::Image>();
@@ -88,28 +89,29 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
         soundBtn->AddListener([] { if (sound_controller::instance) sound_controller::instance->soundclick(); });
         vibBtn->AddListener([] { if (sound_controller::instance) sound_controller::instance->Vibrateclick(); });
     }
-    TextButton("RateBtn", board, {0.0f, 130.0f}, kWide, "Rate us", [ui] { ui->RateUs_btn(); });
-    TextButton("PrivacyBtn", board, {0.0f, -50.0f}, kWide, "Privacy policy", [ui] { ui->PrivacyPolicy(); });
+    TextButton("RateBtn", board, {0.0f, 250.0f}, kWide, "Rate us", [ui] { ui->RateUs_btn(); });
+    TextButton("PrivacyBtn", board, {0.0f, 80.0f}, kWide, "Privacy policy", [ui] { ui->PrivacyPolicy(); });
     if (inLevel) {
-        eng::Button* home = TextButton("HomeBtn", board, {0.0f, -230.0f}, kWide, "Home", [settings] { settings->home(); });
+        eng::Button* home = TextButton("HomeBtn", board, {0.0f, -90.0f}, kWide, "Home", [settings] { settings->home(); });
         settings->homebtn = home;
         settings->stbtn = stbtn;
         settings->SettingPanelPopup = panel;
         stbtn->AddListener([settings] { settings->openpopuop(); });
-        float closeAt = engine.developmentBuild ? -590.0f : -410.0f;
+        TextButton("QuitBtn", board, {0.0f, -260.0f}, kWide, "Quit", [settings] { settings->Exit_Btn(); });
+        float closeAt = engine.developmentBuild ? -600.0f : -440.0f;
         eng::Button* close = CloseButton("SettingCloseBtn", board, {0.0f, closeAt}, kWide, "Close", [settings] { settings->closepopup(); });
         settings->exitbtn = close;
         if (engine.developmentBuild) {
             // Developer shortcuts through the levels.
-            TextButton("PrevLevelBtn", board, {-230.0f, -410.0f}, {330.0f, 130.0f}, "< Level",
+            TextButton("PrevLevelBtn", board, {-230.0f, -425.0f}, {330.0f, 120.0f}, "< Level",
                        [] { if (LoadLevel::instance) LoadLevel::instance->LoadPreviousLevel(); }, 48.0f);
-            TextButton("NextLevelBtn", board, {230.0f, -410.0f}, {330.0f, 130.0f}, "Level >",
+            TextButton("NextLevelBtn", board, {230.0f, -425.0f}, {330.0f, 120.0f}, "Level >",
                        [] { if (LoadLevel::instance) LoadLevel::instance->LoadNextLevel(); }, 48.0f);
         }
     } else {
         stbtn->AddListener([ui] { ui->Setting_Button(); });
-        TextButton("QuitBtn", board, {0.0f, -230.0f}, kWide, "Quit", [ui] { ui->OpenExitQuestion(); });
-        CloseButton("SettingCloseBtn", board, {0.0f, -410.0f}, kWide, "Close", [ui, panel] { ui->GeneralPopUpClose(panel); });
+        TextButton("QuitBtn", board, {0.0f, -90.0f}, kWide, "Quit", [ui] { ui->OpenExitQuestion(); });
+        CloseButton("SettingCloseBtn", board, {0.0f, -260.0f}, kWide, "Close", [ui, panel] { ui->GeneralPopUpClose(panel); });
     }
 
     // Rating: five stars, submit, cancel.
@@ -168,6 +170,18 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     out.notice = notice;
     ui->NoRewardedAdPopUp = notice;
 
+    // The notice about the saved game, across the top.
+    eng::GameObject* saveNotice = Make("SaveNotice", canvas);
+    saveNotice->tag = "Panel";
+    Rect(saveNotice, {0.5f, 1.0f}, {0.0f, -330.0f}, {1000.0f, 150.0f});
+    auto* saveImg = saveNotice->AddComponent<eng::Image>();
+    saveImg->sprite = "popup";
+    saveImg->color = eng::Color{0.85f, 0.35f, 0.3f, 1.0f};
+    saveImg->raycastTarget = false;
+    ui->SaveNoticeText = Label("SaveNoticeText", saveNotice, {0.5f, 0.5f}, {0.0f, 0.0f}, {940.0f, 130.0f}, "", 42.0f);
+    saveNotice->SetActive(false);
+    ui->SaveNotice = saveNotice;
+
     ctl->SetActive(true);
     return out;
 }
@@ -177,17 +191,8 @@ void BuildLevelInterface(eng::Engine& engine) {
 
     eng::Text* levelText = Label("LevelText", canvas, {0.5f, 1.0f}, {0.0f, -180.0f}, {600.0f, 120.0f}, "", 72.0f);
 
-    // The coin counter: the stored balance beside a coin.
-    eng::GameObject* coinBox = Make("CoinCounter", canvas);
-    Rect(coinBox, {0.0f, 0.0f}, {314.0f, 2321.0f}, {300.0f, 100.0f});
-    coinBox->AddComponent<eng::Image>()->sprite = "counter_bg";
-    coinBox->GetComponent<eng::Image>()->raycastTarget = false;
-    Picture("CoinIcon", coinBox, {0.0f, 0.5f}, {40.0f, 0.0f}, {90.0f, 90.0f}, "coin");
-    eng::Text* counter = Label("Counter", coinBox, {0.5f, 0.5f}, {30.0f, 0.0f}, {200.0f, 90.0f}, "0", 56.0f);
-    auto* coins = Make("CoinAnimation", canvas);
-    coins->SetActive(false);
-    coins->AddComponent<CoinAnimation>()->Counter = counter;
-    coins->SetActive(true);
+    // The coin counter, above the panels so the coins of a payout are seen landing.
+    RewardParts rewardParts = BuildCoinCounter(engine);
 
     // The lives banner: the count on a heart and the refill countdown.
     eng::GameObject* banner = Make("HeartLeftBanner", canvas);
@@ -244,13 +249,12 @@ void BuildLevelInterface(eng::Engine& engine) {
 
     // Level complete: what was won, next, replay.
     eng::GameObject* complete = Panel("LevelComplete", canvas, "Level Complete");
-    eng::Text* wonText = Label("LevelCompleteText", complete, {0.5f, 0.5f}, {0.0f, 220.0f}, {900.0f, 120.0f}, "", 64.0f);
+    eng::Text* wonText = Label("LevelCompleteText", complete, {0.5f, 0.5f}, {0.0f, 260.0f}, {900.0f, 120.0f}, "", 64.0f);
     auto* caption = complete->AddComponent<LevelCompleteCaption>();
     caption->caption = wonText;
     caption->levelLabel = levelText;
-    TextButton("NextBtn", complete, {0.0f, -60.0f}, kWide, "Next level", [] { if (LoadLevel::instance) LoadLevel::instance->PlayAgain(); });
-    TextButton("ReplayBtn", complete, {0.0f, -260.0f}, kWide, "Play again",
-               [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); });
+    TextButton("ReplayBtn", complete, {0.0f, -850.0f}, {500.0f, 120.0f}, "Play again",
+               [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); }, 48.0f);
 
     // Level failed: keep playing for coins, retry.
     eng::GameObject* failed = Panel("LevelFailed", canvas, "Level Failed");
@@ -273,16 +277,18 @@ void BuildLevelInterface(eng::Engine& engine) {
     lives->LivesOverText = livesOverText;
     lives->NoMoreLivesPopup = livesOver;
 
-    // The unlock popups at levels 5, 10 and 19 (indices 4, 9, 18).
+    // The unlock popups at levels 5, 10 and 19 (indices 4, 9, 18): what the player gets next.
     static const char* const kNews[3][2] = {
-        {"VIP trucks", "VIP cars have places of their own on a VIP truck."},
-        {"Mystery cars", "A mystery car shows its colour once one of its sides is free."},
-        {"Car booths", "A booth lets out one more car each time its exit is clear."},
+        {"Coming up: extra spots", "From level 12 you can open three more waiting spots when the queue is tight."},
+        {"Coming up: helicopter", "From level 16 a helicopter lifts a car of the truck's colour straight onto the truck."},
+        {"Never stuck", "A full queue is not the end: keep playing for 400 coins opens three more spots."},
     };
     for (int i = 0; i < 3; ++i) {
         std::string name = "UnlockPopUp_" + std::to_string(i + 1);
-        eng::GameObject* p = Popup(name, canvas, std::string("New: ") + kNews[i][0], kBoard, &board);
-        Label(name + "Text", board, {0.5f, 0.5f}, {0.0f, 100.0f}, {800.0f, 320.0f}, kNews[i][1], 52.0f);
+        eng::GameObject* p = Popup(name, canvas, kNews[i][0], kBoard, &board);
+        static const char* const kPictures[3] = {"tiles", "helicopter", "coin"};
+        Picture(name + "Picture", board, {0.5f, 0.5f}, {0.0f, 250.0f}, {220.0f, 220.0f}, kPictures[i]);
+        Label(name + "Text", board, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 260.0f}, kNews[i][1], 52.0f);
         CloseButton(name + "Close", board, {0.0f, -320.0f}, kWide, "Got it", [closer, p] { closer->Close_PopUp(p); });
         loader->AllPopUps[static_cast<std::size_t>(i)] = p;
     }
@@ -294,7 +300,9 @@ void BuildLevelInterface(eng::Engine& engine) {
     };
     for (int i = 0; i < 2; ++i) {
         eng::GameObject* p = Popup(kTutor[i][0], canvas, kTutor[i][1], kBoard, &board);
-        Label(std::string(kTutor[i][0]) + "Text", board, {0.5f, 0.5f}, {0.0f, 100.0f}, {800.0f, 360.0f}, kTutor[i][2], 52.0f);
+        Picture(std::string(kTutor[i][0]) + "Picture", board, {0.5f, 0.5f}, {0.0f, 250.0f}, {220.0f, 220.0f},
+                i == 0 ? "tiles" : "helicopter");
+        Label(std::string(kTutor[i][0]) + "Text", board, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 260.0f}, kTutor[i][2], 52.0f);
         CloseButton(std::string(kTutor[i][0]) + "Close", board, {0.0f, -320.0f}, kWide, "Got it", [closer, p] { closer->Close_PopUp(p); });
         tutorials[i] = p;
     }
@@ -303,7 +311,9 @@ void BuildLevelInterface(eng::Engine& engine) {
     eng::GameObject* poor = Popup("NotEnoughCoins", canvas, "Not enough coins", {920.0f, 800.0f}, &board);
     Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 60.0f}, {800.0f, 160.0f}, "Keep playing costs 400 coins.", 52.0f);
 
-    CommonPopups common = BuildCommonPopups(engine, canvas, true);
+    BuildRewardInterface(engine, canvas, complete, rewardParts, tileBtn, heliBtn);
+
+    BuildCommonPopups(engine, canvas, true);
     UiControl* ui = UiControl::instance;
     ui->NotEnoughCoins = poor;
     CloseButton("NotEnoughCoinsOkBtn", board, {0.0f, -200.0f}, kWide, "OK", [ui] { ui->NotEnoughCoinsClosePopUp(); });
@@ -338,7 +348,6 @@ void BuildLevelInterface(eng::Engine& engine) {
     loader->TilesLock = marks[0][1];
     loader->AbilityHeliCircle = marks[1][0];
     loader->HelicopterLock = marks[1][1];
-    (void)common;
     livesObj->SetActive(true);
     loaderObj->SetActive(true);
 }

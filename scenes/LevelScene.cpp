@@ -111,6 +111,9 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
         if (eng::GameObject* badge = b->FindChild("AbilityHeliTiles/Count")) queue->AbilityAvailableTiles = badge->GetComponent<eng::Text>();
     }
 
+    queue->DirectLight = engine.FindIncludingInactive("DirectLight");
+    queue->noCarAvailable = engine.FindIncludingInactive("noCarAvailable");
+
     // Ends a level where no tap can move anything any more.
     queueObj->AddComponent<SoftlockWatch>();
 

@@ -8,6 +8,7 @@
 #include "ads/Sample.h"
 #include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
+#include "core/StrictJson.h"
 #include "engine/EngineLocal.h"
 #include "engine/Resources.h"
 #include "engine/TextFile.h"
@@ -92,6 +93,7 @@ void BuildSamplePanel(eng::GameObject* holder, eng::Engine& engine) {
     });
     eng::GameObject* close = Ui("SampleClose", panel, {0.5f, 0.5f}, {250, 780.0f - 8 * 170.0f}, {470, 140});
     close->AddComponent<eng::Image>()->color = eng::Color{0.5f, 0.5f, 0.55f, 1.0f};
+    close->tag = "CloseButton";
     close->AddComponent<eng::Button>()->AddListener([panel] { panel->SetActive(false); });
     Label("SampleCloseText", close, {0, 0}, {450, 140}, 36.0f, "Close");
 
@@ -111,8 +113,13 @@ std::optional<ServicesConfig> ParseServicesFile(const std::string& text, const s
         if (error) *error = file + ": " + why;
         return std::nullopt;
     };
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return fail("not valid JSON");
+    // Strictly: a field given twice would otherwise count only once, unnoticed.
+    strictjson::Parsed parsed = strictjson::Parse(text);
+    if (!parsed.doc) {
+        const strictjson::Problem& p = parsed.problems.front();
+        return fail(p.path.empty() ? p.message : p.path + ": " + p.message);
+    }
+    const nlohmann::json& j = *parsed.doc;
     if (!j.is_object()) return fail("expected an object at the top");
     for (const auto& [k, v] : j.items()) {
         (void)v;

@@ -118,7 +118,10 @@ WorldView CaptureWorld(eng::Engine& e) {
                 v.slots[i] = Shown(ObjectOf(t->AllSmallCars[i]));
             for (std::size_t i = 0; i < 3 && i < std::size(t->VipSmallCars); ++i)
                 v.vipSlots[i] = Shown(ObjectOf(t->VipSmallCars[i]));
-            v.vipTruck = g->GetComponent<VipTruckScript>() != nullptr;
+            if (auto* vip = g->GetComponent<VipTruckScript>()) {
+                v.vipTruck = true;
+                v.vipPlacesFree = std::max(0, vip->TotalVipCar - vip->VipCarReceived);
+            }
             w.trucks.push_back(v);
             claimed.insert(g);
             continue;

@@ -40,6 +40,7 @@ struct TruckView : Footprint {
     bool vipTruck = false;
     std::array<bool, 3> slots{};     // ordinary small cars shown
     std::array<bool, 3> vipSlots{};  // VIP small cars shown
+    int vipPlacesFree = 0;           // VIP places of a VIP truck still waiting for their car
 };
 
 struct SpotView : Footprint {

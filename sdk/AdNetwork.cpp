@@ -28,6 +28,15 @@ struct Due {
 class AdNetworkPump;
 
 struct State {
+    // Read by the pump every frame, so kept together at the front: an idle frame touches
+    // one cache line of the network and no more.
+    std::vector<std::function<void()>> executor;
+    std::vector<Due> due;
+    std::shared_ptr<FullScreenAd> open;
+    std::int64_t executorUpdates = 0;
+    bool overlayShown = false;  // what the last sync left on screen
+    bool bannersDirty = false;  // a view was made, loaded, shown, hidden or destroyed
+
     AdNetworkConfig config;
     bool configured = false;
     std::mt19937 rng;
@@ -35,9 +44,6 @@ struct State {
     bool mainThreadEvents = false;
     RequestConfiguration requestConfig;
     std::vector<AdRequestRecord> requests;
-    std::vector<std::function<void()>> executor;
-    std::int64_t executorUpdates = 0;
-    std::vector<Due> due;
     std::uint64_t dueSeq = 0;
     bool initialized = false;
     bool initializing = false;
@@ -45,13 +51,14 @@ struct State {
     std::vector<std::function<void(const InitializationStatus&)>> initWaiters;
     std::vector<BannerView*> banners;
     std::uint64_t bannerIds = 0;
-    std::shared_ptr<FullScreenAd> open;
     bool openAnnounced = false;
     bool inspector = false;
     std::function<void(const AdError*)> inspectorDone;
     int responseIds = 0;
 
     eng::Ref<eng::GameObject> root;
+    bool uiBuilt = false;
+    bool bannersShown = false;
     eng::Ref<eng::GameObject> banner, mrec, overlay, inspectorPanel;
     eng::Text* bannerText = nullptr;
     eng::Text* mrecText = nullptr;
@@ -128,6 +135,7 @@ eng::Button* Button(const std::string& name, eng::GameObject* parent, glm::vec2 
 class AdNetworkPump : public eng::Component {
 public:
     void Update() override;
+    State* state = nullptr;  // this engine's network, which outlives the pump
 };
 
 void BuildUi(eng::GameObject* root) {
@@ -171,7 +179,13 @@ void BuildUi(eng::GameObject* root) {
     reward->bold = true;
     s.rewardLabel = reward->gameObject();
     reward->gameObject()->SetActive(false);
+    // The back key presses the topmost button tagged "CloseButton": the ad's own once it
+    // may be closed, and until then one that does nothing, as a phone's ad swallows back.
+    eng::GameObject* blocker = Ui("AdBackBlocker", ov, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    blocker->tag = "CloseButton";
+    blocker->AddComponent<eng::Button>()->AddListener([] {});
     eng::Button* close = Button("AdCloseButton", ov, {1.0f, 1.0f}, {-100, -110}, {140, 140}, "X", [] { AdNetwork::CloseOpenAd(); });
+    close->gameObject()->tag = "CloseButton";
     s.closeButton = close->gameObject();
     close->gameObject()->SetActive(false);
     ov->SetActive(false);
@@ -186,7 +200,8 @@ void BuildUi(eng::GameObject* root) {
     s.inspectorText = Label("AdInspectorText", insp, {0.5f, 0.5f}, {0, 0}, {1000, 1800}, 34.0f, "");
     s.inspectorText->color = eng::Color{0.1f, 0.1f, 0.1f, 1.0f};
     s.inspectorText->alignment = eng::TextAlign::Left;
-    Button("AdInspectorClose", insp, {0.5f, 0.0f}, {0, 160}, {400, 140}, "Close", [] { AdNetwork::CloseInspector(); });
+    Button("AdInspectorClose", insp, {0.5f, 0.0f}, {0, 160}, {400, 140}, "Close", [] { AdNetwork::CloseInspector(); })
+        ->gameObject()->tag = "CloseButton";
     insp->SetActive(false);
     s.inspectorPanel = insp;
 }
@@ -197,9 +212,19 @@ void EnsurePump() {
     eng::Engine& e = eng::Engine::Current();
     eng::GameObject* root = e.CreateObject("AdNetwork");
     e.DontDestroyOnLoad(root);
-    root->AddComponent<AdNetworkPump>();
-    BuildUi(root);
+    root->AddComponent<AdNetworkPump>()->state = &s;
     s.root = root;
+    s.uiBuilt = false;
+}
+
+// The drawn parts come with the first ad that needs them: until then a frame pays for
+// nothing but the pump.
+void EnsureUi() {
+    EnsurePump();
+    State& s = S();
+    if (s.uiBuilt) return;
+    s.uiBuilt = true;
+    BuildUi(s.root.get());
 }
 
 void Schedule(double delay, std::function<void()> fn) {
@@ -240,12 +265,14 @@ void SyncBanners() {
     const BannerView* mrec = nullptr;
     for (const BannerView* v : s.banners) {
         if (!v->visible()) continue;
+        EnsureUi();
         bool isMrec = v->GetAdSize() == AdSize::MediumRectangle();
         if (isMrec && !mrec) mrec = v;
         if (!isMrec && !banner) banner = v;
     }
     place(s.banner.get(), s.bannerText, banner);
     place(s.mrec.get(), s.mrecText, mrec);
+    s.bannersShown = banner || mrec;
 }
 
 const char* FormatTitle(AdFormat f) {
@@ -264,13 +291,16 @@ double RewardTime(const AdFormatConfig& c) { return c.rewardAt > 0 ? c.rewardAt 
 
 void SyncOverlay() {
     State& s = S();
+    if (s.open) EnsureUi();
     eng::GameObject* ov = s.overlay.get();
     if (!ov) return;
     FullScreenAd* ad = s.open.get();
     if (!ad) {
         if (ov->activeSelf()) ov->SetActive(false);
+        s.overlayShown = false;
         return;
     }
+    s.overlayShown = true;
     const AdFormatConfig& c = s.config.of(ad->format());
     std::string title = std::string(IsTestUnit(ad->GetResponseInfo().adUnitId) || TestDevice() ? "Test Ad\n" : "") +
                         FormatTitle(ad->format());
@@ -314,17 +344,15 @@ AdFormat FormatOfBanner(const AdSize& size) { return size == AdSize::MediumRecta
 // ---------------------------------------------------------------- shared pieces
 
 struct AdNetwork::Internal {
-    static void Pump() {
-        State& s = S();
+    static void Pump(State& s) {
         // 1. the executor: only what was queued before this update
+        ++s.executorUpdates;
+        if (s.executor.empty() && s.due.empty() && !s.open && !s.overlayShown && !s.bannersDirty) return;
         if (!s.executor.empty()) {
             std::vector<std::function<void()>> now;
             now.swap(s.executor);
             for (auto& fn : now)
                 if (fn) fn();
-            ++s.executorUpdates;
-        } else {
-            ++s.executorUpdates;
         }
         // 2. answers that are due, by due time and then in the order they were made
         if (!s.due.empty()) {
@@ -353,9 +381,11 @@ struct AdNetwork::Internal {
             }
             if (c.autoCloseAfter > 0 && ad->elapsed_ + 1e-7 >= c.autoCloseAfter && s.open == ad) AdNetwork::CloseOpenAd();
         }
-        if (s.open || (s.overlay.get() && s.overlay.get()->activeSelf())) SyncOverlay();
-        if (!s.banners.empty() || (s.banner.get() && s.banner.get()->activeSelf()) || (s.mrec.get() && s.mrec.get()->activeSelf()))
+        if (s.open || s.overlayShown) SyncOverlay();
+        if (s.bannersDirty) {
+            s.bannersDirty = false;
             SyncBanners();
+        }
     }
 
     // Starts a load: records it, draws its outcome now, answers `latency` later.
@@ -464,6 +494,7 @@ struct AdNetwork::Internal {
                 return;
             }
             view->loaded_ = true;
+            S().bannersDirty = true;
             view->OnBannerAdLoaded.Raise();
             Impression(id);
         });
@@ -487,7 +518,7 @@ struct AdNetwork::Internal {
 };
 
 namespace {
-void AdNetworkPump::Update() { AdNetwork::Internal::Pump(); }
+void AdNetworkPump::Update() { AdNetwork::Internal::Pump(state ? *state : S()); }
 }  // namespace
 
 // ---------------------------------------------------------------- values
@@ -719,6 +750,7 @@ void AdNetwork::OpenAdInspector(std::function<void(const AdError*)> onClosed) {
         });
         return;
     }
+    EnsureUi();
     s.inspector = true;
     s.inspectorDone = std::move(onClosed);
     s.inspectorText->text = InspectorText();
@@ -793,9 +825,13 @@ BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     State& s = S();
     id_ = ++s.bannerIds;
     s.banners.push_back(this);
+    s.bannersDirty = true;
 }
 
-BannerView::~BannerView() { std::erase(S().banners, this); }
+BannerView::~BannerView() {
+    std::erase(S().banners, this);
+    S().bannersDirty = true;
+}
 
 void BannerView::LoadAd(const AdRequest& request) {
     if (destroyed_) return;
@@ -805,14 +841,19 @@ void BannerView::LoadAd(const AdRequest& request) {
 void BannerView::Show() {
     if (destroyed_) return;
     visible_ = true;
+    S().bannersDirty = true;
     if (loaded_) AdNetwork::Internal::Impression(id_);
 }
 
-void BannerView::Hide() { visible_ = false; }
+void BannerView::Hide() {
+    visible_ = false;
+    S().bannersDirty = true;
+}
 
 void BannerView::Destroy() {
     destroyed_ = true;
     visible_ = false;
+    S().bannersDirty = true;
 }
 
 // ---------------------------------------------------------------- full-screen ads

@@ -50,7 +50,13 @@ public:
     // --- configuration (driver and tests) ---
     struct Config {
         DependencyStatus checkResult = DependencyStatus::Available;
-        bool threaded = true;   // false: the check completes inside the call (still posted)
+        // false: the check completes inside the call (still posted). A browser page
+        // without shared memory has no threads to run a worker on.
+#if defined(__EMSCRIPTEN__)
+        bool threaded = false;
+#else
+        bool threaded = true;
+#endif
         int latencyFrames = 0;  // frames between the start of the check and its answer
         std::string eventFile;  // empty: events are kept in memory only
     };

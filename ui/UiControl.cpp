@@ -8,6 +8,7 @@
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
+#include "flow/LoadLevel.h"
 #include "ui/LoadingScreen.h"
 #include "ui/On_off_script.h"
 #include "ui/sound_controller.h"
@@ -191,6 +192,20 @@ eng::Routine UiControl::HideNotice() {
     SetActive(NoRewardedAdPopUp, false);
 }
 
+void UiControl::ShowSaveNotice(const std::string& text) {
+    if (!SaveNotice) return;
+    if (SaveNoticeText) SaveNoticeText->text = text;
+    SaveNotice->SetActive(true);
+    // A later notice gets its own full time.
+    StopCoroutine("HideSaveNotice");
+    StartCoroutine("HideSaveNotice", HideSaveNotice());
+}
+
+eng::Routine UiControl::HideSaveNotice() {
+    co_await eng::WaitForSecondsRealtime{kSaveNoticeSeconds};
+    SetActive(SaveNotice, false);
+}
+
 void UiControl::Quit_Game() { eng::Application::Quit(); }
 
 void UiControl::OpenExitQuestion() {
@@ -211,6 +226,9 @@ void UiControl::CloseExitQuestion() {
 }
 
 void UiControl::BackPressed() {
+    // While the level reloads behind its overlay there is nothing to close or leave.
+    if (LoadLevel::instance && LoadLevel::instance->FakeLoading && LoadLevel::instance->FakeLoading->activeInHierarchy())
+        return;
     // The topmost close button that is shown and can be pressed: back closes what is on top.
     std::vector<eng::GameObject*> order = eng::Engine::Current().ui().DrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

@@ -14,6 +14,7 @@
 namespace eng {
 class Button;
 class Image;
+class Text;
 }  // namespace eng
 
 class UiControl : public eng::Component {
@@ -29,6 +30,10 @@ public:
     eng::GameObject* NotEnoughCoins = nullptr;
     eng::GameObject* Play_Button = nullptr;
     eng::GameObject* NoRewardedAdPopUp = nullptr;
+    // A short notice about the saved game (a level it names that is not there, a time it
+    // cannot read), shown for a few seconds over the top of the screen.
+    eng::GameObject* SaveNotice = nullptr;
+    eng::Text* SaveNoticeText = nullptr;
     bool StartBtn_OffOn = false;
     bool ItsMainMenu_OrGamePlay = false;
     eng::Button* Play_Btn = nullptr;
@@ -62,6 +67,8 @@ public:
     void GeneralPopUpClose(eng::GameObject* popup);
     void NotEnoughCoinsClosePopUp();
     void NoRewardedAdAvailable();
+    void ShowSaveNotice(const std::string& text);
+    static constexpr double kSaveNoticeSeconds = 5.0;
     void Quit_Game();
 
     // The exit question: asked over whatever is up, and answered "no" it leaves the game
@@ -74,6 +81,7 @@ public:
 private:
     eng::Routine PlayRoutine();
     eng::Routine HideNotice();
+    eng::Routine HideSaveNotice();
     void Sound(int n);
     float scaleBeforeExit_ = 1.0f;
 };

@@ -50,8 +50,13 @@ bool FrameRenderer::RenderIfChanged(eng::Engine& e, int w, int h, bool force) {
         ++skipped_;
         return false;
     }
-    p.Flush();
+    std::vector<Painter::Item> items = p.TakeItems();
+    if (!force && haveLast_ && keepsPixels_)
+        p.FlushChanged(shown_);
+    else
+        p.Flush();
     SDL_RenderSetClipRect(r_, nullptr);
+    shown_ = std::move(items);
     haveLast_ = true;
     last_ = signature;
     ++drawn_;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <SDL.h>
 #include <glm/glm.hpp>
@@ -38,7 +39,12 @@ public:
     void Render(eng::Engine& e, int w, int h);
     // Draws only when the picture differs from the one this renderer drew last (or
     // `force`): true when it drew. A window that keeps what it showed presents only then.
+    // On a target that keeps its pixels from frame to frame (setKeepsPixels) only the
+    // parts that changed are drawn again.
     bool RenderIfChanged(eng::Engine& e, int w, int h, bool force);
+    // Whether the target still holds the last frame when the next begins: true for a
+    // software renderer's surface, false for a swapped GPU back buffer (the default).
+    void setKeepsPixels(bool on) { keepsPixels_ = on; }
     // Frames drawn since the renderer was made, and frames found unchanged and left out.
     long framesDrawn() const { return drawn_; }
     long framesSkipped() const { return skipped_; }
@@ -52,7 +58,9 @@ private:
     std::unique_ptr<TextCache> text_;
     Shake shake_;
     bool haveLast_ = false;
+    bool keepsPixels_ = false;
     std::uint64_t last_ = 0;
+    std::vector<Painter::Item> shown_;  // of the last frame drawn
     long drawn_ = 0, skipped_ = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "app/sdl/FrontEnd.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -33,16 +32,6 @@ void RunUntilLevelBuilt(driver::Session& s) {
 }
 
 }  // namespace
-
-eng::LocalSeconds SystemLocalTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local)) return eng::DefaultClockStart();
-    eng::LocalDateTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                         // a leap second reads as the second before it
-                         local.tm_sec > 59 ? 59 : local.tm_sec};
-    return eng::IsValid(t) ? eng::ToLocalSeconds(t) : eng::DefaultClockStart();
-}
 
 std::string PlayToPicture(driver::Session& session, const driver::DriverOptions& o) {
     if (!o.script.empty()) {

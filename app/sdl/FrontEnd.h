@@ -22,9 +22,6 @@ int RunScreenshotCommand(const driver::DriverOptions& options, std::ostream& err
 // Play in a window on the stored level (or the one the options name).
 int RunPlayCommand(const driver::DriverOptions& options, std::ostream& err);
 
-// The system's local date and time: the clock the window hands the game.
-eng::LocalSeconds SystemLocalTime();
-
 // Runs a session to the moment of the picture; empty on success, else what failed.
 std::string PlayToPicture(driver::Session& session, const driver::DriverOptions& options);
 

@@ -48,52 +48,98 @@ SDL_Rect Fit::Viewport() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void Painter::Mix(const void* bytes, std::size_t n) {
+namespace {
+
+std::uint64_t MixWord(std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+std::uint64_t MixBytes(std::uint64_t h, const void* bytes, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
-    std::uint64_t h = hash_;
     for (; n >= 8; n -= 8, p += 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
+        h = MixWord(h, w);
     }
-    for (; n > 0; --n, ++p) h = (h ^ *p) * 1099511628211ull;
-    hash_ = h;
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    return MixWord(h, tail ^ (static_cast<std::uint64_t>(n) << 56));
 }
 
-void Painter::MixVertices() {
-    // Position and colour only: the texture coordinates of plain triangles are all zero.
-    for (; hashedVerts_ < verts_.size(); ++hashedVerts_) {
-        const SDL_Vertex& v = verts_[hashedVerts_];
-        std::uint64_t w[2];
-        std::memcpy(&w[0], &v.position, 8);
+// The pixels a rectangle of target coordinates can touch, a pixel wider on every side.
+SDL_Rect Cover(float x0, float y0, float x1, float y1) {
+    const int a = static_cast<int>(std::floor(std::min(x0, x1))) - 1, b = static_cast<int>(std::floor(std::min(y0, y1))) - 1;
+    const int c = static_cast<int>(std::ceil(std::max(x0, x1))) + 1, d = static_cast<int>(std::ceil(std::max(y0, y1))) + 1;
+    return {a, b, c - a, d - b};
+}
+
+bool Meets(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+bool Painter::Item::operator==(const Item& o) const {
+    return hash == o.hash && kind == o.kind && bounds.x == o.bounds.x && bounds.y == o.bounds.y &&
+           bounds.w == o.bounds.w && bounds.h == o.bounds.h;
+}
+
+void Painter::Close() {
+    // A shape's triangles are summed up once it is complete: its bounds and its hash.
+    if (items_.empty() || items_.back().kind != Step::Geometry || closed_) return;
+    closed_ = true;
+    Item& item = items_.back();
+    Step& step = steps_.back();
+    step.count = static_cast<std::uint32_t>(verts_.size()) - step.first;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    std::uint64_t h = MixWord(0x243F6A8885A308D3ull, static_cast<std::uint64_t>(step.blend));
+    for (std::uint32_t i = step.first; i < step.first + step.count; ++i) {
+        const SDL_Vertex& v = verts_[i];
+        x0 = std::min(x0, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x);
+        y1 = std::max(y1, v.position.y);
+        // position and colour: the texture coordinates of plain triangles are all zero
+        std::uint64_t pos;
+        std::memcpy(&pos, &v.position, 8);
         std::uint32_t colour;
         std::memcpy(&colour, &v.color, 4);
-        w[1] = colour;
-        Mix(w, sizeof w);
+        h = MixWord(MixWord(h, pos), colour);
     }
+    item.hash = h;
+    item.bounds = step.count > 0 ? Cover(x0, y0, x1, y1) : SDL_Rect{0, 0, 0, 0};
+}
+
+void Painter::Push(const Step& s, const Item& item) {
+    Close();
+    steps_.push_back(s);
+    items_.push_back(item);
+    closed_ = s.kind != Step::Geometry;
 }
 
 std::uint64_t Painter::signature() {
-    MixVertices();
-    return hash_;
+    Close();
+    std::uint64_t h = MixWord(0x13198A2E03707344ull, static_cast<std::uint64_t>(fit_.targetW) << 32 | static_cast<std::uint32_t>(fit_.targetH));
+    for (const Item& i : items_) h = MixWord(MixWord(h, i.hash), static_cast<std::uint64_t>(i.bounds.x) << 32 ^ static_cast<std::uint32_t>(i.bounds.y));
+    return h;
 }
 
-void Painter::Push(const Step& s) {
-    CloseRun();
-    steps_.push_back(s);
-}
-
-void Painter::CloseRun() {
-    if (!steps_.empty() && steps_.back().kind == Step::Geometry)
-        steps_.back().count = static_cast<std::uint32_t>(verts_.size()) - steps_.back().first;
+std::vector<Painter::Item> Painter::TakeItems() {
+    Close();
+    return items_;
 }
 
 void Painter::BeginFrame(Rgba bg) {
-    Push(Step{Step::Begin, SDL_BLENDMODE_NONE, bg, {}, nullptr, 0, 0});
-    const int sizes[2] = {fit_.targetW, fit_.targetH};
-    Mix(sizes, sizeof sizes);
-    Mix(&bg, sizeof bg);
+    const SDL_Rect all{0, 0, fit_.targetW, fit_.targetH};
+    Push(Step{Step::Begin, SDL_BLENDMODE_NONE, bg, {}, nullptr, 0, 0},
+         Item{Step::Begin, MixBytes(MixWord(1, static_cast<std::uint64_t>(fit_.targetW) << 32 | static_cast<std::uint32_t>(fit_.targetH)), &bg, sizeof bg), all});
     blend_ = SDL_BLENDMODE_BLEND;
 }
 
@@ -104,45 +150,27 @@ void Painter::Blend(Rgba c) {
 }
 
 void Painter::Geometry() {
-    // Triangles wait in one run and go to the renderer in one call: colours travel with
-    // the vertices, so shapes of any paint share a run while the blending stays the same.
-    if (!sealed_ && !steps_.empty() && steps_.back().kind == Step::Geometry && steps_.back().blend == blend_) return;
-    sealed_ = false;
-    MixVertices();
-    Push(Step{Step::Geometry, blend_, {}, {}, nullptr, static_cast<std::uint32_t>(verts_.size()), 0});
-    const std::uint8_t mark[2] = {Step::Geometry, static_cast<std::uint8_t>(blend_)};
-    Mix(mark, sizeof mark);
+    // One item per shape, so a frame can be compared with the last shape by shape; runs
+    // of them still go to the renderer in one call when they are played.
+    Push(Step{Step::Geometry, blend_, {}, {}, nullptr, static_cast<std::uint32_t>(verts_.size()), 0},
+         Item{Step::Geometry, 0, {0, 0, 0, 0}});
 }
 
 void Painter::Copy(SDL_Texture* t, const SDL_FRect& dst, Rgba tint, std::uint64_t key) {
     if (!t || tint.a == 0) return;
-    MixVertices();
-    Push(Step{Step::Texture, SDL_BLENDMODE_BLEND, tint, dst, t, 0, 0});
-    Mix(&dst, sizeof dst);
-    Mix(&tint, sizeof tint);
-    Mix(&key, sizeof key);
+    std::uint64_t h = MixBytes(MixWord(3, key), &dst, sizeof dst);
+    h = MixBytes(h, &tint, sizeof tint);
+    Push(Step{Step::Texture, SDL_BLENDMODE_BLEND, tint, dst, t, 0, 0},
+         Item{Step::Texture, h, Cover(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h)});
 }
 
-void Painter::Play(const Step& s) {
+void Painter::Play(const Step& s, const std::vector<SDL_Vertex>& verts) {
     switch (s.kind) {
-    case Step::Begin: {
-        SDL_RenderSetClipRect(r_, nullptr);
+    case Step::Begin:
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-        SDL_Rect vp = fit_.Viewport();
-        // Only the bars are cleared: every pixel is written once, which the software
-        // renderer notices.
-        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-        const SDL_Rect bars[4] = {{0, 0, vp.x, fit_.targetH},
-                                  {vp.x + vp.w, 0, fit_.targetW - vp.x - vp.w, fit_.targetH},
-                                  {vp.x, 0, vp.w, vp.y},
-                                  {vp.x, vp.y + vp.h, vp.w, fit_.targetH - vp.y - vp.h}};
-        for (const SDL_Rect& b : bars)
-            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
         SDL_SetRenderDrawColor(r_, s.c.r, s.c.g, s.c.b, 255);
-        SDL_RenderFillRect(r_, &vp);
-        SDL_RenderSetClipRect(r_, &vp);
+        SDL_RenderFillRect(r_, nullptr);  // within the clip: the canvas, or a part of it
         break;
-    }
     case Step::Fill:
         SDL_SetRenderDrawBlendMode(r_, s.blend);
         SDL_SetRenderDrawColor(r_, s.c.r, s.c.g, s.c.b, s.c.a);
@@ -151,7 +179,7 @@ void Painter::Play(const Step& s) {
     case Step::Geometry:
         if (s.count == 0) break;
         SDL_SetRenderDrawBlendMode(r_, s.blend);
-        SDL_RenderGeometry(r_, nullptr, verts_.data() + s.first, static_cast<int>(s.count), nullptr, 0);
+        SDL_RenderGeometry(r_, nullptr, verts.data() + s.first, static_cast<int>(s.count), nullptr, 0);
         break;
     case Step::Texture:
         SDL_SetTextureColorMod(s.texture, s.c.r, s.c.g, s.c.b);
@@ -161,20 +189,115 @@ void Painter::Play(const Step& s) {
     }
 }
 
+// Plays the steps whose items meet `area` (all when null), with neighbouring shapes of
+// the same blending sent in one call.
+void Painter::PlayWithin(const SDL_Rect* area) {
+    std::vector<SDL_Vertex>& run = scratch_;
+    run.clear();
+    SDL_BlendMode runBlend = SDL_BLENDMODE_NONE;
+    auto send = [&] {
+        if (run.empty()) return;
+        Play(Step{Step::Geometry, runBlend, {}, {}, nullptr, 0, static_cast<std::uint32_t>(run.size())}, run);
+        run.clear();
+    };
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const Step& s = steps_[i];
+        if (area && s.kind != Step::Begin && !Meets(items_[i].bounds, *area)) continue;
+        if (s.kind == Step::Geometry) {
+            if (s.count == 0) continue;
+            if (!run.empty() && runBlend != s.blend) send();
+            runBlend = s.blend;
+            run.insert(run.end(), verts_.begin() + s.first, verts_.begin() + s.first + s.count);
+            continue;
+        }
+        send();
+        Play(s, verts_);
+    }
+    send();
+}
+
 void Painter::Flush() {
     if (steps_.empty()) return;
-    CloseRun();
-    for (const Step& s : steps_) Play(s);
+    Close();
+    const SDL_Rect vp = fit_.Viewport();
+    if (steps_.front().kind == Step::Begin) {
+        // Only the bars are cleared: every pixel is written once, which the software
+        // renderer notices.
+        SDL_RenderSetClipRect(r_, nullptr);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        const SDL_Rect bars[4] = {{0, 0, vp.x, fit_.targetH},
+                                  {vp.x + vp.w, 0, fit_.targetW - vp.x - vp.w, fit_.targetH},
+                                  {vp.x, 0, vp.w, vp.y},
+                                  {vp.x, vp.y + vp.h, vp.w, fit_.targetH - vp.y - vp.h}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+        SDL_RenderSetClipRect(r_, &vp);
+    }
+    PlayWithin(nullptr);
     Discard();
 }
 
-void Painter::Seal() { sealed_ = true; }
+int Painter::FlushChanged(const std::vector<Item>& shown) {
+    Close();
+    const std::vector<Item>& now = items_;
+    std::vector<SDL_Rect> dirty;
+    auto mark = [&](const Item& i) {
+        if (i.bounds.w > 0 && i.bounds.h > 0) dirty.push_back(i.bounds);
+    };
+    if (now.size() == shown.size()) {
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (!(now[i] == shown[i])) {
+                mark(now[i]);
+                mark(shown[i]);
+            }
+    } else {
+        // Shapes came or went: what lies between the common beginning and end is new.
+        std::size_t head = 0;
+        while (head < now.size() && head < shown.size() && now[head] == shown[head]) ++head;
+        std::size_t tail = 0;
+        while (tail < now.size() - head && tail < shown.size() - head &&
+               now[now.size() - 1 - tail] == shown[shown.size() - 1 - tail])
+            ++tail;
+        for (std::size_t i = head; i < now.size() - tail; ++i) mark(now[i]);
+        for (std::size_t i = head; i < shown.size() - tail; ++i) mark(shown[i]);
+    }
+    // Overlapping patches become one; a scatter of many becomes their bounds.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < dirty.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < dirty.size(); ++j)
+                if (Meets(dirty[i], dirty[j])) {
+                    dirty[i] = Union(dirty[i], dirty[j]);
+                    dirty.erase(dirty.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+    }
+    if (dirty.size() > 12) {
+        SDL_Rect all = dirty.front();
+        for (const SDL_Rect& d : dirty) all = Union(all, d);
+        dirty.assign(1, all);
+    }
+    const SDL_Rect vp = fit_.Viewport();
+    int patches = 0;
+    for (const SDL_Rect& d : dirty) {
+        SDL_Rect clip;
+        if (!SDL_IntersectRect(&d, &vp, &clip)) continue;
+        SDL_RenderSetClipRect(r_, &clip);
+        PlayWithin(&clip);
+        ++patches;
+    }
+    Discard();
+    return patches;
+}
 
 void Painter::Discard() {
-    MixVertices();
+    Close();
     steps_.clear();
+    items_.clear();
     verts_.clear();
-    hashedVerts_ = 0;
+    closed_ = true;
 }
 
 SDL_Vertex Painter::V(glm::vec2 canvas, Rgba c) const {
@@ -239,10 +362,9 @@ void Painter::Rect(glm::vec2 mn, glm::vec2 mx, Rgba c) {
     glm::vec2 a = fit_.ToPixels(glm::min(mn, mx) + shift_), b = fit_.ToPixels(glm::max(mn, mx) + shift_);
     SDL_FRect r{a.x, b.y, b.x - a.x, a.y - b.y};
     Blend(c);
-    MixVertices();
-    Push(Step{Step::Fill, blend_, c, r, nullptr, 0, 0});
-    Mix(&r, sizeof r);
-    Mix(&c, sizeof c);
+    std::uint64_t h = MixBytes(MixWord(2, static_cast<std::uint64_t>(blend_)), &r, sizeof r);
+    h = MixBytes(h, &c, sizeof c);
+    Push(Step{Step::Fill, blend_, c, r, nullptr, 0, 0}, Item{Step::Fill, h, Cover(r.x, r.y, r.x + r.w, r.y + r.h)});
 }
 
 void Painter::RoundedRect(glm::vec2 mn, glm::vec2 mx, float radius, Rgba c) {

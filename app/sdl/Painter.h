@@ -52,15 +52,27 @@ public:
     Painter& operator=(const Painter&) = delete;
     // Sends the steps held so far to the renderer; needed before drawing on it directly.
     void Flush();
-    // Ends the run of triangles being gathered: what comes next starts a new one. The
-    // software renderer blends a run through a scratch surface as big as the run's
-    // bounds, so unrelated layers (the world, the interface) are best kept apart.
-    void Seal();
     // Forgets the steps held so far: nothing of them reaches the renderer.
     void Discard();
+
+    // What a frame is made of, shape by shape, for telling what changed from one frame
+    // to the next: a hash of each drawing step and the pixels it can touch.
+    struct Item {
+        std::uint8_t kind;
+        std::uint64_t hash;
+        SDL_Rect bounds;  // target pixels
+        bool operator==(const Item& o) const;
+    };
     // Of everything drawn since the painter was made: equal signatures, equal pictures
     // (textures count by the key their caller gives, not by their address).
     std::uint64_t signature();
+    // The items drawn so far, to compare the next frame with.
+    std::vector<Item> TakeItems();
+    // For a target that still shows the frame whose items are `shown`: draws again only
+    // the parts of the picture where items differ, each clipped to its patch, with
+    // every item that meets it, so the result is the picture a whole frame would give.
+    // Returns the number of patches drawn (0: nothing differed). The steps are gone after.
+    int FlushChanged(const std::vector<Item>& shown);
 
     SDL_Renderer* renderer() const { return r_; }
     const Fit& fit() const { return fit_; }
@@ -96,28 +108,28 @@ private:
         enum Kind : std::uint8_t { Begin, Fill, Geometry, Texture } kind;
         SDL_BlendMode blend;
         Rgba c;
-        SDL_FRect rect;           // Fill and Texture
-        SDL_Texture* texture;     // Texture
+        SDL_FRect rect;              // Fill and Texture
+        SDL_Texture* texture;        // Texture
         std::uint32_t first, count;  // Geometry: a run of verts_
     };
     SDL_Vertex V(glm::vec2 canvas, Rgba c) const;
     void Blend(Rgba c);
-    // The open run of triangles, or a new one when the last step is something else.
+    // A new shape of triangles begins.
     void Geometry();
-    void Mix(const void* bytes, std::size_t n);
-    void MixVertices();
-    void Push(const Step& s);
-    void CloseRun();
-    void Play(const Step& s);
+    void Push(const Step& s, const Item& item);
+    // Sums up the shape being drawn, if any.
+    void Close();
+    void Play(const Step& s, const std::vector<SDL_Vertex>& verts);
+    void PlayWithin(const SDL_Rect* area);
     SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;
     SDL_Renderer* r_;
     Fit fit_;
     glm::vec2 shift_{0.0f};
     std::vector<SDL_Vertex> verts_;
     std::vector<Step> steps_;
-    std::size_t hashedVerts_ = 0;  // verts_ before this are in hash_
-    bool sealed_ = false;
-    std::uint64_t hash_ = 1469598103934665603ull;
+    std::vector<Item> items_;  // one for each of steps_
+    std::vector<SDL_Vertex> scratch_;
+    bool closed_ = true;
 };
 
 // Points of simple shapes, centred on `c`, for Fan/Polygon.

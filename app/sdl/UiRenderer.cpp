@@ -37,7 +37,6 @@ void UiRenderer::Draw(eng::Engine& e) {
     p_.setShift({0, 0});
     for (eng::GameObject* g : e.ui().DrawOrder())
         if (g->activeInHierarchy()) Element(g, frame);
-    p_.Seal();
     p_.setShift(keep);
 }
 
@@ -127,7 +126,7 @@ void UiRenderer::Sprite(const std::string& name, const eng::Rect& r, Rgba tint, 
     if (tint.a == 0 || r.w <= 0 || r.h <= 0) return;
     std::string n = Lower(name);
     // A greyed element keeps its light and dark but loses its colour.
-    auto T = [this, tint](Rgba base, Rgba t) {
+    auto T = [this](Rgba base, Rgba t) {
         Rgba c = Tint(base, t);
         if (greyed_) {
             auto l = static_cast<std::uint8_t>((c.r * 3 + c.g * 6 + c.b) / 10);

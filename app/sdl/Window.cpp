@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include <SDL.h>
@@ -18,6 +19,16 @@
 #include "engine/Ui.h"
 
 namespace app {
+
+eng::LocalSeconds SystemLocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return eng::DefaultClockStart();
+    eng::LocalDateTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                         // a leap second reads as the second before it
+                         local.tm_sec > 59 ? 59 : local.tm_sec};
+    return eng::IsValid(t) ? eng::ToLocalSeconds(t) : eng::DefaultClockStart();
+}
 
 std::string NoDisplayReason() {
     auto set = [](const char* v) {
@@ -70,7 +81,42 @@ struct SdlWindow {
 
 }  // namespace
 
-int RunWindow(eng::Engine& e, const WindowOptions& o) {
+// Everything the window keeps from one frame to the next. The loop body is one call,
+// Frame(), so that a host which owns the loop itself (a browser page, which hands out
+// frames from its own clock) drives the very same frame the desktop loop runs.
+struct WindowLoop {
+    eng::Engine& e;
+    WindowOptions o;
+    SdlWindow w;
+    FramePacer pacer;
+    std::unique_ptr<MixerOut> mixer;
+    std::unique_ptr<SoundBridge> sound;
+    std::unique_ptr<FrameRenderer> frame;
+    bool fontsStarted = false;
+    Uint64 freq = 1, origin = 0;
+    bool running = true;
+    int exitCode = 0;
+    long frames = 0;
+    // The picture on the screen must be drawn again whatever the game did: the first
+    // frame, a window uncovered or resized, the notice coming or going.
+    bool redraw = true;
+    bool noticeShown = false;
+    std::size_t urlsOpened = 0;
+    WindowStats stats;
+
+    WindowLoop(eng::Engine& engine, const WindowOptions& options) : e(engine), o(options), pacer(options.dt, options.paced) {}
+    ~WindowLoop() { Close(); }
+
+    double seconds() const { return static_cast<double>(SDL_GetPerformanceCounter() - origin) / static_cast<double>(freq); }
+    // 0 when the window is open, else the exit code (the message is printed).
+    int Open();
+    // One pass: input, the steps that are due, sound, drawing and, on the desktop, the
+    // sleep until the next step. False once the window is to close.
+    bool Frame();
+    void Close();
+};
+
+int WindowLoop::Open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "truckload: cannot open the game window: %s. Use --headless --level N to play by script, or --screenshot FILE.png --level N to draw a level without a display.\n", SDL_GetError());
         return 1;
@@ -85,8 +131,10 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
         std::fprintf(stderr, "truckload: cannot start the font library: %s\n", TTF_GetError());
         return 1;
     }
+    fontsStarted = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    SdlWindow w;
+    // A touch is taken once, as a touch: no mouse click made up from it as well.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     int width = o.width, height = o.height;
     if (width <= 0 || height <= 0) {
         // Half the canvas, or less on a short screen, keeping the portrait shape.
@@ -105,13 +153,15 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
     // the picture is flat shapes and a little text, redrawn only when something moves,
     // and a GPU driver stack (or a GL rasteriser in software where there is no GPU)
     // costs far more memory than the whole game. Nor may SDL put one under the window's
-    // surface behind our back.
+    // surface behind our back. A page is the exception: the browser has its canvas on
+    // the GPU already, and a phone's screen has many pixels to fill.
     const bool driverNamed = [] {
         const char* d = std::getenv("SDL_RENDER_DRIVER");
         return d && *d;
     }();
-    if (!driverNamed) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (driverNamed)
+    const bool accelerated = driverNamed || o.hostPaced;
+    if (!accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (accelerated)
         w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | (o.paced ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     if (!w.renderer) {
@@ -120,135 +170,174 @@ int RunWindow(eng::Engine& e, const WindowOptions& o) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w.renderer, &info);
-    FramePacer pacer(o.dt, o.paced);
-    pacer.setVsync((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
+    // A page is handed its frames by the browser at the display's rate: it never sleeps.
+    pacer.setVsync(o.hostPaced || (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
 
-    std::unique_ptr<MixerOut> mixer = MixerOut::Open();
-    std::unique_ptr<SoundBridge> sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
-    auto frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
+    mixer = MixerOut::Open();
+    sound = mixer ? std::make_unique<SoundBridge>(*mixer) : nullptr;
+    frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
+    // A software renderer draws into the window's own surface, which keeps the last frame:
+    // only what changed is drawn again. A GPU's back buffer is not kept across a present.
+    frame->setKeepsPixels(std::string(info.name ? info.name : "") == "software");
 
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    const Uint64 origin = SDL_GetPerformanceCounter();
-    auto seconds = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - origin) / static_cast<double>(freq); };
-    bool running = true;
-    int exitCode = 0;
-    long frames = 0;
-    // The picture on the screen must be drawn again whatever the game did: the first
-    // frame, a window uncovered or resized, the notice coming or going.
-    bool redraw = true;
-    bool noticeShown = false;
-    std::size_t urlsOpened = e.openedUrls.size();
-    while (running) {
-        int dw = 0, dh = 0, ww = 0, wh = 0;
-        SDL_GetRendererOutputSize(w.renderer, &dw, &dh);
-        SDL_GetWindowSize(w.window, &ww, &wh);
-        Fit fit = Fit::For(dw, dh);
-        // Mouse and window events come in screen points; drawing is in drawable pixels.
-        glm::vec2 toPixels(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f,
-                           wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f);
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            glm::vec2 canvas;
-            switch (ev.type) {
-            case SDL_QUIT: running = false; break;
-            case SDL_WINDOWEVENT:
-                switch (ev.window.event) {
-                case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_RESIZED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_RESTORED: redraw = true; break;
-                default: break;
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (ev.motion.which != SDL_TOUCH_MOUSEID &&
-                    PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)) * toPixels, &canvas))
-                    e.SetPointer(canvas);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                // Touches arrive again as mouse clicks; they are taken below, once.
-                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-                if (PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels, &canvas)) {
-                    e.SetPointer(canvas);
-                    e.QueueTap(canvas);
-                }
-                break;
-            case SDL_FINGERDOWN:
-                if (PixelsToCanvas(fit, glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)), &canvas)) {
-                    e.SetPointer(canvas);
-                    e.QueueTap(canvas);
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (ev.key.repeat) break;
-                switch (ev.key.keysym.sym) {
-                case SDLK_m: e.QueueKey('m'); break;
-                case SDLK_b: e.QueueKey('b'); break;
-                case SDLK_u: e.QueueKey('u'); break;
-                case SDLK_a: e.QueueKey('a'); break;  // the ad test panel
-                case SDLK_ESCAPE:
-                case SDLK_AC_BACK:
-                    // The game's back: it closes the popup on top, or asks whether to quit.
-                    e.QueueKey(eng::KeyEscape);
-                    break;
-                default: break;
-                }
+    freq = SDL_GetPerformanceFrequency();
+    origin = SDL_GetPerformanceCounter();
+    urlsOpened = e.openedUrls.size();
+    return 0;
+}
+
+bool WindowLoop::Frame() {
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(w.renderer, &dw, &dh);
+    SDL_GetWindowSize(w.window, &ww, &wh);
+    Fit fit = Fit::For(dw, dh);
+    stats.drawableW = dw;
+    stats.drawableH = dh;
+    // Mouse and window events come in screen points; drawing is in drawable pixels.
+    glm::vec2 toPixels(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f,
+                       wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f);
+    if (o.beforeEvents && !o.beforeEvents(e)) return false;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        glm::vec2 canvas;
+        switch (ev.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED: redraw = true; break;
+            default: break;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which != SDL_TOUCH_MOUSEID &&
+                PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)) * toPixels, &canvas))
+                e.SetPointer(canvas);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches arrive again as mouse clicks; they are taken below, once.
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+            if (PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels, &canvas)) {
+                e.SetPointer(canvas);
+                e.QueueTap(canvas);
+                ++stats.clicks;
+            }
+            break;
+        case SDL_FINGERDOWN:
+            if (PixelsToCanvas(fit, glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)), &canvas)) {
+                e.SetPointer(canvas);
+                e.QueueTap(canvas);
+                ++stats.touches;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (ev.key.repeat) break;
+            switch (ev.key.keysym.sym) {
+            case SDLK_m: e.QueueKey('m'); break;
+            case SDLK_b: e.QueueKey('b'); break;
+            case SDLK_u: e.QueueKey('u'); break;
+            case SDLK_a: e.QueueKey('a'); break;  // the ad test panel
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK:
+                // The game's back: it closes the popup on top, or asks whether to quit.
+                e.QueueKey(eng::KeyEscape);
                 break;
             default: break;
             }
+            break;
+        default: break;
         }
-        if (!running) break;
-        const int steps = pacer.StepsDue(seconds());
-        for (int i = 0; i < steps && running; ++i) {
-            e.Step(pacer.dt());
-            if (e.quitRequested) running = false;
-            if (o.maxFrames > 0 && ++frames >= o.maxFrames) running = false;
-        }
-        if (steps > 0) {
-            frame->TakeHaptics(e.time().unscaledTime);
-            if (sound) sound->Update(e);
-        }
-        // Addresses the game asked to open (privacy policy, store page) go to the browser.
-        for (; urlsOpened < e.openedUrls.size(); ++urlsOpened) {
-            const std::string& url = e.openedUrls[urlsOpened];
-            if (!SafeToOpen(url))
-                std::fprintf(stderr, "truckload: not opening \"%s\": only web addresses are opened\n", url.c_str());
-            else if (SDL_OpenURL(url.c_str()) != 0)
-                std::fprintf(stderr, "truckload: cannot open %s in the browser: %s\n", url.c_str(), SDL_GetError());
-        }
-        const bool notice = !o.notice.empty() && e.time().unscaledTime < kNoticeSeconds;
-        if (notice != noticeShown) redraw = true;
-        // Nothing on the screen can change without a step of the game; a step that moved
-        // nothing draws nothing, and the screen keeps what it shows.
-        bool presented = false;
-        if (steps > 0 || redraw) {
-            if (frame->RenderIfChanged(e, dw, dh, redraw)) {
-                if (notice) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
-                const double before = seconds();
-                SDL_RenderPresent(w.renderer);
-                pacer.NotePresent(seconds() - before);
-                presented = true;
-            }
-            redraw = false;
-            noticeShown = notice;
-        }
-        // Rounded up: waking a little early would find no step due and spin until one is.
-        const double wait = pacer.SleepFor(seconds(), presented);
-        if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
     }
+    if (!running) return false;
+    const int steps = pacer.StepsDue(seconds());
+    for (int i = 0; i < steps && running; ++i) {
+        e.Step(pacer.dt());
+        if (e.quitRequested) running = false;
+        if (o.maxFrames > 0 && ++frames >= o.maxFrames) running = false;
+    }
+    if (steps > 0) {
+        frame->TakeHaptics(e.time().unscaledTime);
+        if (sound) sound->Update(e);
+    }
+    // Addresses the game asked to open (privacy policy, store page) go to the browser.
+    for (; urlsOpened < e.openedUrls.size(); ++urlsOpened) {
+        const std::string& url = e.openedUrls[urlsOpened];
+        if (!SafeToOpen(url))
+            std::fprintf(stderr, "truckload: not opening \"%s\": only web addresses are opened\n", url.c_str());
+        else if (SDL_OpenURL(url.c_str()) != 0)
+            std::fprintf(stderr, "truckload: cannot open %s in the browser: %s\n", url.c_str(), SDL_GetError());
+    }
+    const bool notice = !o.notice.empty() && e.time().unscaledTime < kNoticeSeconds;
+    if (notice != noticeShown) redraw = true;
+    // Nothing on the screen can change without a step of the game; a step that moved
+    // nothing draws nothing, and the screen keeps what it shows.
+    bool presented = false;
+    if (steps > 0 || redraw) {
+        if (frame->RenderIfChanged(e, dw, dh, redraw)) {
+            if (notice) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
+            const double before = seconds();
+            SDL_RenderPresent(w.renderer);
+            pacer.NotePresent(seconds() - before);
+            presented = true;
+            ++stats.framesDrawn;
+        }
+        redraw = false;
+        noticeShown = notice;
+    }
+    // A page returns to the browser, which calls again at the next display frame.
+    if (o.hostPaced) return running;
+    // Rounded up: waking a little early would find no step due and spin until one is.
+    const double wait = pacer.SleepFor(seconds(), presented);
+    if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
+    return running;
+}
+
+void WindowLoop::Close() {
     if (sound) sound->HaltAll();
     sound.reset();
     mixer.reset();
     frame.reset();  // its text textures and fonts go before the renderer and the font library
-    SDL_DestroyRenderer(w.renderer);
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
     w.renderer = nullptr;
-    SDL_DestroyWindow(w.window);
+    if (w.window) SDL_DestroyWindow(w.window);
     w.window = nullptr;
-    TTF_Quit();
+    if (fontsStarted) TTF_Quit();
+    fontsStarted = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return exitCode;
+}
+
+WindowLoop* OpenWindowLoop(eng::Engine& e, const WindowOptions& o, int* exitCode) {
+    auto loop = std::make_unique<WindowLoop>(e, o);
+    *exitCode = loop->Open();
+    if (*exitCode != 0) return nullptr;
+    return loop.release();
+}
+
+bool WindowFrame(WindowLoop& loop) { return loop.Frame(); }
+
+const WindowStats& StatsOf(const WindowLoop& loop) { return loop.stats; }
+
+glm::vec2 CanvasToDrawable(const WindowLoop& loop, glm::vec2 canvas) {
+    return Fit::For(loop.stats.drawableW, loop.stats.drawableH).ToPixels(canvas);
+}
+
+int CloseWindowLoop(WindowLoop* loop) {
+    int code = loop ? loop->exitCode : 0;
+    delete loop;
+    return code;
+}
+
+int RunWindow(eng::Engine& e, const WindowOptions& o) {
+    int code = 0;
+    WindowLoop* loop = OpenWindowLoop(e, o, &code);
+    if (!loop) return code;
+    while (WindowFrame(*loop)) {
+    }
+    return CloseWindowLoop(loop);
 }
 
 }  // namespace app

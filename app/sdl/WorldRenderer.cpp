@@ -9,6 +9,7 @@ namespace app {
 
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kTruckHalfLength = 3.0f;  // of the drawn truck, cab included
 
 glm::vec2 Dir(float angle) { return {std::cos(angle), std::sin(angle)}; }
 glm::vec2 Perp(glm::vec2 d) { return {-d.y, d.x}; }
@@ -52,6 +53,7 @@ void WorldRenderer::Draw(const WorldView& w) {
     for (const BoothView& b : w.booths) Booth(b);
     for (const TruckView& t : w.trucks) Shadow(t, 1.0f, kLaneAsphalt);
     for (const TruckView& t : w.trucks) Truck(t);
+    LaneGate(w);
     // Low things first, so a lifted car passes over the others.
     std::vector<const CarView*> cars;
     for (const CarView& c : w.cars) cars.push_back(&c);
@@ -61,7 +63,6 @@ void WorldRenderer::Draw(const WorldView& w) {
     for (const HeliView& h : w.helicopters) Helicopter(h, w.time);
     for (const EffectView& fx : w.effects) Effect(fx);
     for (const HandView& h : w.hands) Hand(h, w.time);
-    p_.Seal();
 }
 
 void WorldRenderer::Helicopter(const HeliView& h, double time) {
@@ -96,7 +97,7 @@ void WorldRenderer::Helicopter(const HeliView& h, double time) {
     p_.Circle(c, wid * 0.2f, dark);
 }
 
-void WorldRenderer::Lane(const WorldView& w) {
+bool WorldRenderer::LaneBand(const WorldView& w, float* zOut, float* halfOut, float* minOut, float* maxOut) const {
     float z = 0, minX = 1e9f, maxX = -1e9f, halfW = 2.6f;
     int n = 0;
     for (const StopView& s : w.stops) {
@@ -112,9 +113,25 @@ void WorldRenderer::Lane(const WorldView& w) {
             maxX = std::max(maxX, t.pos.x);
             ++n;
         }
-    if (n == 0) return;
+    if (n == 0) return false;
     z /= static_cast<float>(n);
     for (const TruckView& t : w.trucks) halfW = std::max(halfW, std::min(t.half.x, t.half.y) * 2.0f);
+    *zOut = z;
+    *halfOut = halfW;
+    *minOut = minX;
+    *maxOut = maxX;
+    return true;
+}
+
+// The world X at the left and right edges of the canvas.
+glm::vec2 WorldRenderer::ViewX() const {
+    const float a = cam_.ScreenToWorld({0.0f, cam_.canvas.y * 0.5f}).x, b = cam_.ScreenToWorld({cam_.canvas.x, cam_.canvas.y * 0.5f}).x;
+    return {std::min(a, b), std::max(a, b)};
+}
+
+void WorldRenderer::Lane(const WorldView& w) {
+    float z = 0, halfW = 0, minX = 0, maxX = 0;
+    if (!LaneBand(w, &z, &halfW, &minX, &maxX)) return;
     // The lane runs off both edges of the view: trucks come in from the left and leave
     // to the right.
     glm::vec2 a = ToCanvas({minX - 200.0f, z - halfW}), b = ToCanvas({maxX + 200.0f, z + halfW});
@@ -128,7 +145,8 @@ void WorldRenderer::Lane(const WorldView& w) {
     const StopView* exit = nullptr;
     for (const StopView& s : w.stops)
         if (s.exit) exit = &s;
-    float ex = exit ? exit->pos.x : maxX;
+    // All three inside the view, however near its edge the exit stop lies.
+    float ex = std::min(exit ? exit->pos.x : maxX, ViewX().y - 3.0f);
     for (int i = 0; i < 3; ++i) {
         float x = ex - 1.2f + static_cast<float>(i) * 1.6f;
         std::vector<glm::vec2> chevron = {ToCanvas({x, z + halfW * 0.3f}), ToCanvas({x + 0.6f, z}),
@@ -139,6 +157,28 @@ void WorldRenderer::Lane(const WorldView& w) {
     }
 }
 
+// Where the lane leaves the view on the left, a tunnel mouth: trucks still waiting for
+// their turn stand in it, instead of being sliced by the edge of the screen.
+void WorldRenderer::LaneGate(const WorldView& w) {
+    float z = 0, halfW = 0, minX = 0, maxX = 0;
+    if (!LaneBand(w, &z, &halfW, &minX, &maxX)) return;
+    const float left = ViewX().x;
+    // Deep enough to hold the trucks queued behind the upcoming stop's, whose noses would
+    // otherwise poke out of the edge of the screen.
+    float depth = 1.1f;
+    for (const StopView& s : w.stops)
+        if (s.upcoming) depth = std::clamp(s.pos.x - kTruckHalfLength - 0.4f - left, 1.1f, 6.0f);
+    glm::vec2 a = ToCanvas({left - 1.0f, z - halfW - 0.35f}), b = ToCanvas({left + depth, z + halfW + 0.35f});
+    glm::vec2 mn = glm::min(a, b), mx = glm::max(a, b);
+    const Rgba wall{96, 92, 86, 255};
+    p_.Rect(mn, mx, wall);
+    // the dark inside of the tunnel, and the arch's edge facing the lot
+    glm::vec2 i0 = ToCanvas({left - 1.0f, z - halfW + 0.1f}), i1 = ToCanvas({left + depth - 0.3f, z + halfW - 0.1f});
+    p_.Rect(glm::min(i0, i1), glm::max(i0, i1), Rgba{14, 14, 18, 255});
+    glm::vec2 e0 = ToCanvas({left + depth - 0.3f, z - halfW - 0.35f}), e1 = ToCanvas({left + depth, z + halfW + 0.35f});
+    p_.Rect(glm::min(e0, e1), glm::max(e0, e1), Mix(wall, kPaint, 0.45f));
+}
+
 void WorldRenderer::Lot(const WorldView& w) {
     if (!w.lot.known) return;
     glm::vec2 a = ToCanvas(w.lot.min), b = ToCanvas(w.lot.max);
@@ -146,10 +186,13 @@ void WorldRenderer::Lot(const WorldView& w) {
     float kerb = 0.35f * k_;
     Rgba stone{150, 150, 140, 255};
     // The kerb as four strips with round corners, not a slab under the whole lot.
-    p_.Rect({mn.x, mx.y}, {mx.x, mx.y + kerb}, stone);
-    p_.Rect({mn.x, mn.y - kerb}, {mx.x, mn.y}, stone);
-    p_.Rect({mn.x - kerb, mn.y}, {mn.x, mx.y}, stone);
-    p_.Rect({mx.x, mn.y}, {mx.x + kerb, mx.y}, stone);
+    // Each strip reaches two canvas pixels under the asphalt, so no rounding of the two
+    // edges at any scale leaves a seam of ground between them.
+    const float under = 2.0f;
+    p_.Rect({mn.x, mx.y - under}, {mx.x, mx.y + kerb}, stone);
+    p_.Rect({mn.x, mn.y - kerb}, {mx.x, mn.y + under}, stone);
+    p_.Rect({mn.x - kerb, mn.y}, {mn.x + under, mx.y}, stone);
+    p_.Rect({mx.x - under, mn.y}, {mx.x + kerb, mx.y}, stone);
     for (glm::vec2 corner : {mn, mx, glm::vec2{mn.x, mx.y}, glm::vec2{mx.x, mn.y}}) p_.Circle(corner, kerb, stone);
     p_.Rect(mn, mx, kAsphalt);
     // Painted bays, one cell wide and two long, below the queue row: a car at rest sits
@@ -222,14 +265,15 @@ void WorldRenderer::Car(const CarView& car) {
         if (reveal < 1.0f) QuestionMark(at, r * 1.1f * (1.0f - reveal), WithAlpha(Rgba{250, 250, 250, 255}, 1.0f - reveal));
         SymbolAt(SymbolOf(car.color), at, r * reveal, SymbolInk(car.color));
     }
-    if (car.vip) {
-        // A small crown on the bonnet.
-        glm::vec2 cc = c + d * (0.76f * half.x);
-        float w = std::min(0.5f * half.y, 0.2f * half.x), h = w * 0.8f;
-        p_.Polygon({cc + glm::vec2(-w, -h * 0.5f), cc + glm::vec2(w, -h * 0.5f), cc + glm::vec2(w, h * 0.1f), cc + glm::vec2(-w, h * 0.1f)}, kGold);
-        for (float x : {-w, 0.0f, w})
-            p_.Polygon({cc + glm::vec2(x - w * 0.35f, h * 0.1f), cc + glm::vec2(x + w * 0.35f, h * 0.1f), cc + glm::vec2(x, h * 0.75f)}, kGold);
-    }
+    // A small crown on the bonnet.
+    if (car.vip) Crown(c + d * (0.76f * half.x), std::min(0.5f * half.y, 0.2f * half.x), kGold);
+}
+
+void WorldRenderer::Crown(glm::vec2 cc, float w, Rgba ink) {
+    float h = w * 0.8f;
+    p_.Polygon({cc + glm::vec2(-w, -h * 0.5f), cc + glm::vec2(w, -h * 0.5f), cc + glm::vec2(w, h * 0.1f), cc + glm::vec2(-w, h * 0.1f)}, ink);
+    for (float x : {-w, 0.0f, w})
+        p_.Polygon({cc + glm::vec2(x - w * 0.35f, h * 0.1f), cc + glm::vec2(x + w * 0.35f, h * 0.1f), cc + glm::vec2(x, h * 0.75f)}, ink);
 }
 
 void WorldRenderer::SymbolAt(Symbol s, glm::vec2 c, float r, Rgba ink) {
@@ -298,6 +342,11 @@ void WorldRenderer::Truck(const TruckView& t) {
     p_.RoundedBox(bed, bedHalf, angle, 0.15f * h.y, body);
     p_.Box(bed, bedHalf - glm::vec2(0.12f * h.y), angle, dark);
     float slotLen = (bedHalf.x - 0.12f * h.y) * 2.0f / 3.0f;
+    // Cars board from the tail, so the free places are the ones nearest the cab; of those,
+    // the ones kept for VIP cars are the last, and only they wear the gold.
+    int filled = 0;
+    for (int i = 0; i < 3; ++i) filled += t.slots[static_cast<std::size_t>(i)] || t.vipSlots[static_cast<std::size_t>(i)];
+    const int firstVipPlace = 3 - std::clamp(t.vipPlacesFree, 0, 3 - filled);
     for (int i = 0; i < 3; ++i) {
         // Slot 0 is at the tail: cars load from the back towards the cab.
         glm::vec2 sc = bed - d * (bedHalf.x - 0.12f * h.y - slotLen * (static_cast<float>(i) + 0.5f));
@@ -308,7 +357,11 @@ void WorldRenderer::Truck(const TruckView& t) {
             SymbolAt(SymbolOf(t.color), sc - d * (0.3f * carHalf.x), std::min(0.3f * carHalf.x, 0.7f * carHalf.y), SymbolInk(t.color));
         } else {
             p_.Box(sc, carHalf, angle, Mix(dark, Rgba{255, 255, 255, 255}, 0.12f));
-            if (t.vipTruck) p_.Ring(sc, carHalf.y * 0.5f, carHalf.y * 0.36f, WithAlpha(kGold, 0.8f));
+            if (t.vipTruck && i >= firstVipPlace) {
+                // a VIP place: a gold rim round the place and a crown in it
+                p_.Outline(BoxPoints(sc, carHalf, angle), 0.06f * k_, kGold);
+                Crown(sc, std::min(carHalf.x, carHalf.y) * 0.7f, kGold);
+            }
         }
     }
     // The truck's symbol on the cab roof, so trucks match cars by shape too.
@@ -318,7 +371,9 @@ void WorldRenderer::Truck(const TruckView& t) {
 
 void WorldRenderer::Spot(const SpotView& s) {
     glm::vec2 c = ToCanvas(s.pos);
-    glm::vec2 h = s.half * k_;
+    // A waiting car is as long as the spot's collider; the painted bay is drawn a little
+    // larger, so the car stands inside its outline, wheels and lamps included.
+    glm::vec2 h = (s.half + glm::vec2(kSpotMargin)) * k_;
     Rgba fill = s.booked ? kSpotBooked : kSpotFree;
     p_.Box(c, h, s.angle, fill);
     p_.Outline(BoxPoints(c, h, s.angle), 0.1f * k_, kPaint);
@@ -333,13 +388,18 @@ void WorldRenderer::Spot(const SpotView& s) {
 void WorldRenderer::Stop(const StopView& s) {
     glm::vec2 c = ToCanvas(s.pos);
     float r = 0.45f * k_;
-    Rgba col = s.exit ? Rgba{220, 60, 50, 255} : s.main ? Rgba{60, 200, 90, 255} : s.upcoming ? Rgba{70, 140, 240, 255} : Rgba{170, 170, 170, 255};
     // The stop's mark is painted on the far edge of the lane, where a truck does not
-    // hide it and the queue row does not crowd it.
+    // hide it and the queue row does not crowd it. Lane paint only: a coloured mark would
+    // read as a hint about a colour. The loading stop is the one that stands out, a solid
+    // post in a ring; the others are plain rings.
     glm::vec2 at = c + glm::vec2(0, 2.9f * k_);
     p_.Circle(at, r, Rgba{20, 20, 24, 255});
-    p_.Circle(at, r * 0.75f, col);
-    if (s.main) p_.Ring(at, r * 1.5f, r * 1.25f, col);
+    if (s.main) {
+        p_.Circle(at, r * 0.7f, kPaint);
+        p_.Ring(at, r * 1.5f, r * 1.22f, kPaint);
+    } else {
+        p_.Ring(at, r * 0.75f, r * 0.45f, Mix(kLaneAsphalt, kPaint, s.exit || s.upcoming ? 0.8f : 0.5f));
+    }
 }
 
 void WorldRenderer::Effect(const EffectView& fx) {

@@ -39,6 +39,7 @@ public:
     void Effect(const EffectView& fx);
     void SymbolAt(Symbol s, glm::vec2 centre, float radius, Rgba ink);
     void QuestionMark(glm::vec2 centre, float radius, Rgba ink);
+    void Crown(glm::vec2 centre, float halfWidth, Rgba ink);
     void Booth(const BoothView& b);
     void Hand(const HandView& h, double time);
     // Whole numbers in bars, `height` canvas pixels tall, centred.
@@ -51,6 +52,10 @@ public:
 
 private:
     void Lane(const WorldView& w);
+    void LaneGate(const WorldView& w);
+    // The lane's middle Z, half width and the X span of its stops; false with no lane.
+    bool LaneBand(const WorldView& w, float* z, float* halfWidth, float* minX, float* maxX) const;
+    glm::vec2 ViewX() const;
     void Lot(const WorldView& w);
     void Shadow(const Footprint& f, float grow, Rgba ground);
     void CarBody(glm::vec2 centre, glm::vec2 half, float angle, Rgba body, bool vip);
@@ -58,6 +63,9 @@ private:
     eng::Camera cam_;
     float k_;
 };
+
+// How far a queue spot's painted bay reaches past its collider, in world units.
+constexpr float kSpotMargin = 0.22f;
 
 // Height shows as size: an object this many units up is drawn this much larger.
 float HeightScale(float y);

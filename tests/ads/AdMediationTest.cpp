@@ -140,6 +140,23 @@ TEST_F(MediationTest, StartUpLogsAdaptersThenLoadsOneInterstitialAndOneRewardedA
     EXPECT_EQ(sdk::AdNetwork::Requests().size(), 2u) << "nothing repeats the start-up loads";
 }
 
+// A second set-up clears what is loaded; the start-up loads that follow it must be able
+// to fill it again, or every later offer finds no rewarded ad.
+TEST_F(MediationTest, ASecondSetUpLoadsTheFullScreenKindsAgain) {
+    StartUp();
+    ASSERT_TRUE(facade->isRewardAdLoaded());
+    m->Init();
+    EXPECT_FALSE(facade->isRewardAdLoaded());
+    Seconds(2.0);
+    EXPECT_TRUE(facade->isRewardAdLoaded());
+    EXPECT_TRUE(m->IsIntersitialLoadedAdmob);
+    EXPECT_EQ(RequestsOf(AdFormat::Rewarded), 2);
+    EXPECT_EQ(RequestsOf(AdFormat::Interstitial), 2);
+    facade->ShowRewardedAd();
+    Steps(3);
+    EXPECT_NE(sdk::AdNetwork::OpenAd(), nullptr);
+}
+
 TEST_F(MediationDevTest, DevelopmentBuildUsesTestUnitsAndStillSkipsKindsWithoutALiveId) {
     facade->commonIds.rewardAdmobID.clear();
     StartUp();

@@ -166,6 +166,37 @@ TEST_F(LevelAtRest, ATappedCarIsDrawnAllTheWayAndThenTheWindowGoesQuiet) {
     EXPECT_GT(frame->framesSkipped(), 200);
 }
 
+// Drawing only the patches that changed gives, pixel for pixel, the picture a whole frame
+// gives: checked on every frame of cars driving off and the trucks moving up.
+TEST_F(LevelAtRest, PatchedFramesMatchWholeFramesPixelForPixel) {
+    ASSERT_NO_FATAL_FAILURE(Open(2));
+    frame->setKeepsPixels(true);
+    picture_test::Picture whole(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_Renderer* wholeRenderer = SDL_CreateSoftwareRenderer(whole.get());
+    ASSERT_TRUE(wholeRenderer);
+    {
+        std::unique_ptr<app::TextCache> text;
+        if (auto found = app::FindFonts(""); found && fonts) text = std::make_unique<app::TextCache>(wholeRenderer, *found);
+        app::FrameRenderer reference(wholeRenderer, std::move(text));
+        session->Run(3.0);
+        frame->Render(session->engine(), kW, kH);
+        int compared = 0;
+        for (const char* car : {"Car_01", "Car_02", "Car_03", "Car_04"}) {
+            ASSERT_EQ(session->Tap(car), "");
+            for (int i = 0; i < 45; ++i) {
+                if (!Pass()) continue;
+                reference.Render(session->engine(), kW, kH);
+                SDL_RenderPresent(wholeRenderer);
+                ASSERT_TRUE(Pixels(surface.get()) == Pixels(whole.get()))
+                    << "after tapping " << car << ", frame " << session->engine().time().frameCount;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 100);
+    }
+    SDL_DestroyRenderer(wholeRenderer);
+}
+
 TEST_F(LevelAtRest, AWindowResizedOrUncoveredIsDrawnAgainAtOnce) {
     ASSERT_NO_FATAL_FAILURE(Open(2));  // level 1 teaches with a moving hand
     session->Run(3.0);

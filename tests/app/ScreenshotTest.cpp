@@ -81,8 +81,13 @@ void ExpectPicturesLevel(eng::Engine& e, SDL_Surface* pic, const level::LevelDef
     // Trucks roll one stop on when the level starts: a truck set at a stop stands at the
     // stop before it in the lane (the first stays), a second after the start.
     int trucksSeen = 0;
+    int upcoming = -1;
+    for (std::size_t k = 0; k < L.lane.stops.size(); ++k)
+        if (L.lane.stops[k].role == level::StopRole::Upcoming) upcoming = static_cast<int>(k);
     for (const level::TruckDef& t : L.trucks) {
         int i = L.IndexOfStop(t.stop);
+        // Trucks queued behind the upcoming one wait in the tunnel at the edge of the view.
+        if (upcoming >= 0 && std::max(0, i - 1) > upcoming) continue;
         float x = L.lane.stops[static_cast<std::size_t>(std::max(0, i - 1))].x;
         glm::vec2 half{scenes::kTruckLength * 0.5f, scenes::kTruckWidth * 0.5f};
         glm::vec2 mn = glm::vec2(x, L.lane.z) - half, mx = glm::vec2(x, L.lane.z) + half;
@@ -103,6 +108,43 @@ void ExpectPicturesLevel(eng::Engine& e, SDL_Surface* pic, const level::LevelDef
         EXPECT_GT(painted, inside / 2) << where << ": " << t.name << " at x " << x << ": " << painted << " of " << inside;
     }
     EXPECT_GE(trucksSeen, 2) << where << ": the loading truck and the next one are in view";
+
+    // The stops are marked in lane paint, never in a colour a player could read as a hint.
+    for (const level::StopDef& st : L.lane.stops) {
+        glm::ivec2 m = PixelOf(e, {st.x, L.lane.z + 2.9f}, pic->w, pic->h);
+        if (m.x < 0 || m.x >= pic->w) continue;
+        app::Pixel p = app::PixelAt(pic, m.x, m.y);
+        const int spread = std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b});
+        EXPECT_LE(spread, 24) << where << ": the mark of " << st.name << " is coloured " << Show(p);
+    }
+
+    // Nothing is sliced by the edges of the screen: along both edges of the lane no truck
+    // paint and no exit chevron shows.
+    const app::Fit fit = app::Fit::For(pic->w, pic->h);
+    const SDL_Rect vp = fit.Viewport();
+    glm::ivec2 laneTop = PixelOf(e, {0.0f, L.lane.z + scenes::kTruckWidth * 0.5f}, pic->w, pic->h);
+    glm::ivec2 laneBottom = PixelOf(e, {0.0f, L.lane.z - scenes::kTruckWidth * 0.5f}, pic->w, pic->h);
+    const app::Rgba chevron = app::Mix(app::kLaneAsphalt, app::Rgba{250, 210, 60, 255}, 0.7f);
+    for (int x : {vp.x, vp.x + vp.w - 1})
+        for (int y = std::min(laneTop.y, laneBottom.y); y <= std::max(laneTop.y, laneBottom.y); ++y) {
+            app::Pixel p = app::PixelAt(pic, x, y);
+            bool sliced = Near(p, chevron, 12);
+            for (const level::TruckDef& t : L.trucks) sliced = sliced || Near(p, app::BodyColor(t.color), 6);
+            EXPECT_FALSE(sliced) << where << ": something is cut off at the edge, pixel (" << x << ", " << y << ") " << Show(p);
+            if (sliced) return;
+        }
+
+    // No seam of ground between the lot's asphalt and its kerb, on any side.
+    const glm::vec2 lotMin = glm::vec2(L.grid.position.x, L.grid.position.z) - L.grid.worldSize * 0.5f;
+    const glm::vec2 lotMax = lotMin + L.grid.worldSize;
+    glm::ivec2 a = PixelOf(e, lotMin, pic->w, pic->h), b = PixelOf(e, lotMax, pic->w, pic->h);
+    const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    int seams = 0;
+    for (int y = y0 + 4; y < y1 - 4; y += 7)
+        for (int x : {x0 - 1, x0, x0 + 1, x1 - 1, x1, x1 + 1}) seams += Near(app::PixelAt(pic, x, y), app::kGround, 2);
+    for (int x = x0 + 4; x < x1 - 4; x += 7)
+        for (int y : {y0 - 1, y0, y0 + 1, y1 - 1, y1, y1 + 1}) seams += Near(app::PixelAt(pic, x, y), app::kGround, 2);
+    EXPECT_EQ(seams, 0) << where << ": ground shows between the lot and its kerb";
 }
 
 class LevelPicture : public ::testing::TestWithParam<int> {};

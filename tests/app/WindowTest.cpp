@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include <SDL.h>
@@ -17,6 +19,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Ui.h"
 #include "flow/LoadLevel.h"
+#include "gameplay/Unit.h"
 
 namespace {
 
@@ -147,35 +150,49 @@ TEST(WindowAddresses, OnlyWebAddressesGoToTheBrowser) {
 // goes on to level 2.
 TEST_F(WindowInput, Level1IsWonAndLevel2ReachedWithTapsOnly) {
     const char* const cars[] = {"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06", "Car_07", "Car_08", "Car_09"};
-    options.maxFrames = 150;  // 2.5 s of game time: the car has driven and parked or boarded
-    auto clickAt = [&](glm::vec2 canvas) {
-        glm::ivec2 at = WindowPoint(canvas);
-        Click(at.x, at.y);
-        ASSERT_EQ(app::RunWindow(engine(), options), 0);
-    };
-    for (const char* name : cars) {
-        eng::GameObject* car = engine().Find(name);
-        ASSERT_TRUE(car) << name;
-        clickAt(engine().camera().WorldToScreen(car->transform.position()));
-    }
-    // The truck change after the last car wins the level; the panel is up.
-    options.maxFrames = 240;
-    ASSERT_EQ(app::RunWindow(engine(), options), 0);
-    ASSERT_TRUE(LoadLevel::instance);
-    ASSERT_TRUE(LoadLevel::instance->LevelComplete->activeInHierarchy()) << "level 1 is won";
-    eng::Button* next = engine().ui().FindButton("NextBtn");
-    ASSERT_TRUE(next);
+    // One window for the whole game; before each frame the player looks and taps when
+    // what the next tap needs has happened, as a quick player would.
+    std::size_t tapped = 0;     // cars tapped so far
+    bool nextTouched = false;  // the level-complete panel's button
     eng::Ref<LoadLevel> first(LoadLevel::instance);
-    eng::Rect r = next->GetComponent<eng::RectTransform>()->CanvasRect();
-    Touch({r.x + r.w / 2, r.y + r.h / 2});
+    options.maxFrames = 3000;  // a bound: the run ends itself well before
+    options.beforeEvents = [&](eng::Engine& e) {
+        auto tappable = [&](const char* name) {
+            eng::GameObject* car = e.Find(name);
+            return car && car->GetComponent<Unit>()->enabled();
+        };
+        if (tapped < std::size(cars)) {
+            // The tutorial lets a car be tapped once the drive before it has ended.
+            if (tappable(cars[tapped])) {
+                glm::ivec2 at = WindowPoint(e.camera().WorldToScreen(e.Find(cars[tapped])->transform.position()));
+                Click(at.x, at.y);
+                ++tapped;
+            }
+            return true;
+        }
+        if (!nextTouched) {
+            LoadLevel* l = LoadLevel::instance;
+            // The plain-reward button comes 1.5 s after the panel.
+            eng::Button* next = l && l->LevelComplete->activeInHierarchy() ? e.ui().FindButton("NextBtn") : nullptr;
+            if (next) {
+                eng::Rect r = next->GetComponent<eng::RectTransform>()->CanvasRect();
+                Touch({r.x + r.w / 2, r.y + r.h / 2});  // with a finger
+                nextTouched = true;
+            }
+            return true;
+        }
+        // Played on: the level scene is built anew with its level.
+        return first || !LoadLevel::instance || !LoadLevel::instance->levelObject();
+    };
     ASSERT_EQ(app::RunWindow(engine(), options), 0);
-    // The loading overlay fills for 2 s, then the level scene comes back with level 2.
-    ASSERT_EQ(app::RunWindow(engine(), options), 0);
+    EXPECT_EQ(tapped, std::size(cars));
+    EXPECT_TRUE(nextTouched) << "level 1 is won";
     EXPECT_FALSE(first) << "the level scene was built anew";
     ASSERT_TRUE(LoadLevel::instance);
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 1);
     EXPECT_EQ(LoadLevel::instance->Level_Text->text, "Level 2");
     EXPECT_TRUE(LoadLevel::instance->levelObject());
+    EXPECT_LT(engine().time().frameCount, 2900) << "ended by the player, not by the bound";
 }
 
 }  // namespace

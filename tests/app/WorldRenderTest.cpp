@@ -5,6 +5,7 @@
 #ifdef TRUCKLOAD_HAS_SDL
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -18,6 +19,7 @@
 #include "app/sdl/Palette.h"
 #include "app/sdl/Screenshot.h"
 #include "app/sdl/Window.h"
+#include "app/sdl/WorldRenderer.h"
 #include "scenes/WorldView.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
@@ -28,6 +30,7 @@
 #include "gameplay/QueueSpotChecker.h"
 #include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
+#include "gameplay/VipTruckScript.h"
 #include "tests/app/PictureTestUtil.h"
 
 namespace {
@@ -222,6 +225,88 @@ TEST_F(WorldPicture, ATruckShowsItsPaintAndFillsOneSlotPerLoadedCar) {
     }
     EXPECT_GT(painted[0], 1500) << "an empty truck still shows its paint";
     for (int i = 1; i <= 3; ++i) EXPECT_GT(painted[static_cast<std::size_t>(i)], painted[static_cast<std::size_t>(i - 1)] + 100) << "slot " << i;
+}
+
+// A VIP truck with one VIP place and two ordinary ones shows gold on one free place
+// only, the one nearest the cab, and none once its VIP car has come.
+TEST_F(WorldPicture, AVipTruckShowsWhichOfItsPlacesAreForVipCars) {
+    eng::GameObject* truck = Truck("Truck", CarColor::Blue, {0.0f, 10.0f});
+    auto* mt = truck->GetComponent<MainTruck>();
+    for (int i = 0; i < 3; ++i) {
+        eng::GameObject* slot = engine.CreateObject("Truck_vip" + std::to_string(i), truck);
+        slot->SetActive(false);
+        mt->VipSmallCars[static_cast<std::size_t>(i)] = slot;
+    }
+    auto* vip = truck->AddComponent<VipTruckScript>();
+    vip->TotalVipCar = 1;
+    vip->TotalNormalCar = 2;
+    // The bed runs from the tail (-X) towards the cab; its three places in order.
+    auto goldIn = [&](SDL_Surface* pic, int place) {
+        const float x = -1.92f + 1.36f * static_cast<float>(place);
+        return CountNear(pic, {x - 0.4f, 9.6f}, {x + 0.4f, 10.4f}, app::kGold);
+    };
+    struct Stage {
+        const char* what;
+        int ordinaryIn, vipIn;
+        std::array<bool, 3> goldWanted;
+    };
+    const Stage stages[] = {{"empty", 0, 0, {false, false, true}},
+                            {"one ordinary car in", 1, 0, {false, false, true}},
+                            {"the VIP car in", 1, 1, {false, false, false}}};
+    for (const Stage& st : stages) {
+        for (int i = 0; i < 3; ++i) {
+            mt->AllSmallCars[static_cast<std::size_t>(i)]->SetActive(i < st.ordinaryIn);
+            mt->VipSmallCars[static_cast<std::size_t>(i)]->SetActive(i >= st.ordinaryIn && i < st.ordinaryIn + st.vipIn);
+        }
+        vip->VipCarReceived = st.vipIn;
+        vip->NormalCarReceived = st.ordinaryIn;
+        Picture pic = Render(1080, 2400);
+        ASSERT_TRUE(pic);
+        for (int place = 0; place < 3; ++place) {
+            // a loaded VIP car wears gold of its own; only free places are asked about
+            if (place < st.ordinaryIn + st.vipIn) continue;
+            const int gold = goldIn(pic.get(), place);
+            if (st.goldWanted[static_cast<std::size_t>(place)])
+                EXPECT_GT(gold, 150) << st.what << ": place " << place << " is kept for a VIP car";
+            else
+                EXPECT_LT(gold, 20) << st.what << ": place " << place << " is an ordinary one";
+        }
+    }
+}
+
+// A car waiting on a queue spot stands inside the spot's painted outline: no paint of it
+// beyond the outline, on any side.
+TEST_F(WorldPicture, AWaitingCarStaysInsideItsSpotOutline) {
+    Spot("Spot", {0.0f, 5.0f}, true);
+    Car("Waiting", CarColor::Red, {0.0f, 5.0f}, 0.0f);
+    Picture pic = Render(1080, 2400);
+    ASSERT_TRUE(pic);
+    const app::Rgba red = app::BodyColor(0);
+    ASSERT_GT(CountNear(pic.get(), {-1.0f, 4.0f}, {1.0f, 6.0f}, red), 500);
+    // Walking in from outside along columns through the body and the wheels, and rows
+    // through the body: the spot's outline comes before any of the car.
+    auto isCar = [&](app::Pixel p) {
+        return Near(p, red, 40) || (p.r < 40 && p.g < 40 && p.b < 45) || (p.r > 240 && p.g > 230 && p.b < 210);
+    };
+    auto outlineFirst = [&](glm::vec2 from, glm::vec2 to) {
+        glm::ivec2 a = PixelOf(engine, from, pic->w, pic->h), b = PixelOf(engine, to, pic->w, pic->h);
+        const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+        for (int i = 0; i <= steps; ++i) {
+            const int x = a.x + (b.x - a.x) * i / std::max(1, steps), y = a.y + (b.y - a.y) * i / std::max(1, steps);
+            app::Pixel p = app::PixelAt(pic.get(), x, y);
+            if (Near(p, app::kPaint, 12)) return true;
+            if (isCar(p)) return false;
+        }
+        return false;
+    };
+    for (float x : {-0.42f, 0.0f, 0.42f}) {
+        EXPECT_TRUE(outlineFirst({x, 8.0f}, {x, 5.0f})) << "from above at x " << x;
+        EXPECT_TRUE(outlineFirst({x, 2.0f}, {x, 5.0f})) << "from below at x " << x;
+    }
+    for (float z : {4.3f, 5.0f, 5.7f}) {
+        EXPECT_TRUE(outlineFirst({-3.0f, z}, {0.0f, z})) << "from the left at z " << z;
+        EXPECT_TRUE(outlineFirst({3.0f, z}, {0.0f, z})) << "from the right at z " << z;
+    }
 }
 
 TEST_F(WorldPicture, QueueSpotsShowWhetherTheyAreBooked) {

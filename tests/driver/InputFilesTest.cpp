@@ -105,3 +105,25 @@ TEST(InputFiles, AScriptMayStartWithAByteOrderMark) {
 }
 
 }  // namespace
+
+#include "scenes/Services.h"
+
+namespace {
+
+// The ad layer's settings file is outside input too, read as strictly as a level.
+TEST(InputFiles, TheServicesFileRefusesAFieldGivenTwiceAndNumbersTooLarge) {
+    struct Case {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {R"({"network": {}, "network": {}})", "ads.json: network: is given more than once"},
+        {R"({"consent": {"useService": 1e999}})", "ads.json: not valid JSON at line 1, column 32: number overflow"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(scenes::ParseServicesFile(c.text, "ads.json", scenes::ServicesConfig{}, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.says, 0), 0u) << error;
+    }
+}
+
+}  // namespace

@@ -159,6 +159,14 @@ const char* const kWinLevel1 =
     "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
     "tap Car_06\nsettle\ntap Car_07\nsettle\ntap Car_08\nsettle\ntap Car_09\nsettle\n";
 
+// Takes the plain coin reward of the level-complete panel (its button comes 1.5 s after
+// the panel) and, from the third won level on, closes the interstitial it shows.
+json TakePlainReward(Game& g) {
+    json s = g.Play("wait 1.6\ntap NextBtn\nwait 7\n");
+    if (!s["ads"]["open"].is_null()) g.Play("press AdCloseButton\n");
+    return g.Play("settle 5\n");
+}
+
 TEST(LevelFlow, WinningTheLastLevelLeadsToIndex9AndTheLabelCountsOn) {
     // In both phases of the lives switch: with lives unlimited the first level after the
     // loop shows the last fixed number again (64); with the gate on it shows 65.
@@ -177,13 +185,13 @@ TEST(LevelFlow, WinningTheLastLevelLeadsToIndex9AndTheLabelCountsOn) {
         EXPECT_EQ(s["prefs"]["LevelTesting"], "Unlocked");
         EXPECT_EQ(g.e().Find("LevelCompleteText")->GetComponent<eng::Text>()->text, "Level 64 cleared!");
 
-        s = g.Play("tap NextBtn\nsettle 5\n");
+        s = TakePlainReward(g);
         EXPECT_EQ(s["LevelPlayed"], 9) << "template number 10";
         EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, first);
         // Index 9 opens its unlock popup the first time.
         g.Play("press UnlockPopUp_2Close\n");
         g.Play(kWinLevel1);
-        s = g.Play("tap NextBtn\nsettle 5\n");
+        s = TakePlainReward(g);
         EXPECT_EQ(s["LevelPlayed"], 10);
         EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, second);
     }
@@ -192,6 +200,36 @@ TEST(LevelFlow, WinningTheLastLevelLeadsToIndex9AndTheLabelCountsOn) {
 const char* const kFailLevel2 =
     "settle 5\ntap Car_01\nwait 0.3\ntap Car_02\nwait 0.3\ntap Car_03\nwait 0.3\ntap Car_04\nwait 0.3\nsettle\n"
     "tap Car_05\nsettle\n";
+
+// A saved game that names what is not there says so on the screen too, for a few seconds.
+TEST(LevelFlow, ASavedLevelThatIsNotThereIsToldOnTheScreen) {
+    struct Case {
+        int stored;
+        std::string dateQuit;
+        std::string says;
+    };
+    for (const Case& c : {Case{70, "", "playing Level 5 instead"}, Case{-1, "", "playing Level 1 instead"},
+                          Case{0, "the day before", "could not be read"}}) {
+        SCOPED_TRACE(c.stored);
+        auto store = eng::MakeMemoryPrefStore();
+        store->SetInt(Key(PrefKeys::TotalLevelPlayer), c.stored);
+        store->SetInt(Key(PrefKeys::TotalHeart), 3);
+        store->SetString(Key(PrefKeys::dateQuit), c.dateQuit);
+        store->SetInt(Key(PrefKeys::npa), 0);  // consent answered: the first scene goes on
+        driver::DriverOptions o;
+        o.headless = true;
+        std::string error;
+        auto s = driver::Session::Open(o, std::move(store), &error);
+        ASSERT_TRUE(s) << error;
+        for (int i = 0; i < 600 && !(LoadLevel::instance && LoadLevel::instance->started()); ++i) s->Step();
+        s->Run(0.5);
+        ASSERT_TRUE(s->engine().Find("SaveNotice"));
+        std::string text = s->engine().Find("SaveNoticeText")->GetComponent<eng::Text>()->text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        s->Run(5.0);
+        EXPECT_FALSE(s->engine().Find("SaveNotice")) << "gone after a few seconds";
+    }
+}
 
 TEST(LevelFlow, KeepPlayingWithExactly400CoinsOpensTheExtraSpotsAndLeavesNothing) {
     Game g(1, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 400); }, 2);
@@ -207,6 +245,18 @@ TEST(LevelFlow, KeepPlayingWithExactly400CoinsOpensTheExtraSpotsAndLeavesNothing
     EXPECT_EQ(s["CoinsAvailable"], true);
     EXPECT_EQ(s["timeScale"], 1.0);
     EXPECT_TRUE(Has(s["sounds"], 0));
+}
+
+TEST(LevelFlow, AfterKeepPlayingTheNextFailureOffersNoSecondKeepPlaying) {
+    Game g(1, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 900); }, 2);
+    g.Play(kFailLevel2);
+    g.Play("tap KeepPlaying\nwait 0.2\n");
+    // Three more cars that fit no truck fill the eight spots.
+    json s = g.Play("tap Car_06\nwait 0.3\ntap Car_08\nwait 0.3\ntap Car_12\nsettle\n");
+    ASSERT_EQ(s["TotalSpacesForCarWaiting"], 8);
+    EXPECT_TRUE(Has(s["panels"], "LevelFailed")) << s["panels"];
+    EXPECT_FALSE(Has(s["panels"], "KeepPlaying"));
+    EXPECT_EQ(s["prefs"]["TotalCoinsCounter"], 500);
 }
 
 TEST(LevelFlow, KeepPlayingWithTooFewCoinsTakesNothingAndSaysWhy) {
@@ -231,6 +281,9 @@ TEST(LevelFlow, RetryReloadsTheSameLevelBehindTheOverlay) {
     EXPECT_TRUE(Has(s["panels"], "FakeLoading"));
     EXPECT_EQ(s["timeScale"], 1.0);
     EXPECT_TRUE(before);
+    // The back key has nothing to close while the overlay is up.
+    g.Play("key escape\n");
+    EXPECT_FALSE(g.Shown("Exit_PopUp"));
     s = g.Play("wait 2\n");
     EXPECT_FALSE(before) << "the level scene was built anew";
     EXPECT_EQ(s["LevelPlayed"], 1);
@@ -395,6 +448,13 @@ TEST(LevelFlow, SettingsPauseTheGameAndHomeGoesToTheMenu) {
     EXPECT_TRUE(g.Shown("SettingPanel"));
     EXPECT_EQ(g.e().time().timeScale, 0.0);
     EXPECT_TRUE(g.e().audio().listenerPause);
+    // Quit asks first; staying leaves the settings open and the game paused.
+    g.Play("tap QuitBtn\n");
+    EXPECT_TRUE(g.Shown("Exit_PopUp"));
+    g.Play("tap ExitNoBtn\n");
+    EXPECT_FALSE(g.Shown("Exit_PopUp"));
+    EXPECT_TRUE(g.Shown("SettingPanel"));
+    EXPECT_EQ(g.e().time().timeScale, 0.0);
     g.Play("tap SettingCloseBtn\nwait 0.3\n");
     EXPECT_FALSE(g.Shown("SettingPanel"));
     EXPECT_EQ(g.e().time().timeScale, 1.0);

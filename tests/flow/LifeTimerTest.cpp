@@ -69,6 +69,7 @@ TEST(LifeTimerCredit, TimeAwayAddsLivesAndLeavesTheRestOfTheInterval) {
         {"clock set back: nothing credited", {2, 100, datetext::Format(kNow + 3600)}, 2, 100, true},
         {"a date that is no date: nothing credited", {2, 100, "sometime last week"}, 2, 100, true},
         {"a granted life while full: read as full", {6, 1800, ""}, 5, 1800, true},
+        {"fewer than none: none", {-4, 1800, ""}, 0, 1800, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,6 +124,48 @@ TEST(LifeTimerCountdown, ShowsMinutesAndSecondsAndAddsTheLifeAtZero) {
     EXPECT_EQ(t->Heart, 3);
     EXPECT_NEAR(t->counter, 1800, 1);
     EXPECT_TRUE(t->counting());
+}
+
+// Lives credited for the time away are in hand before they are stored; a refill that
+// completes, or a granted life, counts on from them.
+TEST(LifeTimerCountdown, ARefillOrAGrantAfterACreditKeepsTheCreditedLives) {
+    // 1 life stored, away long enough for two more and 2 s short of a third.
+    auto s = Start({1, 100, Away(100 + 1800 + 1798)});
+    LifeTimer* t = LifeTimer::instance;
+    ASSERT_EQ(t->Heart, 3);
+    ASSERT_EQ(t->counter, 2);
+    s->Run(2.05);
+    EXPECT_EQ(t->Heart, 4);
+    EXPECT_EQ(s->engine().prefs().GetInt(Key(PrefKeys::TotalHeart)), 4);
+
+    s = Start({1, 100, Away(500)});
+    ASSERT_EQ(LifeTimer::instance->Heart, 2);
+    LifeTimer::instance->IncreaseHeart();
+    EXPECT_EQ(s->engine().prefs().GetInt(Key(PrefKeys::TotalHeart)), 3);
+    s->Run(2.2);
+    EXPECT_EQ(LifeTimer::instance->Heart, 3);
+}
+
+TEST(LifeTimerCountdown, ARefillWhileOutOfLivesStartsTheLevel) {
+    auto store = eng::MakeMemoryPrefStore();
+    store->SetString(Key(PrefKeys::UnlimitedHeart), "locked");
+    store->SetInt(Key(PrefKeys::TotalHeart), 0);
+    store->SetInt(Key(PrefKeys::counter), 3);
+    driver::DriverOptions o;
+    o.headless = true;
+    o.level = 1;
+    std::string error;
+    auto s = driver::Session::Open(o, std::move(store), &error);
+    ASSERT_TRUE(s) << error;
+    s->Run(1.0);
+    ASSERT_TRUE(s->engine().Find("LivesOver"));
+    EXPECT_FALSE(LoadLevel::instance->levelObject());
+    s->Run(5.0);  // the life comes after 3 s, then 2 s of the loading overlay
+    s->Settle(3);
+    ASSERT_TRUE(LoadLevel::instance);
+    EXPECT_TRUE(LoadLevel::instance->levelObject());
+    EXPECT_FALSE(s->engine().Find("LivesOver"));
+    EXPECT_EQ(LifeTimer::instance->Heart, 1);
 }
 
 TEST(LifeTimerCountdown, ACountdownStartedAtNothingEndsInItsFirstStep) {

@@ -20,6 +20,7 @@
 #include "engine/Ui.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuScenes.h"
+#include "tests/driver/DriverTestUtil.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ bool CanResume(eng::Engine& e) {
 class Monkey {
 public:
     Monkey(int level, int scene, std::uint32_t seed) : rng_(seed) {
-        driver::DriverOptions o;
-        o.headless = true;
-        o.level = level;
-        o.seed = seed;
-        std::string error;
-        session_ = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
-        if (!session_) throw std::runtime_error(error);
+        session_ = drivertest::OpenLevel(level, seed);
         if (scene != scenes::kLevelScene) Do("load " + std::to_string(scene), [&] { Load(scene); });
     }
 
@@ -149,13 +144,15 @@ public:
     }
 
 private:
-    // A load as the game's own loaders make it: they all leave at time scale 1 (a load by
-    // the driver alone would carry a pause into a scene that has no panel for it).
+    // A load as the game's own loaders make it: they all leave at time scale 1. A load by
+    // the driver alone would carry a pause into a scene that has no panel for it, also
+    // one that the old scene's last timed call makes in the frame of the load.
     void Load(int scene) {
         eng::Engine& e = session_->engine();
         e.setTimeScale(1.0);
         e.LoadScene(scene);
         session_->Step();
+        e.setTimeScale(1.0);
     }
 
     std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
@@ -220,12 +217,7 @@ TEST(MonkeyFound, NoWayThroughTheMenusLeavesItPaused) {
     };
     for (const PauseCase& c : cases) {
         SCOPED_TRACE(c.what);
-        driver::DriverOptions o;
-        o.headless = true;
-        o.level = 1;
-        std::string error;
-        auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
-        ASSERT_TRUE(s) << error;
+        auto s = drivertest::OpenLevel(1);
         s->engine().LoadScene(scenes::kMenuScene);
         s->Settle(3.0);
         // The first start shows the privacy panel over the menu; it is answered first.

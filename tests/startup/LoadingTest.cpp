@@ -183,6 +183,9 @@ TEST_F(FirstSceneTest, ServiceFormInTheRegionThatNeedsItThenTheGameStartsOnTheNe
     EXPECT_EQ(sdk::AdNetwork::initializeCalls(), 1);
     EXPECT_FALSE(sdk::ConsentService::personalisedAllowed());
     EXPECT_GT(FramesUntilLevelScene(), 0);
+    Seconds(3.0);
+    ASSERT_FALSE(sdk::AdNetwork::Requests().empty());
+    for (const auto& r : sdk::AdNetwork::Requests()) EXPECT_EQ(r.extras.at("npa"), "1") << "the form's no counts";
 }
 
 TEST_F(FirstSceneTest, ServiceOnATestDeviceOutsideTheRegionNeedsNoForm) {
@@ -237,9 +240,16 @@ TEST_F(FirstSceneTest, TheTestPanelOpensOnTheDeveloperKeyAndDrivesAnInterstitial
     ASSERT_NE(sdk::AdNetwork::OpenAd(), nullptr);
     EXPECT_EQ(engine.time().timeScale, 0.0);
     EXPECT_TRUE(engine.Find("AdOverlay"));
+    // Back does nothing while the ad may not be closed, and closes it once it may.
+    engine.QueueKey(eng::KeyEscape);
+    Steps(2);
+    EXPECT_FALSE(engine.Find("Exit_PopUp"));
+    EXPECT_NE(sdk::AdNetwork::OpenAd(), nullptr);
     Seconds(services.network.of(sdk::AdFormat::Interstitial).closeAfter + 0.1);
-    ASSERT_TRUE(Press("AdCloseButton"));
-    Steps(1);
+    engine.QueueKey(eng::KeyEscape);
+    Steps(2);
+    EXPECT_EQ(sdk::AdNetwork::OpenAd(), nullptr);
+    EXPECT_FALSE(engine.Find("Exit_PopUp"));
     EXPECT_EQ(engine.time().timeScale, 1.0);
     engine.QueueKey('a');
     Steps(1);

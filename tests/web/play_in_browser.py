@@ -1,0 +1,494 @@
+#!/usr/bin/env python3
+"""Plays the browser build in headless Chromium, as a phone would: by touch.
+
+Serves build-web/ from a local server, opens the page in a phone-sized viewport
+(390 x 844, touch), and through Chromium's DevTools protocol:
+  1. waits for the first frame and the level, and writes a screenshot of level 1;
+  2. taps a car with a touch event and checks, through the page's hook (window.truckload),
+     that it left the lot and that the touch was taken once, as a touch, not also as a
+     click;
+  3. plays level 1 to its win by touch, waits for the save to reach the browser's storage,
+     reloads the page and checks that the saved game came back (the next level);
+  4. reloads with the browser's storage blocked: the page shows a notice and plays on,
+     and a reload with the storage back still finds the saved game.
+Checks the download's compressed size, and writes the figures (first frame, sizes) to
+ARTIFACTS/web-figures.json.
+
+Only the standard library: the WebSocket client below is the small part of RFC 6455 that
+DevTools needs.
+"""
+import argparse
+import base64
+import contextlib
+import functools
+import gzip
+import http.server
+import json
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+VIEWPORT = (390, 844)
+DOWNLOAD_LIMIT = 8 * 1024 * 1024  # compressed bytes of html + js + wasm + data
+
+
+class Failure(Exception):
+    pass
+
+
+# --- a WebSocket client, enough for DevTools ---------------------------------------------
+
+class WebSocket:
+    def __init__(self, url, timeout=30):
+        assert url.startswith("ws://")
+        hostport, _, path = url[5:].partition("/")
+        host, _, port = hostport.partition(":")
+        self.sock = socket.create_connection((host, int(port)), timeout=timeout)
+        key = base64.b64encode(os.urandom(16)).decode()
+        req = (f"GET /{path} HTTP/1.1\r\nHost: {hostport}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n")
+        self.sock.sendall(req.encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise Failure("DevTools closed the connection during the handshake")
+            head += chunk
+        head, _, self.buf = head.partition(b"\r\n\r\n")
+        if b" 101 " not in head.split(b"\r\n")[0]:
+            raise Failure("DevTools refused the WebSocket: " + head.decode(errors="replace"))
+
+    def _read(self, n):
+        while len(self.buf) < n:
+            chunk = self.sock.recv(1 << 16)
+            if not chunk:
+                raise Failure("DevTools closed the connection")
+            self.buf += chunk
+        out, self.buf = self.buf[:n], self.buf[n:]
+        return out
+
+    def send(self, text):
+        data = text.encode()
+        head = bytearray([0x81])
+        n = len(data)
+        if n < 126:
+            head.append(0x80 | n)
+        elif n < 1 << 16:
+            head.append(0x80 | 126)
+            head += struct.pack(">H", n)
+        else:
+            head.append(0x80 | 127)
+            head += struct.pack(">Q", n)
+        mask = os.urandom(4)
+        head += mask
+        self.sock.sendall(bytes(head) + bytes(b ^ mask[i % 4] for i, b in enumerate(data)))
+
+    def recv(self):
+        message = b""
+        while True:
+            b0, b1 = self._read(2)
+            n = b1 & 0x7F
+            if n == 126:
+                n = struct.unpack(">H", self._read(2))[0]
+            elif n == 127:
+                n = struct.unpack(">Q", self._read(8))[0]
+            if b1 & 0x80:
+                mask = self._read(4)
+                payload = bytes(b ^ mask[i % 4] for i, b in enumerate(self._read(n)))
+            else:
+                payload = self._read(n)
+            op = b0 & 0x0F
+            if op == 0x8:
+                raise Failure("DevTools closed the WebSocket")
+            if op == 0x9:  # ping: answer, read on
+                continue
+            if op in (0x0, 0x1, 0x2):
+                message += payload
+                if b0 & 0x80:
+                    return message.decode()
+
+    def close(self):
+        with contextlib.suppress(OSError):
+            self.sock.close()
+
+
+class DevTools:
+    def __init__(self, ws_url):
+        self.ws = WebSocket(ws_url)
+        self.next_id = 0
+        self.console = []
+        self.errors = []
+
+    def _note(self, msg):
+        method = msg.get("method")
+        params = msg.get("params", {})
+        if method == "Runtime.consoleAPICalled":
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in params.get("args", []))
+            self.console.append(f"[{params.get('type')}] {text}")
+        elif method == "Runtime.exceptionThrown":
+            d = params.get("exceptionDetails", {})
+            self.errors.append(d.get("exception", {}).get("description") or d.get("text", "exception"))
+
+    def call(self, method, timeout=30, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        self.ws.sock.settimeout(timeout)
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get("id") == my_id:
+                if "error" in msg:
+                    raise Failure(f"{method}: {msg['error'].get('message')}")
+                return msg.get("result", {})
+            self._note(msg)
+
+    def eval(self, expression, timeout=30):
+        r = self.call("Runtime.evaluate", timeout=timeout, expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise Failure(f"page script failed: {expression[:80]}: {r['exceptionDetails'].get('text')}")
+        return r.get("result", {}).get("value")
+
+
+# --- serving and the browser ---------------------------------------------------------------
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                      ".data": "application/octet-stream", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def serve(directory):
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}"
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+def find_chromium():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    raise Failure("no chromium found (apt-get install chromium)")
+
+
+@contextlib.contextmanager
+def browser():
+    profile = tempfile.mkdtemp(prefix="truckload-chromium-")
+    args = [find_chromium(), "--headless", "--enable-unsafe-swiftshader", "--disable-gpu", "--disable-quic",
+            "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--disable-dev-shm-usage", "--mute-audio", "--no-default-browser-check",
+            f"--user-data-dir={profile}", "--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
+            f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}", "about:blank"]
+    if os.geteuid() == 0:
+        args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
+    log = open(os.path.join(profile, "chromium.log"), "w+b")
+    proc = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                            start_new_session=True)
+    try:
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        deadline = time.monotonic() + 30
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if proc.poll() is not None or time.monotonic() > deadline:
+                log.seek(0)
+                raise Failure("chromium did not start:\n" + log.read().decode(errors="replace")[-3000:])
+            time.sleep(0.05)
+        port = int(open(port_file).read().split()[0])
+        targets = []
+        while not any(t.get("type") == "page" for t in targets):
+            if time.monotonic() > deadline:
+                raise Failure("chromium opened no page")
+            with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as r:
+                targets = json.load(r)
+            time.sleep(0.05)
+        page = next(t for t in targets if t.get("type") == "page")
+        dt = DevTools(page["webSocketDebuggerUrl"])
+        try:
+            yield dt
+        finally:
+            dt.ws.close()
+    finally:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(proc.pid, signal.SIGTERM)
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        log.close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+# --- the game through its hook ---------------------------------------------------------------
+
+GAME_LOG = []  # the game's own log lines, for a failure's report
+
+
+def state(dt):
+    """The page's hook, flattened to what the checks read."""
+    try:
+        raw = dt.eval("window.truckload ? window.truckload.state() : null")
+    except Failure as e:
+        if "navigated" in str(e) or "context" in str(e).lower():
+            return None  # asked while the page was being replaced
+        raise
+    if raw is None:
+        return None
+    snap = raw.get("snapshot") or {}
+    GAME_LOG.extend(f"[{l.get('level')}] {l.get('text')}" for l in snap.get("log", []))
+    truck = snap.get("mainTruck") or {}
+    panels = snap.get("panels") or []
+    return {
+        "frames": raw.get("frames", 0), "touches": raw.get("touches", 0), "clicks": raw.get("clicks", 0),
+        "drawable": raw.get("drawable"), "firstFrameMs": raw.get("firstFrameMs", -1),
+        "levelIndex": snap.get("LevelPlayed", -1), "levelBuilt": snap.get("level") is not None,
+        "levelComplete": "LevelComplete" in panels, "levelFailed": "LevelFailed" in panels,
+        "truckColor": truck.get("color"), "cars": raw.get("carsInLot", []), "prefs": snap.get("prefs", {}),
+        "scene": snap.get("scene"), "panels": panels, "buttons": raw.get("buttons", []),
+    }
+
+
+def wait_for(dt, what, predicate, timeout):
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        last = state(dt)
+        if last is not None and predicate(last):
+            return last
+        time.sleep(0.1)
+    raise Failure(f"timed out after {timeout} s waiting for {what}; last state: {json.dumps(last)[:1500]}")
+
+
+def open_page(dt, url):
+    dt.call("Page.enable")
+    dt.call("Runtime.enable")
+    dt.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1], deviceScaleFactor=1,
+            mobile=True)
+    dt.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    dt.call("Page.navigate", url=url)
+    return reach_level(dt)
+
+
+def reach_level(dt, timeout=60):
+    """From the first scene to a built level, by touch: a first start asks for consent."""
+    deadline = time.monotonic() + timeout
+    answered = False
+    while True:
+        s = wait_for(dt, "the first frame", lambda s: s.get("frames", 0) > 0 and s.get("firstFrameMs", -1) >= 0,
+                     max(1, deadline - time.monotonic()))
+        if s["levelBuilt"] and s["scene"] == 1:
+            return s
+        accept = next((b for b in s["buttons"] if b["name"] == "AcceptBtn"), None)
+        if accept and not answered and "GDPR_Popup" in s["panels"]:
+            touch(dt, accept["x"], accept["y"])
+            answered = True
+        if time.monotonic() > deadline:
+            raise Failure("the level was not reached; state: " + json.dumps(s)[:1500])
+        time.sleep(0.1)
+
+
+def reload_page(dt):
+    # The old page's hook answers until the new document replaces it: mark the old one.
+    dt.eval("window.truckloadOldPage = true")
+    dt.call("Page.reload", ignoreCache=False)
+    deadline = time.monotonic() + 60
+    while True:
+        try:
+            if not dt.eval("window.truckloadOldPage === true"):
+                break
+        except Failure:
+            pass  # asked while the page was being replaced
+        if time.monotonic() > deadline:
+            raise Failure("the page did not reload")
+        time.sleep(0.05)
+    return reach_level(dt)
+
+
+def touch(dt, x, y):
+    """One finger down and up at canvas drawable pixel (x, y)."""
+    css = dt.eval(f"""(() => {{
+        const c = document.getElementById('canvas'); const r = c.getBoundingClientRect();
+        return [r.left + {x} * r.width / c.width, r.top + {y} * r.height / c.height]; }})()""")
+    point = {"x": css[0], "y": css[1], "radiusX": 4, "radiusY": 4, "force": 1, "id": 1}
+    dt.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[point])
+    dt.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def car_names(s):
+    return {c["name"] for c in s.get("cars", [])}
+
+
+def tap_until_one_leaves(dt, s, wait=2.0, required=True):
+    """Taps cars of the loading truck's colour first, front rows first, until one leaves the
+    lot. Returns (the car's name, the state before, the state after); None when no car left
+    and none was required to (a truck change ignores taps for a moment)."""
+    cars = sorted(s["cars"], key=lambda c: (c["color"] != s["truckColor"], c["y"], c["x"]))
+    for car in cars:
+        if car["moved"]:
+            continue
+        before = state(dt)
+        touch(dt, car["x"], car["y"])
+        deadline = time.monotonic() + wait
+        while time.monotonic() < deadline:
+            now = state(dt)
+            if car["name"] not in car_names(now):
+                return car["name"], before, now
+            time.sleep(0.05)
+    if not required:
+        return None
+    raise Failure("no car left the lot after a tap on each; state: " + json.dumps(state(dt))[:1500])
+
+
+def screenshot(dt, path):
+    data = dt.call("Page.captureScreenshot", format="png", captureBeyondViewport=False)["data"]
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(data))
+
+
+def wait_saved(dt, timeout=15):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        st = dt.eval("[window.truckload.saved(), window.truckload.storage.syncs, window.truckload.storage.failures]")
+        if st[0] and st[1] > 0:
+            if st[2]:
+                raise Failure(f"the browser refused {st[2]} copies of the save")
+            return
+        time.sleep(0.05)
+    raise Failure("the save never reached the browser's storage")
+
+
+def download_size(directory):
+    sizes = {}
+    for name in ("truckload.html", "truckload.js", "truckload.wasm", "truckload.data"):
+        raw = open(os.path.join(directory, name), "rb").read()
+        sizes[name] = {"bytes": len(raw), "gzip": len(gzip.compress(raw, 9))}
+    return sizes
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--dir", required=True, help="the built page's folder (build-web)")
+    ap.add_argument("--artifacts", required=True, help="where the screenshots and figures go")
+    args = ap.parse_args()
+    os.makedirs(args.artifacts, exist_ok=True)
+    figures = {"viewport": list(VIEWPORT)}
+    t0 = time.monotonic()
+
+    sizes = download_size(args.dir)
+    figures["download"] = sizes
+    total = sum(v["gzip"] for v in sizes.values())
+    figures["downloadGzipTotal"] = total
+    parts = ", ".join("%s %.2f" % (k, v["gzip"] / 1e6) for k, v in sizes.items())
+    print(f"web test: download {total / 1e6:.2f} MB compressed ({parts})")
+    if total >= DOWNLOAD_LIMIT:
+        raise Failure(f"the download is {total} bytes compressed, over the limit of {DOWNLOAD_LIMIT}")
+
+    with serve(args.dir) as base, browser() as dt:
+        url = base + "/truckload.html"
+        try:
+            s = open_page(dt, url)
+            figures["firstFrameMs"] = s["firstFrameMs"]
+            print(f"web test: first frame {s['firstFrameMs']:.0f} ms after navigation; drawable {s['drawable']}")
+            if s["levelIndex"] != 0:
+                raise Failure(f"a fresh browser should start at level index 0, got {s['levelIndex']}")
+            s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
+            shot = os.path.join(args.artifacts, f"level1-{VIEWPORT[0]}x{VIEWPORT[1]}.png")
+            screenshot(dt, shot)
+            print(f"web test: screenshot {shot}")
+
+            # One tap: the car leaves the lot, taken once, as a touch.
+            name, before, after = tap_until_one_leaves(dt, s)
+            print(f"web test: tapped {name}; it left the lot")
+            if after["clicks"] != 0:
+                raise Failure(f"touches also arrived as {after['clicks']} mouse click(s)")
+            if after["touches"] < 1:
+                raise Failure("the tap did not arrive as a touch")
+
+            # Play the level out by touch; the win stores the next level.
+            deadline = time.monotonic() + 120
+            s = after
+            while not s.get("levelComplete"):
+                if s.get("levelFailed"):
+                    raise Failure("level 1 was lost by the test's taps")
+                if time.monotonic() > deadline:
+                    raise Failure("level 1 was not won in time; state: " + json.dumps(s)[:1500])
+                if s["truckColor"] is not None and s["cars"]:
+                    tap_until_one_leaves(dt, s, wait=1.0, required=False)
+                time.sleep(0.2)
+                s = state(dt)
+            wait_for(dt, "the next level's index stored", lambda s: s["prefs"].get("TotalLevelPlayer") == 1, 10)
+            wait_saved(dt)
+            saved_prefs = state(dt)["prefs"]
+            print("web test: level 1 won; the save reached the browser's storage")
+
+            s = reload_page(dt)
+            if s["levelIndex"] != 1:
+                raise Failure(f"after a reload the game should play level index 1, got {s['levelIndex']}")
+            lost = {k: v for k, v in saved_prefs.items() if s["prefs"].get(k) != v and k != "TotalLevelPlayerText"}
+            if lost:
+                raise Failure(f"the reload lost saved values: {lost} (now {s['prefs']})")
+            print("web test: after a reload the saved game came back (level 2)")
+            figures["firstFrameAfterReloadMs"] = s["firstFrameMs"]
+
+            # Storage blocked: a notice, and the game plays on.
+            s = reload_with_blocked_storage(dt)
+            notice = dt.eval("(() => { const n = document.getElementById('notice');"
+                             " return n && !n.hidden ? n.textContent.trim() : ''; })()")
+            if "cannot be opened" not in notice:
+                raise Failure(f"no notice while the storage is blocked (notice: {notice!r})")
+            s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
+            tap_until_one_leaves(dt, s)
+            print("web test: with the storage blocked the page shows a notice and plays on")
+            s = reload_page(dt)
+            if s["levelIndex"] != 1:
+                raise Failure(f"the save did not survive a page with blocked storage: level index {s['levelIndex']}")
+            print("web test: the save survived the page with blocked storage")
+            if dt.errors:
+                raise Failure("the page threw: " + "; ".join(dt.errors))
+        except Failure:
+            with contextlib.suppress(Exception):
+                screenshot(dt, os.path.join(args.artifacts, "failure.png"))
+            print("page console:\n  " + "\n  ".join(dt.console[-40:] + dt.errors + GAME_LOG[-40:]), file=sys.stderr)
+            raise
+
+    figures["testSeconds"] = round(time.monotonic() - t0, 1)
+    with open(os.path.join(args.artifacts, "web-figures.json"), "w") as f:
+        json.dump(figures, f, indent=2)
+    print(f"web test: passed in {figures['testSeconds']} s; figures in {args.artifacts}/web-figures.json")
+    print("web: 1 passed, 0 failed")
+
+
+def reload_with_blocked_storage(dt):
+    r = dt.call("Page.addScriptToEvaluateOnNewDocument", source=(
+        "Object.defineProperty(window, 'indexedDB', {configurable: true, get() {"
+        " throw new DOMException('The user denied permission to access the database.', 'SecurityError'); }});"))
+    try:
+        return reload_page(dt)
+    finally:
+        dt.call("Page.removeScriptToEvaluateOnNewDocument", identifier=r["identifier"])
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as e:
+        print(f"web test: FAILED: {e}", file=sys.stderr)
+        print("web: 0 passed, 1 failed")
+        sys.exit(1)
