@@ -107,10 +107,19 @@ json Pack(const GenSpec& spec, std::uint32_t seed) {
     std::shuffle(slots.begin(), slots.end(), rng);
     slots.resize(cars.size());
     const float top = kBottomRow + 2.0f * static_cast<float>(rows - 1);
-    // Mystery cars sit below another car, so they start hidden.
+    // Mystery cars sit with cars on their left, right and in front, so they start hidden
+    // (a free side would reveal them at once).
+    auto taken = [&](float x, float z) {
+        for (const auto& s : slots)
+            if (std::abs(s.first - x) < 0.01f && std::abs(s.second - z) < 0.01f) return true;
+        return false;
+    };
     int mystery = 0;
-    for (std::size_t i = 0; i < cars.size() && mystery < spec.mystery; ++i)
-        if (!cars[i].vip && slots[i].second < top) cars[i].mystery = true, ++mystery;
+    for (std::size_t i = 0; i < cars.size() && mystery < spec.mystery; ++i) {
+        const auto [x, z] = slots[i];
+        if (!cars[i].vip && z < top && taken(x - 1, z) && taken(x + 1, z) && taken(x, z + 2))
+            cars[i].mystery = true, ++mystery;
+    }
 
     // The car list reads top row first, left to right.
     std::vector<std::size_t> order(cars.size());

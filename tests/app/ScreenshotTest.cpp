@@ -159,10 +159,12 @@ TEST_P(LevelPicture, ShowsEveryCarSpotAndTruckWhereTheLevelPutsThem) {
     auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
     ASSERT_TRUE(session) << error;
     ASSERT_EQ(app::PlayToPicture(*session, o), "");
-    // A level that opens a popup the first time (level 5) is looked at once it is closed.
-    if (session->engine().Find("UnlockPopUp_1")) {
-        ASSERT_EQ(session->Press("UnlockPopUp_1Close"), "");
-    }
+    // A level that opens a popup the first time (a feature unlocked, an ability's
+    // tutorial) is looked at once it is closed.
+    for (const char* panel : {"UnlockPopUp_1", "UnlockPopUp_2", "UnlockPopUp_3", "TilesTutorial", "HelicopterTutorial"})
+        if (session->engine().Find(panel)) {
+            ASSERT_EQ(session->Press(std::string(panel) + "Close"), "");
+        }
     auto fonts = app::FindFonts("");
     ASSERT_TRUE(fonts) << fonts.error();
     for (auto [w, h] : {std::pair{1080, 2400}, std::pair{540, 1200}, std::pair{900, 1600}}) {
