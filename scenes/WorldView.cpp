@@ -186,7 +186,7 @@ WorldView CaptureWorld(eng::Engine& e) {
             fx.pos = {p.x, p.z};
             fx.y = p.y;
             fx.kind = ps->kind;
-            fx.age = std::max(0.0, e.time().time - ps->startedAt());
+            fx.age = ps->age();
             fx.duration = ps->loop ? 0.0 : ps->duration;
             fx.seed = static_cast<unsigned>(ps->playSerial() * 2654435761u) ^ g->slot();
             w.effects.push_back(fx);

@@ -57,7 +57,7 @@ struct EffectView {
     glm::vec2 pos{0.0f};
     float y = 0.0f;
     std::string kind;
-    double age = 0.0;       // seconds of game time since it started
+    double age = 0.0;       // seconds since it started, on its own clock (game time, or real time for celebrations)
     double duration = 1.0;  // seconds; loops run on
     unsigned seed = 0;      // scatter of the pieces, fixed per play
 };
