@@ -500,6 +500,7 @@ void AdMediation::AttachRewardedHandlers() {
             m.isRewardSuccess = false;
             m.IsRewardAdLoadedAdmob = false;
             m.DetachRewardedHandlers();
+            VarnelSDK::Instance()->OnRewardAdClosed.Invoke();
         });
     });
     ad.OnAdFullScreenContentFailed.Add([this](const sdk::AdError&) {
@@ -509,6 +510,7 @@ void AdMediation::AttachRewardedHandlers() {
             m.isRewardedAdRequested = false;
             m.IsRewardAdLoadedAdmob = false;
             m.DetachRewardedHandlers();
+            VarnelSDK::Instance()->OnRewardAdClosed.Invoke();
         });
     });
 }
