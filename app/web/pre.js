@@ -113,6 +113,19 @@ Module['preRun'].push(function () {
   document.addEventListener('contextmenu', stop, { passive: false });
 })();
 
+// A denser or sparser screen (the page moved to another display, or the browser's zoom)
+// changes no size, so the browser sends no resize; the canvas must still follow it.
+(function watchPixelRatio() {
+  if (!window.matchMedia) return;
+  var query = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+  var changed = function () {
+    query.removeEventListener('change', changed);
+    window.dispatchEvent(new Event('resize'));
+    watchPixelRatio();
+  };
+  query.addEventListener('change', changed);
+})();
+
 // A last copy when the page is hidden or left, for a write still on its way.
 document.addEventListener('visibilitychange', function () {
   if (document.visibilityState === 'hidden' && Module['calledRun']) Module['truckloadSync']();

@@ -239,6 +239,7 @@ def browser():
 # --- the game through its hook ---------------------------------------------------------------
 
 GAME_LOG = []  # the game's own log lines, for a failure's report
+REPORT = {}    # what the page showed along the way
 
 
 def state(dt):
@@ -297,6 +298,7 @@ def reach_level(dt, timeout=60):
             return s
         accept = next((b for b in s["buttons"] if b["name"] == "AcceptBtn"), None)
         if accept and not answered and "GDPR_Popup" in s["panels"]:
+            REPORT["audioBeforeFirstTouch"] = audio_state(dt)
             touch(dt, accept["x"], accept["y"])
             answered = True
         if time.monotonic() > deadline:
@@ -319,6 +321,35 @@ def reload_page(dt):
             raise Failure("the page did not reload")
         time.sleep(0.05)
     return reach_level(dt)
+
+
+def audio_state(dt):
+    return dt.eval("(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'")
+
+
+def check_screen_follows(dt):
+    """Rotation and a denser screen: the game's canvas follows, and a swipe scrolls and
+    zooms nothing."""
+    try:
+        # (Chromium's emulation sends no event for a change of density alone: each step
+        # changes the size too, as a rotation does.)
+        for (w, h, dpr, orientation) in ((844, 390, 1, "landscapePrimary"), (390, 844, 3, "portraitPrimary"),
+                                         (844, 390, 3, "landscapePrimary")):
+            dt.call("Emulation.setDeviceMetricsOverride", width=w, height=h, deviceScaleFactor=dpr, mobile=True,
+                    screenOrientation={"type": orientation, "angle": 90 if w > h else 0})
+            want = [w * dpr, h * dpr]
+            wait_for(dt, f"the canvas at {want[0]}x{want[1]}", lambda s: s["drawable"] == want, 10)
+        dt.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": 200, "y": 700, "id": 1}])
+        for i in range(1, 10):
+            dt.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": 200, "y": 700 - i * 50, "id": 1}])
+        dt.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        view = dt.eval("[window.scrollX, window.scrollY, window.visualViewport ? visualViewport.scale : 1]")
+        if view != [0, 0, 1]:
+            raise Failure(f"a swipe moved or zoomed the page: scroll {view[:2]}, scale {view[2]}")
+    finally:
+        dt.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1], deviceScaleFactor=1,
+                mobile=True, screenOrientation={"type": "portraitPrimary", "angle": 0})
+    wait_for(dt, "the canvas back at the phone's size", lambda s: s["drawable"] == list(VIEWPORT), 10)
 
 
 def touch(dt, x, y):
@@ -420,6 +451,13 @@ def main():
                 raise Failure(f"touches also arrived as {after['clicks']} mouse click(s)")
             if after["touches"] < 1:
                 raise Failure("the tap did not arrive as a touch")
+            # Sound plays once the first touch (the consent answer was one) has come. Headless
+            # Chromium lets audio start without a gesture, so what came before it is only noted.
+            if audio_state(dt) != "running":
+                raise Failure(f"no sound after the first touches: the audio is {audio_state(dt)}")
+            print(f"web test: sound plays after the first touch (before it: {REPORT.get('audioBeforeFirstTouch')})")
+            check_screen_follows(dt)
+            print("web test: the canvas follows rotation and a denser screen; a swipe scrolls and zooms nothing")
 
             # Play the level out by touch; the win stores the next level.
             deadline = time.monotonic() + 120
@@ -468,6 +506,7 @@ def main():
             print("page console:\n  " + "\n  ".join(dt.console[-40:] + dt.errors + GAME_LOG[-40:]), file=sys.stderr)
             raise
 
+    figures.update(REPORT)
     figures["testSeconds"] = round(time.monotonic() - t0, 1)
     with open(os.path.join(args.artifacts, "web-figures.json"), "w") as f:
         json.dump(figures, f, indent=2)
