@@ -59,6 +59,9 @@ Module['truckloadSync'] = function () {
     }
     if (st.again) Module['truckloadSync']();
   }
+  // A browser that throws inside its storage's callbacks never answers: after a while the
+  // copy counts as failed, so the next write tries again instead of waiting for ever.
+  setTimeout(function () { done(new Error('the storage did not answer')); }, 10000);
   try { FS.syncfs(false, done); } catch (e) { done(e); }
 };
 

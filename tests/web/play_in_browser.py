@@ -393,12 +393,13 @@ def screenshot(dt, path):
         f.write(base64.b64decode(data))
 
 
-def wait_saved(dt, timeout=15):
+def wait_saved(dt, timeout=15, allow_failures=False):
     deadline = time.monotonic() + timeout
+    syncs = dt.eval("window.truckload.storage.syncs")
     while time.monotonic() < deadline:
         st = dt.eval("[window.truckload.saved(), window.truckload.storage.syncs, window.truckload.storage.failures]")
-        if st[0] and st[1] > 0:
-            if st[2]:
+        if st[0] and st[1] > 0 and (not allow_failures or st[1] > syncs):
+            if st[2] and not allow_failures:
                 raise Failure(f"the browser refused {st[2]} copies of the save")
             return
         time.sleep(0.05)
@@ -485,10 +486,13 @@ def main():
             print("web test: after a reload the saved game came back (level 2)")
             figures["firstFrameAfterReloadMs"] = s["firstFrameMs"]
 
+            # Storage full while playing: a notice, the game plays on, the next write heals it.
+            check_storage_full(dt)
+            print("web test: a save refused by a full storage is a notice; the next write that fits clears it")
+
             # Storage blocked: a notice, and the game plays on.
             s = reload_with_blocked_storage(dt)
-            notice = dt.eval("(() => { const n = document.getElementById('notice');"
-                             " return n && !n.hidden ? n.textContent.trim() : ''; })()")
+            notice = notice_text(dt)
             if "cannot be opened" not in notice:
                 raise Failure(f"no notice while the storage is blocked (notice: {notice!r})")
             s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
@@ -512,6 +516,47 @@ def main():
         json.dump(figures, f, indent=2)
     print(f"web test: passed in {figures['testSeconds']} s; figures in {args.artifacts}/web-figures.json")
     print("web: 1 passed, 0 failed")
+
+
+def press(dt, name, timeout=10):
+    """Touches the button NAME once it can be pressed."""
+    s = wait_for(dt, f"the button {name}", lambda s: any(b["name"] == name for b in s["buttons"]), timeout)
+    button = next(b for b in s["buttons"] if b["name"] == name)
+    touch(dt, button["x"], button["y"])
+
+
+def notice_text(dt):
+    return dt.eval("(() => { const n = document.getElementById('notice');"
+                   " return n && !n.hidden ? n.textContent.trim() : ''; })()")
+
+
+def check_storage_full(dt):
+    # A full storage aborts the copy's transaction, as a quota error does.
+    dt.eval("""(() => { const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+          const request = put.apply(this, args);
+          if (window.truckloadStorageFull) this.transaction.abort();
+          return request; }; })()""")
+    failures = dt.eval("window.truckload.storage.failures")
+    sound = state(dt)["prefs"].get("sound_on")
+    press(dt, "SettingsBtn")
+    dt.eval("window.truckloadStorageFull = true")
+    press(dt, "SoundBtn")
+    wait_for(dt, "the sound switch stored", lambda s: s["prefs"].get("sound_on") != sound, 10)
+    deadline = time.monotonic() + 15
+    while dt.eval("window.truckload.storage.failures") == failures:
+        if time.monotonic() > deadline:
+            raise Failure("a copy into a full storage was not reported as failed")
+        time.sleep(0.05)
+    if "could not be saved" not in notice_text(dt):
+        raise Failure(f"no notice for a save the storage refused (notice: {notice_text(dt)!r})")
+    dt.eval("window.truckloadStorageFull = false")
+    press(dt, "SoundBtn")
+    wait_for(dt, "the sound switch back", lambda s: s["prefs"].get("sound_on") == sound, 10)
+    wait_saved(dt, allow_failures=True)
+    if notice_text(dt):
+        raise Failure(f"the notice stayed after a save that went through: {notice_text(dt)!r}")
+    press(dt, "SettingCloseBtn")
 
 
 def reload_with_blocked_storage(dt):
