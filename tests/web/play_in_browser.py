@@ -418,7 +418,11 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--dir", required=True, help="the built page's folder (build-web)")
     ap.add_argument("--artifacts", required=True, help="where the screenshots and figures go")
+    ap.add_argument("--measure", type=int, default=0, metavar="N",
+                    help="only load the page N times, uncached, and report the first frame's times")
     args = ap.parse_args()
+    if args.measure:
+        return measure(args)
     os.makedirs(args.artifacts, exist_ok=True)
     figures = {"viewport": list(VIEWPORT)}
     t0 = time.monotonic()
@@ -557,6 +561,30 @@ def check_storage_full(dt):
     if notice_text(dt):
         raise Failure(f"the notice stayed after a save that went through: {notice_text(dt)!r}")
     press(dt, "SettingCloseBtn")
+
+
+def measure(args):
+    """The time from navigation to the first frame, N loads without the browser's cache."""
+    times = []
+    with serve(args.dir) as base, browser() as dt:
+        dt.call("Network.enable")
+        dt.call("Network.setCacheDisabled", cacheDisabled=True)
+        for _ in range(args.measure):
+            dt.call("Page.navigate", url="about:blank")
+            time.sleep(0.2)
+            dt.call("Page.enable")
+            dt.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1], deviceScaleFactor=1,
+                    mobile=True)
+            dt.call("Page.navigate", url=base + "/truckload.html")
+            s = wait_for(dt, "the first frame", lambda s: s.get("frames", 0) > 0 and s.get("firstFrameMs", -1) >= 0, 60)
+            times.append(s["firstFrameMs"])
+    times.sort()
+    median = times[len(times) // 2] if len(times) % 2 else (times[len(times) // 2 - 1] + times[len(times) // 2]) / 2
+    print(f"web figures: first frame after navigation, {len(times)} uncached loads: median {median:.0f} ms, "
+          f"min {times[0]:.0f} ms, max {times[-1]:.0f} ms")
+    os.makedirs(args.artifacts, exist_ok=True)
+    with open(os.path.join(args.artifacts, "first-frame.json"), "w") as f:
+        json.dump({"firstFrameMs": times, "medianMs": median}, f, indent=2)
 
 
 def reload_with_blocked_storage(dt):
