@@ -110,6 +110,9 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
         if (eng::GameObject* badge = b->FindChild("AbilityHeliTiles/Count")) queue->AbilityAvailableTiles = badge->GetComponent<eng::Text>();
     }
 
+    queue->DirectLight = engine.FindIncludingInactive("DirectLight");
+    queue->noCarAvailable = engine.FindIncludingInactive("noCarAvailable");
+
     auto* controller = Make("TruckController", root)->AddComponent<TruckController>();
     controller->AllTrucks = trucks;
     controller->AllStop = stops;
