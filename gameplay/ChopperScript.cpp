@@ -42,10 +42,8 @@ struct TruckChangeAfterLift {
     static eng::Routine Run() {
         co_await eng::WaitForSecondsRealtime{0.8};
         BusStop::ClearLatches();
-        if (QueueHandling* qh = QueueHandling::instance) {
-            qh->isTruckMoving = false;
-            qh->MoveQueueCar();
-        }
+        // The truck change marks the trucks as moving the moment it starts.
+        if (QueueHandling* qh = QueueHandling::instance) qh->MoveQueueCar();
     }
 };
 }  // namespace
@@ -106,7 +104,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
                 truck->SmallCarOn(picked);
             }
             if (tempCar) tempCar->SetActive(false);
-            if (rules::DeliveredFillsTruck(q->MatchedChecked)) {
+            if (q->DeliveryFillsTruck()) {
                 q->SetChopperInput(false);
                 StartCoroutine(TruckChangeAfterLift::Run());
             } else {

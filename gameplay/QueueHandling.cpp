@@ -101,6 +101,10 @@ void QueueHandling::MakeNextSpotFree() {
     smallest = states[static_cast<std::size_t>(next)].number;
 }
 
+bool QueueHandling::DeliveryFillsTruck() { return rules::DeliveredFillsTruck(MatchedChecked); }
+
+bool QueueHandling::CountSentCar() { return rules::CountDelivery(MatchedChecked); }
+
 void QueueHandling::MoveQueueCar() {
     SetChopperInput(false);
     StartCoroutine(TruckChange());

@@ -56,6 +56,11 @@ public:
     void OnDestroy() override;
 
     void MakeNextSpotFree();
+    // The deliveries to the truck at the stop, counted here only (by the rules): a car or
+    // the helicopter has delivered one, true when it was the third and the count starts
+    // over; a car the queue sends counts once three have not been delivered yet.
+    bool DeliveryFillsTruck();
+    bool CountSentCar();
     // Start a truck change; the caller has set MatchedChecked back to 0.
     void MoveQueueCar();
     eng::Routine ChkMoveAgain();
