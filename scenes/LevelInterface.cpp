@@ -10,6 +10,7 @@
 #include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
 #include "flow/RandomSequence.h"
+#include "scenes/RewardInterface.h"
 #include "scenes/Widgets.h"
 #include "ui/FakeLoading.h"
 #include "ui/SceneHelpers.h"
@@ -190,17 +191,8 @@ void BuildLevelInterface(eng::Engine& engine) {
 
     eng::Text* levelText = Label("LevelText", canvas, {0.5f, 1.0f}, {0.0f, -180.0f}, {600.0f, 120.0f}, "", 72.0f);
 
-    // The coin counter: the stored balance beside a coin.
-    eng::GameObject* coinBox = Make("CoinCounter", canvas);
-    Rect(coinBox, {0.0f, 0.0f}, {314.0f, 2321.0f}, {300.0f, 100.0f});
-    coinBox->AddComponent<eng::Image>()->sprite = "counter_bg";
-    coinBox->GetComponent<eng::Image>()->raycastTarget = false;
-    Picture("CoinIcon", coinBox, {0.0f, 0.5f}, {40.0f, 0.0f}, {90.0f, 90.0f}, "coin");
-    eng::Text* counter = Label("Counter", coinBox, {0.5f, 0.5f}, {30.0f, 0.0f}, {200.0f, 90.0f}, "0", 56.0f);
-    auto* coins = Make("CoinAnimation", canvas);
-    coins->SetActive(false);
-    coins->AddComponent<CoinAnimation>()->Counter = counter;
-    coins->SetActive(true);
+    // The coin counter, above the panels so the coins of a payout are seen landing.
+    RewardParts rewardParts = BuildCoinCounter(engine);
 
     // The lives banner: the count on a heart and the refill countdown.
     eng::GameObject* banner = Make("HeartLeftBanner", canvas);
@@ -257,13 +249,12 @@ void BuildLevelInterface(eng::Engine& engine) {
 
     // Level complete: what was won, next, replay.
     eng::GameObject* complete = Panel("LevelComplete", canvas, "Level Complete");
-    eng::Text* wonText = Label("LevelCompleteText", complete, {0.5f, 0.5f}, {0.0f, 220.0f}, {900.0f, 120.0f}, "", 64.0f);
+    eng::Text* wonText = Label("LevelCompleteText", complete, {0.5f, 0.5f}, {0.0f, 260.0f}, {900.0f, 120.0f}, "", 64.0f);
     auto* caption = complete->AddComponent<LevelCompleteCaption>();
     caption->caption = wonText;
     caption->levelLabel = levelText;
-    TextButton("NextBtn", complete, {0.0f, -60.0f}, kWide, "Next level", [] { if (LoadLevel::instance) LoadLevel::instance->PlayAgain(); });
-    TextButton("ReplayBtn", complete, {0.0f, -260.0f}, kWide, "Play again",
-               [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); });
+    TextButton("ReplayBtn", complete, {0.0f, -850.0f}, {500.0f, 120.0f}, "Play again",
+               [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); }, 48.0f);
 
     // Level failed: keep playing for coins, retry.
     eng::GameObject* failed = Panel("LevelFailed", canvas, "Level Failed");
@@ -319,6 +310,8 @@ void BuildLevelInterface(eng::Engine& engine) {
     // Not enough coins for keep playing.
     eng::GameObject* poor = Popup("NotEnoughCoins", canvas, "Not enough coins", {920.0f, 800.0f}, &board);
     Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 60.0f}, {800.0f, 160.0f}, "Keep playing costs 400 coins.", 52.0f);
+
+    BuildRewardInterface(engine, canvas, complete, rewardParts, tileBtn, heliBtn);
 
     BuildCommonPopups(engine, canvas, true);
     UiControl* ui = UiControl::instance;
