@@ -1,6 +1,5 @@
 #include "flow/NeedleReward.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -110,10 +109,27 @@ void NeedleReward::Update() {
 }
 
 std::optional<float> NeedleReward::ParseMultiplier(std::string_view name) {
-    float m = 0.0f;
-    const char* end = name.data() + name.size();
-    auto [ptr, ec] = std::from_chars(name.data(), end, m, std::chars_format::fixed);
-    if (name.empty() || ec != std::errc() || ptr != end || !std::isfinite(m) || m < 0.0f) return std::nullopt;
+    // Digits with at most one point, nothing else: the browser build's library has no
+    // floating-point from_chars, and strtof would take signs, spaces, hex and "inf".
+    double whole = 0.0, scale = 1.0;
+    bool digits = false, point = false;
+    for (char c : name) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (point) {
+                scale /= 10.0;
+                whole += (c - '0') * scale;
+            } else {
+                whole = whole * 10.0 + (c - '0');
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    const float m = static_cast<float>(whole);
+    if (!digits || !std::isfinite(m)) return std::nullopt;
     return m;
 }
 
