@@ -150,6 +150,8 @@ void BuildLevelScene(eng::Engine& engine) {
     eng::GameObject* gm = engine.CreateObject("GameManager");
     auto* gameManager = gm->AddComponent<GameManager>();
     gameManager->winConfetti = Effect("WinConfetti", "confetti", gm, 2.0f);
+    // The game pauses 1.5 s after a win, under the win panel: the confetti falls on.
+    gameManager->winConfetti->realTime = true;
 
     eng::GameObject* wrong = engine.CreateObject("RandomWrongParti");
     auto* wrongMove = wrong->AddComponent<RandomWrongParti>();
