@@ -1,8 +1,11 @@
 #include "flow/NeedleReward.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <locale>
 #include <numbers>
+#include <sstream>
 
 #include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
@@ -109,27 +112,28 @@ void NeedleReward::Update() {
 }
 
 std::optional<float> NeedleReward::ParseMultiplier(std::string_view name) {
-    // Digits with at most one point, nothing else: the browser build's library has no
-    // floating-point from_chars, and strtof would take signs, spaces, hex and "inf".
-    double whole = 0.0, scale = 1.0;
-    bool digits = false, point = false;
-    for (char c : name) {
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            digits = true;
-            if (point) {
-                scale /= 10.0;
-                whole += (c - '0') * scale;
-            } else {
-                whole = whole * 10.0 + (c - '0');
-            }
-        } else {
-            return std::nullopt;
-        }
+    float m = 0.0f;
+#if defined(__cpp_lib_to_chars)
+    const char* end = name.data() + name.size();
+    auto [ptr, ec] = std::from_chars(name.data(), end, m, std::chars_format::fixed);
+    if (name.empty() || ec != std::errc() || ptr != end || !std::isfinite(m) || m < 0.0f) return std::nullopt;
+#else
+    // The browser build's library (clang 14's) reads only integers with from_chars: the
+    // same fixed form (an optional minus, digits, at most one point) is checked by hand
+    // and read in the classic locale.
+    std::size_t digits = 0, points = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.') ++points;
+        else if (!(c == '-' && i == 0)) return std::nullopt;
     }
-    const float m = static_cast<float>(whole);
-    if (!digits || !std::isfinite(m)) return std::nullopt;
+    if (digits == 0 || points > 1) return std::nullopt;
+    std::istringstream in{std::string(name)};
+    in.imbue(std::locale::classic());
+    in >> m;
+    if (in.fail() || !std::isfinite(m) || m < 0.0f) return std::nullopt;
+#endif
     return m;
 }
 

@@ -60,6 +60,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
     QueueHandling* qh = QueueHandling::instance;
     if (!AnimationWorking || !car || !qh) return;
     qh->isTruckMoving = true;
+    qh->SetMainLight(false);
 
     if (CurrentLevelManager* lm = CurrentLevelManager::instance)
         for (const auto& ref : lm->AllCars)

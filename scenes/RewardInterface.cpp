@@ -17,8 +17,6 @@ namespace scenes {
 
 namespace {
 
-constexpr glm::vec2 kWide{700.0f, 150.0f};
-
 // A pile of coins around the middle of the screen, each small and turned a little, as
 // the flight starts from them.
 eng::GameObject* Pile(const std::string& name, eng::GameObject* coinCanvas, float spread) {
