@@ -218,8 +218,12 @@ void BuildLevelInterface(eng::Engine& engine) {
         int i = 0;
         for (const Marks& m : {Marks{tileBtn, "AbilityHeliTiles", "TilesLock"}, Marks{heliBtn, "AbilityHeliCircle", "HelicopterLock"}}) {
             eng::GameObject* badge = Make(m.badge, m.button->gameObject());
-            Rect(badge, {1.0f, 1.0f}, {-20.0f, -20.0f}, {80.0f, 80.0f});
-            Label("Count", badge, {0.5f, 0.5f}, {0.0f, 0.0f}, {80.0f, 80.0f}, "1", 44.0f);
+            Rect(badge, {1.0f, 1.0f}, {-20.0f, -20.0f}, {96.0f, 96.0f});
+            // A dark disc under the count: white digits on the light button face were lost.
+            auto* badgeImg = badge->AddComponent<eng::Image>();
+            badgeImg->sprite = "badge";
+            badgeImg->raycastTarget = false;
+            Label("Count", badge, {0.5f, 0.5f}, {0.0f, 0.0f}, {96.0f, 96.0f}, "1", 56.0f)->bold = true;
             eng::GameObject* lock = Make(m.lock, m.button->gameObject());
             Rect(lock, {0.5f, 0.5f}, {0.0f, 0.0f}, {120.0f, 120.0f});
             auto* lockImg = lock->AddComponent<eng::Image>();
