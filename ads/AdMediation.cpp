@@ -165,6 +165,16 @@ void AdMediation::Update() {
     RunRetry(retryMrec_, &AdMediation::RequestMrecAdAdmob);
 }
 
+void AdMediation::OnDestroy() {
+    // The network may still hold an ad of ours (open, or answering): it must not call back
+    // into a layer that is gone.
+    if (bannerView) DetachAll(*bannerView);
+    if (mrecViewAdmob) DetachAll(*mrecViewAdmob);
+    for (sdk::FullScreenAd* ad : {static_cast<sdk::FullScreenAd*>(interstitialAd.get()), static_cast<sdk::FullScreenAd*>(rewardedAd.get()),
+                                  static_cast<sdk::FullScreenAd*>(rewardedInterstitialAd.get()), static_cast<sdk::FullScreenAd*>(appOpenAd.get())})
+        if (ad) DetachAll(*ad);
+}
+
 void AdMediation::ScheduleRetry(Retry& retry, const char* what) {
     if (!retry.pending) ++retriesPending_;
     retry.pending = true;
@@ -490,6 +500,7 @@ void AdMediation::AttachRewardedHandlers() {
             m.isRewardSuccess = false;
             m.IsRewardAdLoadedAdmob = false;
             m.DetachRewardedHandlers();
+            VarnelSDK::Instance()->OnRewardAdClosed.Invoke();
         });
     });
     ad.OnAdFullScreenContentFailed.Add([this](const sdk::AdError&) {
@@ -499,6 +510,7 @@ void AdMediation::AttachRewardedHandlers() {
             m.isRewardedAdRequested = false;
             m.IsRewardAdLoadedAdmob = false;
             m.DetachRewardedHandlers();
+            VarnelSDK::Instance()->OnRewardAdClosed.Invoke();
         });
     });
 }

@@ -109,6 +109,7 @@ public:
     void OnAppStateChanged(AppState state);
 
     void Update() override;
+    void OnDestroy() override;
 
     // What the mediation knows of a retry in waiting (tests and the test panel read it).
     struct Retry {

@@ -21,6 +21,9 @@ public:
     DataCountainer commonIds;  // set by the scene, from the configuration
     // Raised once per reward the viewer has earned (by the mediation layer).
     GameEvent OnRewardAdReward;
+    // Raised when a rewarded ad has gone from the screen, after its reward if it earned one:
+    // whoever waits for a reward stops waiting then.
+    GameEvent OnRewardAdClosed;
 
     // The live ids, as stored (empty when not configured), in every build.
     const std::string& GetAdmobBannerId() const { return commonIds.bannerAdmobID; }

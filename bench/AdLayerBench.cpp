@@ -2,8 +2,11 @@
 // (a level's thousand components and two hundred waiting routines), without the ad layer
 // and with it running as in play: initialised, an interstitial and a rewarded ad loaded,
 // and (for the second figure) a banner on screen, whose strip the network keeps in place
-// every frame. The figures are read against each other in the same run; with repetitions
-// (--benchmark_repetitions=10) the medians should lie within each other's spread.
+// every frame; and a third that started the layer and removed it again, to tell the
+// layer's work from what its memory does to the rest. Read the figures against each
+// other, best in pairs taken in turn on one pinned processor (farm-bench --pin 3 --vs),
+// since the whole frame is a few microseconds and a shared machine moves it by several
+// per cent.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -25,7 +28,7 @@ eng::Routine LongWaits() {
     for (;;) co_await eng::WaitForSeconds{1000.0};
 }
 
-enum class Ads { Off, Running, RunningWithBanner };
+enum class Ads { Off, Running, RunningWithBanner, StartedThenRemoved };
 
 void Frame(benchmark::State& state, Ads ads) {
     eng::Engine engine;
@@ -50,6 +53,12 @@ void Frame(benchmark::State& state, Ads ads) {
         auto* m = engine.FindObjectOfType<AdMediation>();
         if (!m || !m->IsIntersitialLoadedAdmob || !m->IsRewardAdLoadedAdmob) state.SkipWithError("the ads did not load");
     }
+    if (ads == Ads::StartedThenRemoved) {
+        // Everything of the layer gone again: what is left over is the memory it used.
+        for (const char* name : {"AdNetwork", "VarnelSDK"})
+            if (eng::GameObject* g = engine.Find(name)) engine.Destroy(g);
+        engine.Step(kDt);
+    }
     for (auto _ : state) engine.Step(kDt);
 }
 
@@ -59,5 +68,7 @@ void BM_AdFrame_AdLayerWithBanner(benchmark::State& state) { Frame(state, Ads::R
 BENCHMARK(BM_AdFrame_WithoutAdLayer);
 BENCHMARK(BM_AdFrame_AdLayerRunning);
 BENCHMARK(BM_AdFrame_AdLayerWithBanner);
+void BM_AdFrame_AdLayerStartedThenRemoved(benchmark::State& state) { Frame(state, Ads::StartedThenRemoved); }
+BENCHMARK(BM_AdFrame_AdLayerStartedThenRemoved);
 
 }  // namespace

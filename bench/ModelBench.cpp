@@ -1,6 +1,7 @@
 // One whole level played through, every tap resolved: once through the rules model
 // alone (no frames), once through the headless game at its fastest (each tap followed
-// by the shortest wait that still wins the level, 1.5 s of frames). The level solver
+// by the shortest wait that still wins the level, 1.5 s of frames, after closing the
+// popup the level opens on its first play). The level solver
 // explores levels through the model, so the ratio of the two is what it gains.
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,8 @@ void BM_WholeLevel_HeadlessGame(benchmark::State& state) {
         auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
         state.ResumeTiming();
         s->Run(kStart);
+        // The level opens its unlock popup the first time it is played; the player closes it.
+        if (!s->Press("UnlockPopUp_1Close").empty()) state.SkipWithError("no unlock popup to close");
         for (const auto& name : kOrder) {
             s->Tap(name);
             s->Run(kBetween);

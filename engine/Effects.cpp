@@ -20,17 +20,24 @@ bool Animation::IsPlaying(const std::string& clipName) const {
 
 void Animator::Play(const std::string& stateName) { state = stateName; }
 
+double ParticleSystem::Now() const {
+    const auto& t = Engine::Current().time();
+    return realTime ? t.unscaledTime : t.time;
+}
+
 void ParticleSystem::Play() {
     playing_ = true;
-    startedAt_ = Engine::Current().time().time;
+    startedAt_ = Now();
     ++playSerial_;
 }
 
 void ParticleSystem::Stop() { playing_ = false; }
 
+double ParticleSystem::age() const { return std::max(0.0, Now() - startedAt_); }
+
 bool ParticleSystem::isPlaying() const {
     if (!playing_) return false;
-    return loop || Engine::Current().time().time - startedAt_ < duration;
+    return loop || Now() - startedAt_ < duration;
 }
 
 }  // namespace eng

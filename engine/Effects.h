@@ -56,13 +56,20 @@ public:
     std::string kind;
     float duration = 1.0f;
     bool loop = false;
+    // Runs on real time instead of game time: a celebration keeps falling while the game
+    // is paused under its panel. Set before Play.
+    bool realTime = false;
     void Play();
     void Stop();
     bool isPlaying() const;
+    // On the effect's own clock (game time, or real time with realTime).
     double startedAt() const { return startedAt_; }
+    // Seconds since Play on the effect's own clock.
+    double age() const;
     std::uint64_t playSerial() const { return playSerial_; }
 
 private:
+    double Now() const;
     bool playing_ = false;
     double startedAt_ = 0.0;
     std::uint64_t playSerial_ = 0;

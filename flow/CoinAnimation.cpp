@@ -1,17 +1,64 @@
 #include "flow/CoinAnimation.h"
 
+#include <cmath>
+#include <random>
 #include <string>
 
+#include "ads/AdMediation.h"
+#include "ads/TimerForInterAD.h"
+#include "ads/VarnelSDK.h"
 #include "core/PrefKeys.h"
+#include "core/SavedCount.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Statics.h"
+#include "engine/Tween.h"
 #include "engine/Ui.h"
+#include "flow/LoadLevel.h"
+#include "flow/NeedleReward.h"
+#include "ui/sound_controller.h"
 
 eng::SceneInstance<CoinAnimation> CoinAnimation::Instance;
 
+namespace {
+
+void Sound0() {
+    if (sound_controller::instance) sound_controller::instance->playsound(0);
+}
+
+void Show(eng::GameObject* g, bool on) {
+    if (g) g->SetActive(on);
+}
+
+void SetText(eng::Text* t, int n) {
+    if (t) t->text = std::to_string(n);
+}
+
+// The base coins come from a stream of their own: drawing them must not shift the game's
+// other random numbers (the wrong-move effects, the level shuffle), which recorded play
+// depends on.
+int DrawBaseCoins() {
+    eng::Engine& e = eng::Engine::Current();
+    const auto level = static_cast<std::uint32_t>(eng::PlayerPrefs::GetInt(std::string(PrefKeys::TotalLevelPlayer), 0));
+    std::seed_seq seq{e.seed(), 0xC01Cu, level, static_cast<std::uint32_t>(e.time().frameCount)};
+    std::mt19937 rng(seq);
+    const auto span = static_cast<std::uint32_t>(CoinAnimation::kMostBaseCoins - CoinAnimation::kLeastBaseCoins + 1);
+    return CoinAnimation::kLeastBaseCoins + static_cast<int>(rng() % span);
+}
+
+}  // namespace
+
 void CoinAnimation::Awake() {
     Instance = this;
+    TotalCoins = StoredCoins = DrawBaseCoins();
+    SetText(TotalCoinOnBtn, TotalCoins);
+    SetText(LevelCompleteAfterText, TotalCoins);
     ShowBalance();
+}
+
+void CoinAnimation::Start() {
+    CoinNo = 10;
+    RecordPose(PileOfCoinParent);
 }
 
 void CoinAnimation::OnDestroy() {
@@ -19,5 +66,183 @@ void CoinAnimation::OnDestroy() {
 }
 
 void CoinAnimation::ShowBalance() {
-    if (Counter) Counter->text = std::to_string(eng::PlayerPrefs::GetInt(std::string(PrefKeys::TotalCoinsCounter), 0));
+    shownBalance_ = savedcount::Read(PrefKeys::TotalCoinsCounter, 0);
+    SetText(Counter, shownBalance_);
+}
+
+int CoinAnimation::FlyingCoins(const eng::GameObject* pile, int coinNo) {
+    if (!pile) return 0;
+    return std::min(static_cast<int>(pile->transform.children().size()), coinNo);
+}
+
+void CoinAnimation::RecordPose(eng::GameObject* pile) {
+    InitialPos.assign(static_cast<std::size_t>(CoinNo), glm::vec2(0.0f));
+    InitialRotation.assign(static_cast<std::size_t>(CoinNo), glm::vec3(0.0f));
+    const int n = FlyingCoins(pile, CoinNo);
+    for (int i = 0; i < n; ++i) {
+        eng::GameObject* coin = pile->transform.children()[static_cast<std::size_t>(i)]->gameObject();
+        if (auto* rt = coin->GetComponent<eng::RectTransform>()) InitialPos[static_cast<std::size_t>(i)] = rt->anchoredPosition;
+        InitialRotation[static_cast<std::size_t>(i)] = coin->transform.localEulerAngles();
+    }
+}
+
+void CoinAnimation::PutBack(eng::GameObject* pile) {
+    const int n = FlyingCoins(pile, CoinNo);
+    for (int i = 0; i < n && i < static_cast<int>(InitialPos.size()); ++i) {
+        eng::GameObject* coin = pile->transform.children()[static_cast<std::size_t>(i)]->gameObject();
+        if (auto* rt = coin->GetComponent<eng::RectTransform>()) rt->anchoredPosition = InitialPos[static_cast<std::size_t>(i)];
+        coin->transform.setLocalEulerAngles(InitialRotation[static_cast<std::size_t>(i)]);
+    }
+}
+
+void CoinAnimation::Reset() { PutBack(PileOfCoinParent); }
+void CoinAnimation::ResetRewarded() { PutBack(PileOfCoinParentRewarded); }
+
+void CoinAnimation::Fly(eng::GameObject* pile) {
+    // On the real clock: an interstitial opened over the payout pauses the game, and the
+    // coins must not hang mid-air behind it.
+    const int n = FlyingCoins(pile, CoinNo);
+    for (int i = 0; i < n; ++i) {
+        eng::GameObject* coin = pile->transform.children()[static_cast<std::size_t>(i)]->gameObject();
+        const float d = 0.1f * static_cast<float>(i);
+        eng::Tween::scale(coin, glm::vec3(1.0f), 0.3f).setDelay(d).setEase(eng::Ease::OutBack).setIgnoreTimeScale(true);
+        eng::Tween::moveAnchored(coin, kCounterPosition, 0.8f).setDelay(d + 0.5f).setEase(eng::Ease::InBack).setIgnoreTimeScale(true);
+        eng::Tween::rotateLocal(coin, glm::vec3(0.0f), 0.5f).setDelay(d + 0.5f).setEase(eng::Ease::Flash).setIgnoreTimeScale(true);
+        eng::Tween::scale(coin, glm::vec3(0.0f), 0.3f).setDelay(d + 1.2f).setEase(eng::Ease::OutBack).setIgnoreTimeScale(true);
+    }
+}
+
+void CoinAnimation::Pay(int coins) {
+    const int before = savedcount::Read(PrefKeys::TotalCoinsCounter, 0);
+    const int after = coins > 0 && before > INT32_MAX - coins ? INT32_MAX : before + std::max(coins, 0);
+    eng::PlayerPrefs::SetInt(std::string(PrefKeys::TotalCoinsCounter), after);
+    TotalCoins = after;
+    // The counter counts up as the coins land (the first lands 1.3 s in, the last 0.9 s
+    // later); the stored balance is already the new one.
+    const int from = shownBalance_;
+    shownBalance_ = after;
+    eng::Text* counter = Counter;
+    if (!counter) return;
+    eng::Tween::value(static_cast<float>(from), static_cast<float>(after), 0.9f,
+                      [counter](float v) { counter->text = std::to_string(static_cast<int>(std::lround(v))); })
+        .setDelay(1.3f)
+        .setEase(eng::Ease::Linear)
+        .setIgnoreTimeScale(true)
+        .setOnComplete([counter, after] { counter->text = std::to_string(after); });
+}
+
+bool CoinAnimation::StartPayout(const char* which) {
+    if (paid_) {
+        eng::Debug::LogWarning(std::string("the ") + which + " payout is refused: this level has paid already");
+        return false;
+    }
+    paid_ = true;
+    return true;
+}
+
+// ---------------------------------------------------------------- the plain reward
+
+void CoinAnimation::OpenNextCompletePopUp() {
+    eng::Time::setTimeScale(1.0f);
+    if (!StartPayout("plain")) return;
+    StartCoroutine(OpenAfterTap());
+    Sound0();
+}
+
+eng::Routine CoinAnimation::OpenAfterTap() {
+    co_await eng::WaitForSeconds{0.2};
+    if (LoadLevel* ll = LoadLevel::instance) Show(ll->LevelComplete, false);
+    Show(LevelCompleteAfterWinningPopUp, true);
+    RewardPileofCoin();
+}
+
+void CoinAnimation::RewardPileofCoin() {
+    eng::Time::setTimeScale(1.0f);
+    if (NormalNextBtn) NormalNextBtn->gameObject()->SetActive(false);
+    if (savedcount::Read(PrefKeys::TotalLevelPlayer, 0) >= kInterstitialFromIndex)
+        AskForInterstitial();
+    else
+        eng::Time::setTimeScale(1.0f);
+    Show(DoubleReward, false);
+    Show(SingleReward, true);
+    SetText(LevelCompleteAfterText, TotalCoins);
+    SetText(CoinCollectedSingleReward, TotalCoins);
+    Pay(TotalCoins);
+    Reset();
+    Show(PileOfCoinParent, true);
+    Fly(PileOfCoinParent);
+    Invoke("NextWithoutCoins", 2.0, [this] { NextWithoutCoins(); });
+}
+
+void CoinAnimation::AskForInterstitial() {
+    VarnelSDK* ads = VarnelSDK::Registered();
+    if (!ads) return;
+    AdMediation* m = ads->adMediation();
+    TimerForInterAD* notice = eng::Engine::Current().FindObjectOfType<TimerForInterAD>(true);
+    if (m && m->IsIntersitialLoadedAdmob && notice && notice->ShowingAdPanel) {
+        // The player is told an ad is coming a moment before it covers the screen.
+        notice->ShowingAdPanel->SetActive(true);
+        if (notice->InterTimer) notice->InterTimer->text = "Showing Ad in 1";
+        StartCoroutine(InterstitialAfterNotice());
+        return;
+    }
+    ads->ShowInterstitial();
+}
+
+eng::Routine CoinAnimation::InterstitialAfterNotice() {
+    co_await eng::WaitForSecondsRealtime{1.0};
+    if (TimerForInterAD* notice = eng::Engine::Current().FindObjectOfType<TimerForInterAD>(true))
+        if (notice->ShowingAdPanel) notice->ShowingAdPanel->SetActive(false);
+    if (VarnelSDK* ads = VarnelSDK::Registered()) ads->ShowInterstitial();
+}
+
+// ---------------------------------------------------------------- the rewarded reward
+
+void CoinAnimation::TurnOffNextBtn() {
+    if (NormalNextBtn) NormalNextBtn->gameObject()->SetActive(false);
+    if (RewardedNextBtn) RewardedNextBtn->setEnabled(false);
+}
+
+void CoinAnimation::CallOnRewardAd() { StartCoroutine(CountCoinsByCompleteForRewarded()); }
+
+eng::Routine CoinAnimation::CountCoinsByCompleteForRewarded() {
+    eng::Time::setTimeScale(1.0f);
+    if (!StartPayout("rewarded")) co_return;
+    co_await eng::WaitForSeconds{0.2};
+    Pay(NeedleReward::instance ? NeedleReward::instance->IncreaseCoin : StoredCoins);
+    RewardPileofCoinRewardedAd();
+}
+
+void CoinAnimation::RewardPileofCoinRewardedAd() {
+    RecordPose(PileOfCoinParentRewarded);
+    eng::Time::setTimeScale(1.0f);
+    ResetRewarded();
+    Show(PileOfCoinParentRewarded, true);
+    Fly(PileOfCoinParentRewarded);
+    Invoke("NextWithoutCoins", 2.0, [this] { NextWithoutCoins(); });
+}
+
+// ---------------------------------------------------------------- on to the next level
+
+void CoinAnimation::NextWithoutCoins() {
+    eng::Time::setTimeScale(1.0f);
+    StartCoroutine(NextAfter());
+    Sound0();
+}
+
+eng::Routine CoinAnimation::NextAfter() {
+    co_await eng::WaitForSeconds{0.2};
+    if (LoadLevel* ll = LoadLevel::instance) Show(ll->FakeLoading, true);
+}
+
+eng::Routine CoinAnimation::TurnOnNextBtn() {
+    eng::GameObject* btn = NormalNextBtn ? NormalNextBtn->gameObject() : nullptr;
+    Show(btn, false);
+    co_await eng::WaitForSecondsRealtime{1.5};
+    // Once a payout has begun the plain button stays away.
+    if (!paid_) Show(btn, true);
+}
+
+void NextBtn::OnEnable() {
+    if (CoinAnimation* coins = CoinAnimation::Instance) StartCoroutine(coins->TurnOnNextBtn());
 }

@@ -10,6 +10,7 @@
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 #include "flow/LoadLevel.h"
+#include "gameplay/Truck_lock_system.h"
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
 
@@ -179,6 +180,12 @@ void LifeTimer::IncreaseHeart() {
 void LifeTimer::CallForIncreaseHeart() {
     // The reward for a watched ad is one life ("ExtraLives"); with no rewarded ad to show
     // the player gets the short notice instead.
+    if (Truck_lock_system* rewards = Truck_lock_system::instance) {
+        // The scene's reward dispatcher pays every rewarded ad, this one too.
+        if (!rewards->OfferRewardedAd("ExtraLives")) eng::Debug::Log("Rewardedadnot");
+        if (sound_controller::instance) sound_controller::instance->playsound(0);
+        return;
+    }
     VarnelSDK* ads = VarnelSDK::Registered();
     if (ads && ads->isRewardAdLoaded()) {
         lifePending_ = true;

@@ -4,6 +4,7 @@
 
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
+#include "core/SavedCount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -13,6 +14,7 @@
 #include "flow/LevelIndex.h"
 #include "flow/LifeTimer.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/rules/Rules.h"
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
 
@@ -109,8 +111,8 @@ void LoadLevel::Start() {
     }
 
     // The abilities open from the twelfth and the sixteenth level on.
-    LockButton(TileBtn, AbilityHeliTiles, TilesLock, LevelPlayed > 10);
-    LockButton(HelicopterBtn, AbilityHeliCircle, HelicopterLock, LevelPlayed > 14);
+    LockButton(TileBtn, AbilityHeliTiles, TilesLock, rules::ExtraSpotsUnlocked(LevelPlayed));
+    LockButton(HelicopterBtn, AbilityHeliCircle, HelicopterLock, rules::HelicopterUnlocked(LevelPlayed));
 
     // The services come up with the first scene; a level scene started on its own plays
     // without them rather than making bare ones.
@@ -189,7 +191,7 @@ eng::Routine LoadLevel::StopShowingPopUp() { co_await eng::WaitForSecondsRealtim
 
 void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
     using eng::PlayerPrefs;
-    int coins = PlayerPrefs::GetInt(Key(PrefKeys::TotalCoinsCounter), 0);
+    int coins = savedcount::Read(PrefKeys::TotalCoinsCounter, 0);
     if (coins >= kKeepPlayingPrice) {
         eng::Time::setTimeScale(1.0f);
         CoinsAvailable = true;

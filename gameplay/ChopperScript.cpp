@@ -42,10 +42,8 @@ struct TruckChangeAfterLift {
     static eng::Routine Run() {
         co_await eng::WaitForSecondsRealtime{0.8};
         BusStop::ClearLatches();
-        if (QueueHandling* qh = QueueHandling::instance) {
-            qh->isTruckMoving = false;
-            qh->MoveQueueCar();
-        }
+        // The truck change marks the trucks as moving the moment it starts.
+        if (QueueHandling* qh = QueueHandling::instance) qh->MoveQueueCar();
     }
 };
 }  // namespace
@@ -62,6 +60,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
     QueueHandling* qh = QueueHandling::instance;
     if (!AnimationWorking || !car || !qh) return;
     qh->isTruckMoving = true;
+    qh->SetMainLight(false);
 
     if (CurrentLevelManager* lm = CurrentLevelManager::instance)
         for (const auto& ref : lm->AllCars)
@@ -105,7 +104,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
                 truck->SmallCarOn(picked);
             }
             if (tempCar) tempCar->SetActive(false);
-            if (rules::DeliveredFillsTruck(q->MatchedChecked)) {
+            if (q->DeliveryFillsTruck()) {
                 q->SetChopperInput(false);
                 StartCoroutine(TruckChangeAfterLift::Run());
             } else {

@@ -4,13 +4,19 @@
 #include <optional>
 #include <string>
 
+#include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
+#include "core/SavedCount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 #include "flow/LoadLevel.h"
+#include "flow/CurrentLevelManager.h"
 #include "gameplay/BusStop.h"
+#include "gameplay/ChopperScript.h"
+#include "gameplay/MainLight.h"
+#include "gameplay/Truck_lock_system.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueSpotChecker.h"
@@ -34,6 +40,10 @@ std::vector<std::optional<rules::CarKind>> KindsOf(const std::vector<eng::Ref<en
         else out.emplace_back(std::nullopt);
     }
     return out;
+}
+
+void LogEvent(const char* word) {
+    if (FirebaseManager* analytics = FirebaseManager::Registered()) analytics->LogFirebaseEvent("GP_", word, -1);
 }
 
 std::string ChargeLabel(int count) { return count <= 0 ? std::string("AD") : std::to_string(count); }
@@ -62,10 +72,9 @@ eng::Routine QueueHandling::SceneStart() {
     TotalSpacesForCarWaiting = 5;
     if (AbilityAvailableHeli)
         AbilityAvailableHeli->text =
-            ChargeLabel(eng::PlayerPrefs::GetInt(std::string(PrefKeys::HelicopterCount), PrefKeys::kDefaultCharges));
+            ChargeLabel(savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges));
     if (AbilityAvailableTiles)
-        AbilityAvailableTiles->text =
-            ChargeLabel(eng::PlayerPrefs::GetInt(std::string(PrefKeys::TilesCount), PrefKeys::kDefaultCharges));
+        AbilityAvailableTiles->text = ChargeLabel(savedcount::Read(PrefKeys::TilesCount, PrefKeys::kDefaultCharges));
     co_await eng::WaitForSeconds{1.0};
     isTruckMoving = false;
 }
@@ -91,6 +100,10 @@ void QueueHandling::MakeNextSpotFree() {
     AvalibleSpot = spots[static_cast<std::size_t>(next)];
     smallest = states[static_cast<std::size_t>(next)].number;
 }
+
+bool QueueHandling::DeliveryFillsTruck() { return rules::DeliveredFillsTruck(MatchedChecked); }
+
+bool QueueHandling::CountSentCar() { return rules::CountDelivery(MatchedChecked); }
 
 void QueueHandling::MoveQueueCar() {
     SetChopperInput(false);
@@ -262,4 +275,77 @@ void QueueHandling::MakeOtherQueueSpotAvailable2() {
     OpenExtraSpots();
     if (!AllAvailableSpots.empty()) AvalibleSpot = AllAvailableSpots.front();
     feedback::PlaySound(0);
+}
+
+void QueueHandling::MakeOtherQueueSpotAvailable() {
+    const rules::ChargePress press = rules::PressAbility(savedcount::Read(PrefKeys::TilesCount, PrefKeys::kDefaultCharges));
+    if (!press.spent) {
+        if (AbilityAvailableTiles) AbilityAvailableTiles->text = ChargeLabel(0);
+        if (Truck_lock_system* rewards = Truck_lock_system::instance) rewards->OfferRewardedAd("ExtraTilesBtn");
+        LogEvent("AbilityReward_ExtraTiles");
+        feedback::PlaySound(0);
+        return;
+    }
+    eng::PlayerPrefs::SetInt(std::string(PrefKeys::TilesCount), press.left);
+    if (AbilityAvailableTiles) AbilityAvailableTiles->text = ChargeLabel(press.left);
+    OpenExtraSpots();
+    LogEvent("ExtraTiles_Click_");
+    feedback::PlaySound(0);
+}
+
+void QueueHandling::SetMainLight(bool area) {
+    if (MainLight* light = DirectLight ? DirectLight->GetComponent<MainLight>() : nullptr)
+        light->type = area ? LightType::Area : LightType::Directional;
+}
+
+void QueueHandling::MakeChopperWork() {
+    const int count = savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges);
+    const rules::ChargePress press = rules::PressAbility(count);
+    if (!press.spent) {
+        if (AbilityAvailableHeli) AbilityAvailableHeli->text = ChargeLabel(0);
+        if (Truck_lock_system* rewards = Truck_lock_system::instance) rewards->OfferRewardedAd("ChopperFun");
+        LogEvent("AbilityReward_Helicopter");
+        feedback::PlaySound(0);
+        return;
+    }
+    eng::PlayerPrefs::SetInt(std::string(PrefKeys::HelicopterCount), press.left);
+    if (AbilityAvailableHeli) AbilityAvailableHeli->text = ChargeLabel(press.left);
+    if (ChopperBtn) ChopperBtn->interactable = false;
+
+    ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : ChopperScript::instance.get();
+    HelicopterMode = true;
+    if (chopper) chopper->AnimationWorking = true;
+
+    // Light the cars of the truck's colour that still have a place of their kind on it.
+    ::MainTruck* truck = TruckOf(MainTruck);
+    if (truck)
+        if (CurrentLevelManager* lm = CurrentLevelManager::instance) {
+            const rules::TruckFill fill = truck->Fill();
+            for (const auto& ref : lm->AllCars)
+                if (Unit* car = CarOf(ref.get())) {
+                    if (rules::HelicopterCanLift(fill, car->Kind())) car->SpotLightFun();
+                    else car->SpotLightFunOff();
+                }
+        }
+    SetMainLight(true);
+
+    if (CheckNotCarFound > 0) {
+        CheckNotCarFound = 0;  // the player now picks a lit car
+    } else {
+        eng::Debug::Log("Not Enough Cars to pick up Heli Stuck ");
+        SetMainLight(false);
+        if (chopper) chopper->AnimationWorking = false;
+        HelicopterMode = false;
+        if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && ChopperBtn) ChopperBtn->interactable = true;
+        eng::PlayerPrefs::SetInt(std::string(PrefKeys::HelicopterCount), count);
+        if (AbilityAvailableHeli) AbilityAvailableHeli->text = ChargeLabel(count);
+        if (noCarAvailable) noCarAvailable->SetActive(true);
+        Invoke("HideNotEnoughCarPanel", 1.0, [this] { HideNotEnoughCarPanel(); });
+    }
+    LogEvent("Helicopter_Click_");
+    feedback::PlaySound(0);
+}
+
+void QueueHandling::HideNotEnoughCarPanel() {
+    if (noCarAvailable) noCarAvailable->SetActive(false);
 }

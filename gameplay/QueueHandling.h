@@ -43,6 +43,8 @@ public:
     eng::Button* ChopperBtn = nullptr;  // enabled = its input switch
     eng::Text* AbilityAvailableHeli = nullptr;
     int CheckNotCarFound = 0;
+    eng::GameObject* DirectLight = nullptr;      // carries the scene's MainLight
+    eng::GameObject* noCarAvailable = nullptr;  // "no car to pick" notice
 
     // Extra spots ability: what the rules touch.
     std::vector<eng::GameObject*> ExtraQueueSpotForAbility;  // inactive until opened
@@ -54,6 +56,11 @@ public:
     void OnDestroy() override;
 
     void MakeNextSpotFree();
+    // The deliveries to the truck at the stop, counted here only (by the rules): a car or
+    // the helicopter has delivered one, true when it was the third and the count starts
+    // over; a car the queue sends counts once three have not been delivered yet.
+    bool DeliveryFillsTruck();
+    bool CountSentCar();
     // Start a truck change; the caller has set MatchedChecked back to 0.
     void MoveQueueCar();
     eng::Routine ChkMoveAgain();
@@ -64,8 +71,18 @@ public:
     eng::Routine CheckingIfAllSpotCoveredCurrently();
     eng::Routine CheckingIfAllSpotCovered();
 
+    // The extra-spots button: spend a charge and open the three spots, or offer the
+    // rewarded ad that grants one.
+    void MakeOtherQueueSpotAvailable();
     // Open the three extra spots after the player has paid to keep playing.
     void MakeOtherQueueSpotAvailable2();
+
+    // The helicopter button: spend a charge and light the cars it may lift, or offer the
+    // rewarded ad that grants one.
+    void MakeChopperWork();
+    void HideNotEnoughCarPanel();
+    // The main light's type (area while the player picks).
+    void SetMainLight(bool area);
 
     // Switches of the helicopter button, which act only once the helicopter is unlocked.
     void SetChopperInput(bool on);

@@ -259,9 +259,9 @@ void Unit::FinishAtTruck() {
     QueueHandling* qh = QueueHandling::instance;
     HandTutorialOn();
     if (qh) {
-        if (rules::DeliveredFillsTruck(qh->MatchedChecked)) {
+        if (qh->DeliveryFillsTruck()) {
+            // The truck change marks the trucks as moving the moment it starts.
             qh->SetChopperInput(false);
-            qh->isTruckMoving = true;
             qh->MoveQueueCar();
         } else {
             HandTutorialOn();
@@ -322,7 +322,7 @@ void Unit::MoveFromWaiting() {
 
 void Unit::DestroyItself() {
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh || !rules::CountDelivery(qh->MatchedChecked)) return;
+    if (!qh || !qh->CountSentCar()) return;
     MakeSpotAvailable(target);
     StartCoroutine(BoardAfterWait());
 }

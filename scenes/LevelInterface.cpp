@@ -14,6 +14,7 @@
 #include "flow/LoadLevel.h"
 #include "flow/RandomSequence.h"
 #include "gameplay/TruckController.h"
+#include "scenes/RewardInterface.h"
 #include "scenes/Widgets.h"
 #include "ui/FakeLoading.h"
 #include "ui/SceneHelpers.h"
@@ -210,17 +211,8 @@ void BuildLevelInterface(eng::Engine& engine) {
     eng::Text* trucksLeft = Label("TrucksLeft", canvas, {0.5f, 1.0f}, {0.0f, -282.0f}, {700.0f, 70.0f}, "", 46.0f);
     trucksLeft->gameObject()->AddComponent<TrucksLeftLabel>()->label = trucksLeft;
 
-    // The coin counter: the stored balance beside a coin.
-    eng::GameObject* coinBox = Make("CoinCounter", canvas);
-    Rect(coinBox, {0.0f, 0.0f}, {314.0f, 2321.0f}, {300.0f, 100.0f});
-    coinBox->AddComponent<eng::Image>()->sprite = "counter_bg";
-    coinBox->GetComponent<eng::Image>()->raycastTarget = false;
-    Picture("CoinIcon", coinBox, {0.0f, 0.5f}, {40.0f, 0.0f}, {90.0f, 90.0f}, "coin");
-    eng::Text* counter = Label("Counter", coinBox, {0.5f, 0.5f}, {30.0f, 0.0f}, {200.0f, 90.0f}, "0", 56.0f);
-    auto* coins = Make("CoinAnimation", canvas);
-    coins->SetActive(false);
-    coins->AddComponent<CoinAnimation>()->Counter = counter;
-    coins->SetActive(true);
+    // The coin counter, above the panels so the coins of a payout are seen landing.
+    RewardParts rewardParts = BuildCoinCounter(engine);
 
     // The lives banner: the count on a heart and the refill countdown.
     eng::GameObject* banner = Make("HeartLeftBanner", canvas);
@@ -246,8 +238,12 @@ void BuildLevelInterface(eng::Engine& engine) {
         int i = 0;
         for (const Marks& m : {Marks{tileBtn, "AbilityHeliTiles", "TilesLock"}, Marks{heliBtn, "AbilityHeliCircle", "HelicopterLock"}}) {
             eng::GameObject* badge = Make(m.badge, m.button->gameObject());
-            Rect(badge, {1.0f, 1.0f}, {-20.0f, -20.0f}, {80.0f, 80.0f});
-            Label("Count", badge, {0.5f, 0.5f}, {0.0f, 0.0f}, {80.0f, 80.0f}, "1", 44.0f);
+            Rect(badge, {1.0f, 1.0f}, {-20.0f, -20.0f}, {96.0f, 96.0f});
+            // A dark disc under the count: white digits on the light button face were lost.
+            auto* badgeImg = badge->AddComponent<eng::Image>();
+            badgeImg->sprite = "badge";
+            badgeImg->raycastTarget = false;
+            Label("Count", badge, {0.5f, 0.5f}, {0.0f, 0.0f}, {96.0f, 96.0f}, "1", 56.0f)->bold = true;
             eng::GameObject* lock = Make(m.lock, m.button->gameObject());
             Rect(lock, {0.5f, 0.5f}, {0.0f, 0.0f}, {120.0f, 120.0f});
             auto* lockImg = lock->AddComponent<eng::Image>();
@@ -277,13 +273,12 @@ void BuildLevelInterface(eng::Engine& engine) {
 
     // Level complete: what was won, next, replay.
     eng::GameObject* complete = Panel("LevelComplete", canvas, "Level Complete");
-    eng::Text* wonText = Label("LevelCompleteText", complete, {0.5f, 0.5f}, {0.0f, 220.0f}, {900.0f, 120.0f}, "", 64.0f);
+    eng::Text* wonText = Label("LevelCompleteText", complete, {0.5f, 0.5f}, {0.0f, 260.0f}, {900.0f, 120.0f}, "", 64.0f);
     auto* caption = complete->AddComponent<LevelCompleteCaption>();
     caption->caption = wonText;
     caption->levelLabel = levelText;
-    TextButton("NextBtn", complete, {0.0f, -60.0f}, kWide, "Next level", [] { if (LoadLevel::instance) LoadLevel::instance->PlayAgain(); });
-    TextButton("ReplayBtn", complete, {0.0f, -260.0f}, kWide, "Play again",
-               [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); });
+    TextButton("ReplayBtn", complete, {0.0f, -850.0f}, {500.0f, 120.0f}, "Play again",
+               [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); }, 48.0f);
 
     // Level failed: keep playing for coins, retry.
     eng::GameObject* failed = Panel("LevelFailed", canvas, "Level Failed");
@@ -339,6 +334,8 @@ void BuildLevelInterface(eng::Engine& engine) {
     // Not enough coins for keep playing.
     eng::GameObject* poor = Popup("NotEnoughCoins", canvas, "Not enough coins", {920.0f, 800.0f}, &board);
     Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 60.0f}, {800.0f, 160.0f}, "Keep playing costs 400 coins.", 52.0f);
+
+    BuildRewardInterface(engine, canvas, complete, rewardParts, tileBtn, heliBtn);
 
     BuildCommonPopups(engine, canvas, true);
     UiControl* ui = UiControl::instance;

@@ -197,6 +197,9 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
         if (eng::GameObject* badge = b->FindChild("AbilityHeliTiles/Count")) queue->AbilityAvailableTiles = badge->GetComponent<eng::Text>();
     }
 
+    queue->DirectLight = engine.FindIncludingInactive("DirectLight");
+    queue->noCarAvailable = engine.FindIncludingInactive("noCarAvailable");
+
     auto* controller = Make("TruckController", root)->AddComponent<TruckController>();
     controller->AllTrucks = trucks;
     controller->AllStop = stops;
@@ -234,6 +237,8 @@ void BuildLevelScene(eng::Engine& engine) {
     eng::GameObject* gm = engine.CreateObject("GameManager");
     auto* gameManager = gm->AddComponent<GameManager>();
     gameManager->winConfetti = Effect("WinConfetti", "confetti", gm, 2.0f);
+    // The game pauses 1.5 s after a win, under the win panel: the confetti falls on.
+    gameManager->winConfetti->realTime = true;
 
     eng::GameObject* wrong = engine.CreateObject("RandomWrongParti");
     auto* wrongMove = wrong->AddComponent<RandomWrongParti>();

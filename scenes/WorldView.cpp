@@ -13,6 +13,7 @@
 #include "gameplay/ChopperScript.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueSpotChecker.h"
+#include "gameplay/RandomWrongParti.h"
 #include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
@@ -88,6 +89,10 @@ WorldView CaptureWorld(eng::Engine& e) {
     std::set<const eng::GameObject*> claimed;
     bool lotFramed = false;
 
+    // The car whose wrong-move clip started last, for the wrong-move effects.
+    double lastBlockedAt = -1e300;
+    glm::vec2 lastBlocked{0.0f};
+    bool haveBlocked = false;
     for (eng::GameObject* g : all) {
         if (!Shown(g)) continue;
         if (auto* u = g->GetComponent<Unit>()) {
@@ -101,7 +106,14 @@ WorldView CaptureWorld(eng::Engine& e) {
             for (eng::Animation* a : g->GetComponentsInChildren<eng::Animation>())
                 if (a->IsPlaying("CarWrongAni")) {
                     double age = e.time().time - a->startedAt();
-                    c.wobble = 0.22f * static_cast<float>(std::sin(age * 45.0) * std::max(0.0, 1.0 - age / std::max(0.05f, a->clipLength)));
+                    const double left = std::max(0.0, 1.0 - age / std::max(0.05f, a->clipLength));
+                    c.wobble = 0.22f * static_cast<float>(std::sin(age * 45.0) * left);
+                    c.blocked = static_cast<float>(left);
+                    if (a->startedAt() >= lastBlockedAt) {
+                        lastBlockedAt = a->startedAt();
+                        lastBlocked = c.pos;
+                        haveBlocked = true;
+                    }
                 }
             c.revealAge = RevealAge(e, *g);
             w.cars.push_back(c);
@@ -201,7 +213,10 @@ WorldView CaptureWorld(eng::Engine& e) {
             fx.pos = {p.x, p.z};
             fx.y = p.y;
             fx.kind = ps->kind;
-            fx.age = std::max(0.0, e.time().time - ps->startedAt());
+            fx.age = ps->age();
+            // The wrong-move effects belong to the car that could not move, wherever their
+            // holder stands in the scene.
+            if (haveBlocked && g->parentObject() && g->parentObject()->GetComponent<RandomWrongParti>()) fx.pos = lastBlocked;
             fx.duration = ps->loop ? 0.0 : ps->duration;
             fx.seed = static_cast<unsigned>(ps->playSerial() * 2654435761u) ^ g->slot();
             w.effects.push_back(fx);
@@ -237,6 +252,21 @@ WorldView CaptureWorld(eng::Engine& e) {
         w.lot.cell = 1.0f;
     }
     return w;
+}
+
+int WrongMoveWatch::Take(eng::Engine& e) {
+    int started = 0;
+    std::map<std::uint64_t, std::uint64_t> now;
+    for (eng::Animation* a : e.FindObjectsOfType<eng::Animation>(false)) {
+        if (!a->gameObject() || !a->gameObject()->GetComponentInParent<Unit>()) continue;
+        const std::uint64_t key = static_cast<std::uint64_t>(a->slot()) << 32 | a->generation();
+        now[key] = a->playSerial();
+        auto was = serials_.find(key);
+        const std::uint64_t before = was == serials_.end() ? 0 : was->second;
+        if (a->playSerial() != before && a->current() == "CarWrongAni") ++started;
+    }
+    serials_ = std::move(now);
+    return started;
 }
 
 }  // namespace scenes

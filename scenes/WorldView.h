@@ -4,6 +4,8 @@
 // be checked on a picture built by hand, and the reading on a scene.
 #pragma once
 #include <array>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct CarView : Footprint {
     bool moving = false;
     bool highlighted = false;  // can be picked by the helicopter
     float wobble = 0.0f;       // radians: the shake of a car that cannot move
+    float blocked = 0.0f;      // 0..1 while its wrong-move clip plays (1 at the start), else 0
     float revealAge = -1.0f;   // seconds since a mystery car showed its colour; < 0: not revealing
 };
 
@@ -57,7 +60,7 @@ struct EffectView {
     glm::vec2 pos{0.0f};
     float y = 0.0f;
     std::string kind;
-    double age = 0.0;       // seconds of game time since it started
+    double age = 0.0;       // seconds since it started, on its own clock (game time, or real time for celebrations)
     double duration = 1.0;  // seconds; loops run on
     unsigned seed = 0;      // scatter of the pieces, fixed per play
 };
@@ -108,6 +111,17 @@ struct WorldView {
     std::vector<HandView> hands;  // the tutorial hand while it is shown
     std::vector<BoxView> others;  // colliders of objects none of the above claims
     double time = 0.0;            // game time, for the wobble of moving things
+};
+
+// Counts the wrong moves of a game from one look to the next: a car whose wrong-move
+// clip started (again) since the last call. The front end answers each with a short
+// sound, through the audio listener, so it follows the sound switch like every other.
+class WrongMoveWatch {
+public:
+    int Take(eng::Engine& e);
+
+private:
+    std::map<std::uint64_t, std::uint64_t> serials_;  // play serial by clip player
 };
 
 // Reads the active scene. Objects inactive in the hierarchy are not shown.

@@ -186,8 +186,9 @@ if [[ "${TRUCKLOAD_WEB_LIBS_ONLY:-}" == 1 ]]; then exit 0; fi
 
 # --- the game ------------------------------------------------------------------------------
 out="$root/build-web"
+# Warnings are the native build's to hold to (CI builds it with -Werror); clang's extra
+# ones are shown here but must not stop a page that builds.
 werror=OFF
-if [[ "${CI:-}" == "true" ]]; then werror=ON; fi
 mkdir -p "$out"
 log "building the game into $out"
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DTRUCKLOAD_WERROR="$werror" \

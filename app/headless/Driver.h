@@ -1,4 +1,4 @@
-// The headless driver: plays the real level scene with no window, from a script of
+// The headless driver: plays the real scenes with no window, from a script of
 // commands, with a fixed seed and frame time, and reports the game's state as JSON
 // lines. Scenario tests run it in-process through Session; the binary runs it through
 // RunHeadless. The commands and the report are described in docs/scripting.md.
@@ -32,9 +32,10 @@ struct SettleResult {
 
 class Session {
 public:
-    // Opens the store in the data directory, prepares the level the options name and
-    // builds the level scene. Returns null with *error set (and nothing stored) when
-    // the level cannot be read or is refused.
+    // Opens the store in the data directory, checks the services' settings, prepares the
+    // level the options name and builds the level scene, or, with no level named, the
+    // first scene. Returns null with *error set (and nothing stored) when the settings or
+    // the level cannot be read or are refused.
     // The game's local clock is `hostClock` when one is given and the options ask for no
     // start of their own (the window passes the system's); otherwise it starts at the
     // options' --clock, or the fixed default, and runs with the frames.

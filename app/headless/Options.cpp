@@ -58,7 +58,9 @@ ParseOutcome ParseOptions(int argc, const char* const* argv) {
                                         "; the window uses the system's clock unless given one)");
     auto* shotOpt = app.add_option("--screenshot", o.screenshot, "Write a PNG of the game after --after seconds");
     app.add_option("--after", o.after, "Seconds of game time before the screenshot")->capture_default_str();
-    app.add_option("--size", size, "Window or screenshot size, WxH (default 1080x2400)");
+    app.add_option("--size", size,
+                   "Window or screenshot size, WxH (default: a screenshot is 1080x2400; the window is 540x1200, "
+                   "or less to fit the screen)");
     app.add_flag("--fps", o.showFps, "Show the frame rate along the top of the screen");
     app.add_flag("--dev", o.development, "A development build: developer buttons (level skipping, scene chooser)");
     shotOpt->excludes(app.get_option("--headless"));

@@ -41,7 +41,11 @@ bool FrameRenderer::RenderIfChanged(eng::Engine& e, int w, int h, bool force) {
     // The shake runs on real time: a paused game still feels the last bump settle.
     p.setShift(shake_.Offset(e.time().unscaledTime));
     WorldView view = scenes::CaptureWorld(e);
-    WorldRenderer(p, e.camera()).Draw(view);
+    WorldRenderer world(p, e.camera());
+    const double sincePress = e.time().unscaledTime - pressTime_;
+    if (sincePress >= 0.0 && sincePress < kPressGlow)
+        world.SetPress(e.camera().ScreenToWorld(pressAt_), static_cast<float>(1.0 - sincePress / kPressGlow));
+    world.Draw(view);
     p.setShift({0, 0});
     UiRenderer(p, text_.get()).Draw(e);
     const std::uint64_t signature = p.signature();

@@ -48,6 +48,13 @@ public:
     // Frames drawn since the renderer was made, and frames found unchanged and left out.
     long framesDrawn() const { return drawn_; }
     long framesSkipped() const { return skipped_; }
+    // The player pressed at this canvas point at `now` (real seconds, the engine's): the
+    // car under it lights up for a moment.
+    void NotePress(glm::vec2 canvas, double now) {
+        pressAt_ = canvas;
+        pressTime_ = now;
+    }
+    static constexpr double kPressGlow = 0.25;  // seconds
     // Takes the haptics requested since the last call and starts their shake.
     void TakeHaptics(double now);
     Shake& shake() { return shake_; }
@@ -57,6 +64,8 @@ private:
     SDL_Renderer* r_;
     std::unique_ptr<TextCache> text_;
     Shake shake_;
+    glm::vec2 pressAt_{0.0f};
+    double pressTime_ = -1e9;
     bool haveLast_ = false;
     bool keepsPixels_ = false;
     std::uint64_t last_ = 0;

@@ -107,6 +107,7 @@ const char* ClipName(Clip c) {
     case Clip::Music: return "music";
     case Clip::Whoosh: return "whoosh";
     case Clip::Blip: return "blip";
+    case Clip::Blocked: return "blocked";
     }
     return "?";
 }
@@ -178,6 +179,14 @@ std::vector<float> Synthesize(Clip c, int rate) {
     case Clip::Whoosh: {
         Synth s(rate, 0.35f);
         s.NoiseBurst(0.0f, 0.33f, 0.5f, 0.12f, 0.05f);
+        return s.Done();
+    }
+    case Clip::Blocked: {
+        // A dull double knock, low and short: this car cannot go.
+        Synth s(rate, 0.3f);
+        s.Note(0.0f, 0.09f, 150, 0.55f, 1, 0.002f, 0.06f, 110);
+        s.Note(0.12f, 0.12f, 120, 0.55f, 1, 0.002f, 0.08f, 85);
+        s.NoiseBurst(0.0f, 0.03f, 0.2f, 0.01f, 0.02f);
         return s.Done();
     }
     case Clip::Blip: {
@@ -253,6 +262,16 @@ void SoundBridge::Update(eng::Engine& e) {
         }
     }
     playedSeen_ = sys.played.next();
+    // A car that cannot move knocks, at the listener's volume: silent with sound off,
+    // and held while the listener is paused.
+    if (wrongMoves_.Take(e) > 0 && sys.listenerVolume > 0.0f && !sys.listenerPause) {
+        int ch = out_.Play(Clip::Blocked, false);
+        claim(ch);
+        if (ch >= 0) {
+            out_.SetVolume(ch, std::clamp(sys.listenerVolume, 0.0f, 1.0f));
+            oneShots_.push_back(ch);
+        }
+    }
     std::erase_if(oneShots_, [&](int ch) { return !out_.Busy(ch); });
 }
 
@@ -298,7 +317,7 @@ std::unique_ptr<MixerOut> MixerOut::Open() {
     Mix_AllocateChannels(24);
     std::unique_ptr<MixerOut> m(new MixerOut());
     for (Clip c : {Clip::Click, Clip::Parked, Clip::Failed, Clip::Won, Clip::TruckArrives, Clip::LevelStart, Clip::Music,
-                   Clip::Whoosh, Clip::Blip}) {
+                   Clip::Whoosh, Clip::Blip, Clip::Blocked}) {
         std::vector<float> mono = Synthesize(c, rate);
         auto b = std::make_shared<Buffer>();
         b->pcm.reserve(mono.size() * static_cast<std::size_t>(channels));

@@ -11,13 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "scenes/GameView.h"
+
 namespace eng {
 class Engine;
 }
 
 namespace app {
 
-enum class Clip { Click, Parked, Failed, Won, TruckArrives, LevelStart, Music, Whoosh, Blip };
+enum class Clip { Click, Parked, Failed, Won, TruckArrives, LevelStart, Music, Whoosh, Blip, Blocked };
 
 // The synthesised effect for a clip name of the game (by the words in it).
 Clip ClipFor(const std::string& clipName);
@@ -55,6 +57,7 @@ private:
     std::map<std::pair<std::uint32_t, std::uint32_t>, Voice> voices_;  // by source slot, generation
     std::vector<int> oneShots_;
     std::uint64_t playedSeen_ = 0;  // sequence number of the next Play to look at
+    scenes::WrongMoveWatch wrongMoves_;
 };
 
 // The SDL_mixer output: opens the device, holds the synthesised chunks.

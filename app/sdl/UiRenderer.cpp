@@ -139,6 +139,10 @@ void UiRenderer::Sprite(const std::string& name, const eng::Rect& r, Rgba tint, 
     float s = std::min(r.w, r.h) * 0.5f;
     if (n.empty()) {
         p_.Rect(mn, mx, T({255, 255, 255, 255}, tint));
+    } else if (Has(n, "badge")) {
+        // A count on a button: a deep red disc in a white ring, for white digits.
+        p_.Circle(c, s, T(Rgba{255, 255, 255, 255}, tint));
+        p_.Circle(c, s * 0.84f, T(Rgba{200, 36, 48, 255}, tint));
     } else if (Has(n, "coin")) {
         p_.Circle(c, s, T(Rgba{196, 140, 20, 255}, tint));
         p_.Circle(c, s * 0.8f, T(kGold, tint));

@@ -224,6 +224,7 @@ bool WindowLoop::Frame() {
             if (PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels, &canvas)) {
                 e.SetPointer(canvas);
                 e.QueueTap(canvas);
+                frame->NotePress(canvas, e.time().unscaledTime);
                 ++stats.clicks;
             }
             break;
@@ -231,6 +232,7 @@ bool WindowLoop::Frame() {
             if (PixelsToCanvas(fit, glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)), &canvas)) {
                 e.SetPointer(canvas);
                 e.QueueTap(canvas);
+                frame->NotePress(canvas, e.time().unscaledTime);
                 ++stats.touches;
             }
             break;

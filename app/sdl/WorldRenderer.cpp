@@ -10,6 +10,7 @@ namespace app {
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTruckHalfLength = 3.0f;  // of the drawn truck, cab included
+constexpr Rgba kBlockedRed{230, 40, 40, 255};
 
 glm::vec2 Dir(float angle) { return {std::cos(angle), std::sin(angle)}; }
 glm::vec2 Perp(glm::vec2 d) { return {-d.y, d.x}; }
@@ -61,6 +62,8 @@ void WorldRenderer::Draw(const WorldView& w) {
     std::stable_sort(cars.begin(), cars.end(), [](const CarView* a, const CarView* b) { return a->y < b->y; });
     for (const CarView* c : cars) Shadow(*c, 1.0f, kAsphalt);
     for (const CarView* c : cars) Car(*c);
+    for (const CarView* c : cars)
+        if (c->blocked > 0.0f) Blocked(*c);
     for (const HeliView& h : w.helicopters) Helicopter(h, w.time);
     for (const EffectView& fx : w.effects) Effect(fx);
     for (const HandView& h : w.hands) Hand(h, w.time);
@@ -295,6 +298,16 @@ void WorldRenderer::Car(const CarView& car) {
     float angle = car.angle + car.wobble;
     glm::vec2 d = Dir(angle);
     if (car.highlighted) p_.Ring(c, std::max(half.x, half.y) * 1.25f, std::max(half.x, half.y) * 1.12f, Rgba{255, 255, 255, 220});
+    // Pressed: a white halo round the car at once, before the game has even answered.
+    if (pressStrength_ > 0.0f) {
+        const glm::vec2 rel = press_ - car.pos;
+        const glm::vec2 local{rel.x * std::cos(car.angle) + rel.y * std::sin(car.angle), -rel.x * std::sin(car.angle) + rel.y * std::cos(car.angle)};
+        if (std::abs(local.x) <= car.half.x + 0.15f && std::abs(local.y) <= car.half.y + 0.15f) {
+            p_.RoundedBox(c, half + glm::vec2(0.22f * k_), angle, half.y * 0.7f, WithAlpha(Rgba{255, 255, 255, 255}, 0.85f * pressStrength_));
+            half *= 1.0f + 0.06f * pressStrength_;
+        }
+    }
+
     // A car that has just shown its colour turns from grey into it, and its question mark
     // shrinks away while the symbol grows in.
     const float reveal = car.revealAge < 0.0f ? 1.0f : std::clamp(car.revealAge / kRevealTime, 0.0f, 1.0f);
@@ -311,6 +324,22 @@ void WorldRenderer::Car(const CarView& car) {
     }
     // A small crown on the bonnet.
     if (car.vip) Crown(c + d * (0.76f * half.x), std::min(0.5f * half.y, 0.2f * half.x), kGold);
+}
+
+// A car that cannot move, over everything round it: a red outline while it shakes and a
+// no-entry sign above it.
+void WorldRenderer::Blocked(const CarView& car) {
+    const float s = HeightScale(car.y);
+    const glm::vec2 c = ToCanvas(car.pos);
+    const glm::vec2 half = car.half * k_ * s;
+    const float angle = car.angle + car.wobble;
+    const Rgba red = WithAlpha(kBlockedRed, 0.45f + 0.55f * car.blocked);
+    p_.Outline(BoxPoints(c, half + glm::vec2(0.12f * k_), angle), 0.16f * k_, red);
+    const float r = 0.6f * k_;
+    const glm::vec2 sign = c + glm::vec2(0.0f, std::max(half.x, half.y) + r * 1.3f);
+    p_.Circle(sign, r * 1.18f, Rgba{255, 255, 255, 255});
+    p_.Circle(sign, r, kBlockedRed);
+    p_.Rect(sign - glm::vec2(r * 0.62f, r * 0.2f), sign + glm::vec2(r * 0.62f, r * 0.2f), Rgba{255, 255, 255, 255});
 }
 
 void WorldRenderer::Crown(glm::vec2 cc, float w, Rgba ink) {

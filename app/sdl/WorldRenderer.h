@@ -40,6 +40,7 @@ public:
     void SymbolAt(Symbol s, glm::vec2 centre, float radius, Rgba ink);
     void QuestionMark(glm::vec2 centre, float radius, Rgba ink);
     void Crown(glm::vec2 centre, float halfWidth, Rgba ink);
+    void Blocked(const CarView& c);
     void Booth(const BoothView& b);
     void Hand(const HandView& h, double time);
     // Whole numbers in bars, `height` canvas pixels tall, centred.
@@ -48,6 +49,12 @@ public:
     static constexpr float kRevealTime = 0.35f;
 
     glm::vec2 ToCanvas(glm::vec2 worldXZ) const;
+    // A finger (or the mouse) went down at this world point: the car under it lights up,
+    // `strength` 1 at the press fading to 0.
+    void SetPress(glm::vec2 worldXZ, float strength) {
+        press_ = worldXZ;
+        pressStrength_ = strength;
+    }
     float Scale() const { return k_; }  // canvas pixels per world unit, where the last thing was drawn
 
 private:
@@ -66,6 +73,8 @@ private:
     Painter& p_;
     eng::Camera cam_;
     float k_;
+    glm::vec2 press_{0.0f};
+    float pressStrength_ = 0.0f;
 };
 
 // How far a queue spot's painted bay reaches past its collider, in world units.

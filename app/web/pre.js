@@ -59,6 +59,9 @@ Module['truckloadSync'] = function () {
     }
     if (st.again) Module['truckloadSync']();
   }
+  // A browser that throws inside its storage's callbacks never answers: after a while the
+  // copy counts as failed, so the next write tries again instead of waiting for ever.
+  setTimeout(function () { done(new Error('the storage did not answer')); }, 10000);
   try { FS.syncfs(false, done); } catch (e) { done(e); }
 };
 
@@ -111,6 +114,19 @@ Module['preRun'].push(function () {
   document.addEventListener('gesturestart', stop, { passive: false });
   document.addEventListener('dblclick', stop, { passive: false });
   document.addEventListener('contextmenu', stop, { passive: false });
+})();
+
+// A denser or sparser screen (the page moved to another display, or the browser's zoom)
+// changes no size, so the browser sends no resize; the canvas must still follow it.
+(function watchPixelRatio() {
+  if (!window.matchMedia) return;
+  var query = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+  var changed = function () {
+    query.removeEventListener('change', changed);
+    window.dispatchEvent(new Event('resize'));
+    watchPixelRatio();
+  };
+  query.addEventListener('change', changed);
 })();
 
 // A last copy when the page is hidden or left, for a write still on its way.

@@ -58,7 +58,8 @@ public:
     // Cars still in the lot, in level order.
     std::vector<int> CarsInLot() const;
 
-    // A compact key of the whole state, equal for equal states (for a search's seen set).
+    // A compact key of the whole state, equal for equal states (for a search's seen set);
+    // one byte per index, so for levels of up to 256 cars and trucks.
     std::string Key() const;
 
 private:

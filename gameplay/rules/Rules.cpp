@@ -173,4 +173,10 @@ NextLevel AfterWin(int levelIndex) {
     return {kLoopFrom, true};
 }
 
+bool HelicopterCanLift(const TruckFill& truck, CarKind car) {
+    if (car.color != truck.color) return false;
+    if (truck.vip) return car.vip ? truck.vipReceived < truck.totalVip : truck.normalReceived < truck.totalNormal;
+    return truck.booked < kTruckPlaces;
+}
+
 }  // namespace rules

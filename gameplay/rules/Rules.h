@@ -18,9 +18,13 @@ constexpr int kTruckPlaces = 3;
 // Waiting spots of the queue row, and with the extra-spots ability opened.
 constexpr int kQueueSpaces = 5;
 constexpr int kQueueSpacesWithExtra = 8;
-// The helicopter can be used once the player is past this level index.
+// The abilities open once the player is past these level indices: the extra spots from
+// the twelfth level on, the helicopter from the sixteenth. The level loader's locks, the
+// buttons' switches and the level solver all read these two.
+constexpr int kExtraSpotsFromLevel = 10;
 constexpr int kHelicopterFromLevel = 14;
 
+inline bool ExtraSpotsUnlocked(int levelPlayed) { return levelPlayed > kExtraSpotsFromLevel; }
 inline bool HelicopterUnlocked(int levelPlayed) { return levelPlayed > kHelicopterFromLevel; }
 
 // What the rules need to know of a car.
@@ -88,6 +92,22 @@ void CountWaitingAboard(TruckFill& truck, std::span<const CarKind> waiting);
 // The helicopter sets a car on the truck: the place of its kind (VIP trucks), then the
 // booking on delivery.
 void LiftAboard(TruckFill& truck, CarKind car);
+
+// Whether the helicopter may lift this car from the lot onto the truck at the loading
+// stop: the car has the truck's colour and the truck a place of the car's kind left (a
+// VIP truck counts its VIP and ordinary places apart; an ordinary truck its bookings).
+bool HelicopterCanLift(const TruckFill& truck, CarKind car);
+
+// An ability's saved charges after one press: a charge is spent when there is one, else
+// the press offers the rewarded ad and nothing is spent.
+struct ChargePress {
+    bool spent = false;  // the ability is used now
+    int left = 0;        // the charges stored after the press
+};
+inline ChargePress PressAbility(int charges) {
+    if (charges <= 0) return {false, 0};
+    return {true, charges - 1};
+}
 
 // Room for one more car as the queue-full checks judge a truck: a VIP truck needs both
 // kinds of place open; a truck without VIP places always has room.

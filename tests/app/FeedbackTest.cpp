@@ -67,6 +67,34 @@ TEST_F(EffectPictures, EveryKindIsDrawnWhilePlayingAndGoneWhenOver) {
     }
 }
 
+// The game pauses (time scale 0) 1.5 s after a win, under its panel: the confetti keeps
+// falling on real time and ends on time, where an effect on game time stands still.
+TEST_F(EffectPictures, CelebrationsFallOnWhileTheGameIsPaused) {
+    eng::GameObject* g = engine.CreateObject("WinConfetti");
+    auto* confetti = g->AddComponent<eng::ParticleSystem>();
+    confetti->kind = "confetti";
+    confetti->duration = 2.0f;
+    confetti->realTime = true;
+    eng::GameObject* s = engine.CreateObject("Smoke");
+    auto* smoke = s->AddComponent<eng::ParticleSystem>();
+    smoke->kind = "smoke";
+    smoke->duration = 2.0f;
+    confetti->Play();
+    smoke->Play();
+    engine.Step(0.5);
+    engine.setTimeScale(0.0);
+    engine.Step(0.5);
+    Picture a = Render();
+    engine.Step(0.5);
+    Picture b = Render();
+    EXPECT_NEAR(confetti->age(), 1.5, 1e-9);
+    EXPECT_NEAR(smoke->age(), 0.5, 1e-9) << "game time stands still while paused";
+    EXPECT_GT(Changed(a.get(), b.get()), 100) << "the confetti froze in mid-air";
+    engine.Step(1.0);
+    EXPECT_FALSE(confetti->isPlaying()) << "two seconds of real time and it is over";
+    EXPECT_TRUE(smoke->isPlaying());
+}
+
 TEST_F(EffectPictures, TheWrongMoveEffectsLookDifferentFromEachOther) {
     std::map<std::string, Picture> shots;
     for (const char* kind : {"oops", "nope", "blocked", "shake"}) {

@@ -197,6 +197,28 @@ TEST_F(LevelAtRest, PatchedFramesMatchWholeFramesPixelForPixel) {
     SDL_DestroyRenderer(wholeRenderer);
 }
 
+// A press lights the car under the finger at once, before the game answers the tap, and
+// the light fades within a quarter of a second of real time.
+TEST_F(LevelAtRest, APressLightsTheCarUnderTheFingerForAMoment) {
+    ASSERT_NO_FATAL_FAILURE(Open(2));
+    session->Run(3.0);
+    frame->Render(session->engine(), kW, kH);
+    SDL_RenderPresent(renderer);
+    std::vector<std::uint8_t> rest = Pixels(surface.get());
+    eng::GameObject* car = session->engine().Find("Car_01");
+    ASSERT_TRUE(car);
+    const glm::vec3 p = car->transform.position();
+    const glm::vec2 canvas = session->engine().camera().WorldToScreen(p);
+    frame->NotePress(canvas, session->engine().time().unscaledTime);
+    ASSERT_TRUE(frame->RenderIfChanged(session->engine(), kW, kH, false)) << "a press is drawn at once";
+    SDL_RenderPresent(renderer);
+    EXPECT_FALSE(Pixels(surface.get()) == rest);
+    session->Run(app::FrameRenderer::kPressGlow + 0.05);
+    frame->RenderIfChanged(session->engine(), kW, kH, false);
+    SDL_RenderPresent(renderer);
+    EXPECT_TRUE(Pixels(surface.get()) == rest) << "the light is gone again";
+}
+
 TEST_F(LevelAtRest, AWindowResizedOrUncoveredIsDrawnAgainAtOnce) {
     ASSERT_NO_FATAL_FAILURE(Open(2));  // level 1 teaches with a moving hand
     session->Run(3.0);

@@ -33,6 +33,7 @@
 #include "engine/Physics.h"
 #include "engine/Ui.h"
 #include "engine/PrefStore.h"
+#include "engine/Ui.h"
 #include "flow/LevelTemplate.h"
 #include "scenes/LevelObjects.h"
 #include "scenes/LevelScene.h"
@@ -296,6 +297,43 @@ TEST(ScriptedPicture, APictureAfterAScriptShowsWhereTheScriptLeftTheGame) {
     std::string e = app::PlayToPicture(*again, o);
     EXPECT_NE(e.find(script.string() + ":2:"), std::string::npos) << e;
     fs::remove(script);
+}
+
+// The charge badges on the ability buttons can be read: light digits on a dark disc, not
+// white on the light face of the button.
+TEST(ScriptedPicture, AbilityBadgesAreLightDigitsOnADarkDisc) {
+    driver::DriverOptions o;
+    o.level = 2;
+    std::string error;
+    auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+    ASSERT_TRUE(session) << error;
+    session->Run(1.0);
+    auto fonts = app::FindFonts("");
+    if (!fonts) GTEST_SKIP() << "no fonts: " << fonts.error();
+    for (const char* name : {"AbilityHeliTiles", "AbilityHeliCircle"}) {
+        eng::GameObject* badge = session->engine().FindIncludingInactive(name);
+        ASSERT_TRUE(badge) << name;
+        // as an unlocked ability with charges shows it: on a button that can be pressed
+        for (eng::GameObject* g = badge; g; g = g->parentObject()) g->SetActive(true);
+        if (auto* button = badge->parentObject()->GetComponent<eng::Button>()) button->interactable = true;
+        auto drawn = app::RenderToSurface(session->engine(), 540, 1200, &*fonts);
+        ASSERT_TRUE(drawn) << drawn.error();
+        Picture pic(*drawn);
+        const eng::Rect r = badge->GetComponent<eng::RectTransform>()->CanvasRect();
+        const app::Fit fit = app::Fit::For(540, 1200);
+        const glm::vec2 a = fit.ToPixels({r.x + r.w * 0.3f, r.y + r.h * 0.3f}), b = fit.ToPixels({r.x + r.w * 0.7f, r.y + r.h * 0.7f});
+        int light = 0, dark = 0, total = 0;
+        for (int y = static_cast<int>(std::min(a.y, b.y)); y <= static_cast<int>(std::max(a.y, b.y)); ++y)
+            for (int x = static_cast<int>(std::min(a.x, b.x)); x <= static_cast<int>(std::max(a.x, b.x)); ++x) {
+                app::Pixel p = app::PixelAt(pic.get(), x, y);
+                const int luma = (p.r * 3 + p.g * 6 + p.b) / 10;
+                light += luma > 200;
+                dark += luma < 110;
+                ++total;
+            }
+        EXPECT_GT(light, total / 12) << name << ": the digit";
+        EXPECT_GT(dark, total / 3) << name << ": the disc under it, " << dark << " dark and " << light << " light of " << total;
+    }
 }
 
 // ---- the binary ----

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/Effects.h"
+#include "gameplay/Unit.h"
 #include "app/sdl/Sound.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -179,6 +182,38 @@ TEST_F(SoundFollowing, OneShotsAreHeardAndAReusedChannelIsNotStoppedByItsOldOwne
 
 // A clip is named by the scene's data, exactly: a name that merely contains a word of a
 // sound is not that sound.
+// A car that cannot move knocks once per wrong move, at the listener's volume: with the
+// sound switched off (the listener silenced) or the listener paused, nothing is heard.
+TEST_F(SoundFollowing, AWrongMoveKnocksOnceAndFollowsTheSoundSwitch) {
+    eng::GameObject* car = engine.CreateObject("Car_01");
+    car->AddComponent<Unit>();
+    auto* clip = car->AddComponent<eng::Animation>();
+    clip->clips = {"CarWrongAni", "CarMoveAni"};
+    auto knocks = [&] { return std::count(out.plays.begin(), out.plays.end(), app::Clip::Blocked); };
+    Frame();
+    clip->Play("CarWrongAni");
+    Frame();
+    Frame();
+    EXPECT_EQ(knocks(), 1) << "one knock for one wrong move";
+    clip->Play("CarMoveAni");
+    Frame();
+    EXPECT_EQ(knocks(), 1) << "another clip is no wrong move";
+    engine.audio().listenerVolume = 0.0f;  // what switching the sound off ends in
+    clip->Play("CarWrongAni");
+    Frame();
+    EXPECT_EQ(knocks(), 1) << "silent with the sound off";
+    engine.audio().listenerVolume = 0.5f;
+    engine.audio().listenerPause = true;
+    clip->Play("CarWrongAni");
+    Frame();
+    EXPECT_EQ(knocks(), 1) << "held while the listener is paused";
+    engine.audio().listenerPause = false;
+    clip->Play("CarWrongAni");
+    Frame();
+    ASSERT_EQ(knocks(), 2);
+    EXPECT_FLOAT_EQ(out.channels[static_cast<int>(out.plays.size()) - 1].volume, 0.5f);
+}
+
 TEST(SoundClips, CueNamesFindTheirEffect) {
     struct Case {
         const char* name;
@@ -194,7 +229,7 @@ TEST(SoundClips, CueNamesFindTheirEffect) {
 
 TEST(SoundClips, EverySynthesisedClipIsAudibleUnclippedAndEndsQuietly) {
     for (app::Clip c : {app::Clip::Click, app::Clip::Parked, app::Clip::Failed, app::Clip::Won, app::Clip::TruckArrives,
-                        app::Clip::LevelStart, app::Clip::Music, app::Clip::Whoosh, app::Clip::Blip}) {
+                        app::Clip::LevelStart, app::Clip::Music, app::Clip::Whoosh, app::Clip::Blip, app::Clip::Blocked}) {
         for (int rate : {22050, 44100, 48000}) {
             std::vector<float> s = app::Synthesize(c, rate);
             ASSERT_GT(s.size(), static_cast<std::size_t>(rate / 50)) << app::ClipName(c);

@@ -172,8 +172,10 @@ TEST_F(WindowInput, Level1IsWonAndLevel2ReachedWithTapsOnly) {
         }
         if (!nextTouched) {
             LoadLevel* l = LoadLevel::instance;
-            if (l && l->LevelComplete->activeInHierarchy()) {
-                eng::Rect r = e.ui().FindButton("NextBtn")->GetComponent<eng::RectTransform>()->CanvasRect();
+            // The plain-reward button comes 1.5 s after the panel.
+            eng::Button* next = l && l->LevelComplete->activeInHierarchy() ? e.ui().FindButton("NextBtn") : nullptr;
+            if (next) {
+                eng::Rect r = next->GetComponent<eng::RectTransform>()->CanvasRect();
                 Touch({r.x + r.w / 2, r.y + r.h / 2});  // with a finger
                 nextTouched = true;
             }

@@ -28,6 +28,7 @@
 #include "gameplay/ChopperScript.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueSpotChecker.h"
+#include "gameplay/RandomWrongParti.h"
 #include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
@@ -272,6 +273,40 @@ TEST_F(WorldPicture, AVipTruckShowsWhichOfItsPlacesAreForVipCars) {
                 EXPECT_LT(gold, 20) << st.what << ": place " << place << " is an ordinary one";
         }
     }
+}
+
+// A car that cannot move is unmistakable while its wrong-move clip plays: a red outline
+// and a no-entry sign over it, drawn above its neighbours, and the wrong-move effect
+// plays at the car, not wherever its holder stands; all gone once the clip is over.
+TEST_F(WorldPicture, ABlockedCarIsMarkedRedWithTheWrongMoveEffectOnIt) {
+    for (int i = -1; i <= 1; ++i) Car("Side" + std::to_string(i), CarColor::Blue, {static_cast<float>(i) * 1.1f, 0.0f}, 0.0f);
+    eng::GameObject* stuck = Car("Stuck", CarColor::Green, {0.0f, -2.1f}, 0.0f);
+    auto* clip = stuck->AddComponent<eng::Animation>();
+    clip->clips = {"CarWrongAni"};
+    eng::GameObject* holder = engine.CreateObject("RandomWrongParti");
+    holder->transform.localPosition = {12.0f, 0.0f, 12.0f};
+    holder->AddComponent<RandomWrongParti>();
+    eng::GameObject* fxObject = engine.CreateObject("WrongParti_1", holder);
+    auto* fx = fxObject->AddComponent<eng::ParticleSystem>();
+    fx->kind = "oops";
+    fx->duration = 1.0f;
+    const app::Rgba red{230, 40, 40, 255};
+    Picture before = Render(540, 1200);
+    ASSERT_TRUE(before);
+    const int redBefore = CountNear(before.get(), {-1.6f, -4.0f}, {1.6f, 0.5f}, red);
+    clip->Play("CarWrongAni");
+    fx->Play();
+    engine.Step(0.05);
+    Picture during = Render(540, 1200);
+    ASSERT_TRUE(during);
+    EXPECT_GT(CountNear(during.get(), {-1.6f, -4.0f}, {1.6f, 0.5f}, red), redBefore + 150) << "red outline and sign";
+    scenes::WorldView view = scenes::CaptureWorld(engine);
+    bool effectAtCar = false;
+    for (const scenes::EffectView& e : view.effects) effectAtCar = effectAtCar || glm::length(e.pos - glm::vec2(0.0f, -2.1f)) < 0.01f;
+    EXPECT_TRUE(effectAtCar) << "the wrong-move effect plays at the car";
+    engine.Step(1.0);
+    Picture after = Render(540, 1200);
+    EXPECT_EQ(CountNear(after.get(), {-1.6f, -4.0f}, {1.6f, 0.5f}, red), redBefore);
 }
 
 // A car waiting on a queue spot stands inside the spot's painted outline: no paint of it

@@ -1,5 +1,6 @@
 // Small helpers of the driver and scenario tests: a scratch directory that cleans up
-// after itself, and file reading and writing in one line.
+// after itself, file reading and writing in one line, raw SQL on a store file, and a
+// headless session of a level on an in-memory store.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include "app/headless/Driver.h"
+#include "engine/PrefStore.h"
 
 namespace drivertest {
 
@@ -57,6 +63,31 @@ inline std::vector<nlohmann::json> JsonLines(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) out.push_back(nlohmann::json::parse(line));
     return out;
+}
+
+// Runs `sql` on the database file `db` as another program would, past the store.
+inline void Sql(const std::string& db, const std::string& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    char* err = nullptr;
+    int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
+    std::string msg = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(h);
+    ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+// A headless session of level `level` (1-based) on a fresh in-memory store; throws when
+// the level is refused.
+inline std::unique_ptr<driver::Session> OpenLevel(int level, std::uint32_t seed = 1) {
+    driver::DriverOptions o;
+    o.headless = true;
+    o.level = level;
+    o.seed = seed;
+    std::string error;
+    auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+    if (!s) throw std::runtime_error(error);
+    return s;
 }
 
 }  // namespace drivertest

@@ -316,8 +316,9 @@ TEST(HeadlessRun, SameRunSameReportAndSameAnalyticsFile) {
     const auto before = JsonLines(ReadFile(dir / "base" / "analytics.jsonl"));
     const auto now = JsonLines(events);
     const auto later = JsonLines(ReadFile(dir / "later" / "analytics.jsonl"));
-    // the start, the three ad-unit identifier events 14 to 16 s in, and the win
-    ASSERT_EQ(now.size(), before.size() + 5) << events;
+    // the start, the three ad-unit identifier events 14 to 16 s in, the win and the
+    // feature progress shown on the win panel
+    ASSERT_EQ(now.size(), before.size() + 6) << events;
     ASSERT_EQ(later.size(), now.size());
     const eng::LocalSeconds start = *eng::ParseLocalDateTime("2026-12-24T08:00:00");
     for (std::size_t i = 0; i < now.size(); ++i) {
@@ -334,7 +335,8 @@ TEST(HeadlessRun, SameRunSameReportAndSameAnalyticsFile) {
         EXPECT_LE(now[i]["t"].get<std::int64_t>(), start + 40);
     }
     EXPECT_EQ(now[before.size()]["t"].get<std::int64_t>(), start) << "the level starts in the first second";
-    EXPECT_EQ(now.back()["event"], "Level_Complete_1");
+    EXPECT_EQ(now[now.size() - 2]["event"], "Level_Complete_1");
+    EXPECT_EQ(now.back()["event"], "GP_Feature_0");
     EXPECT_GE(now.back()["t"].get<std::int64_t>(), start + 5) << "stamps follow the run's frames";
 }
 

@@ -1,6 +1,6 @@
 // kill -9 through the real game binary while it wins a level: whatever the moment of the
 // kill, the saved game opens cleanly afterwards and holds the level index from before the
-// win or the one after it, never anything else. 200 trials in CI, eight at a time, each a
+// win or the one after it, never anything else. 200 trials in CI, up to eight at a time, each a
 // fraction of a second; TRUCKLOAD_KILL_TRIALS=N runs N.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -64,16 +64,26 @@ TEST(KillDuringWin, TheStoredLevelIsTheOldOrTheNewOne) {
     ScratchDir root("truckload-kill");
     const std::string key(PrefKeys::TotalLevelPlayer);
 
-    // How long a whole win takes here, to spread the kills over it (and a little past).
-    auto t0 = std::chrono::steady_clock::now();
+    // How long a whole win takes here with as many running at once as the trials will be,
+    // to spread the kills over it: a slow machine stretches every run alike.
+    const std::size_t kAtOnce = std::clamp<std::size_t>(2 * std::thread::hardware_concurrency(), 2, 8);
+    std::chrono::microseconds whole{0};
     {
-        int status = 0;
-        waitpid(Spawn(WinRun((root / "timing").string())), &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the winning script does not run";
-        ASSERT_EQ(eng::OpenSqlitePrefStore(driver::StoreFileIn((root / "timing").string()))->GetInt(key, -1), 1)
-            << "the script does not win level 1";
+        std::vector<pid_t> pids;
+        std::vector<std::chrono::microseconds> took;
+        auto t0 = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < kAtOnce; ++i) pids.push_back(Spawn(WinRun((root / ("timing" + std::to_string(i))).string())));
+        for (std::size_t i = 0; i < kAtOnce; ++i) {
+            int status = 0;
+            waitpid(pids[i], &status, 0);
+            took.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0));
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the winning script does not run";
+            ASSERT_EQ(eng::OpenSqlitePrefStore(driver::StoreFileIn((root / ("timing" + std::to_string(i))).string()))->GetInt(key, -1), 1)
+                << "the script does not win level 1";
+        }
+        std::sort(took.begin(), took.end());
+        whole = took[took.size() / 2];
     }
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
 
     // The saved game before the win: level index 0, as a first run leaves it. Each trial
     // starts from a copy of it.
@@ -81,10 +91,9 @@ TEST(KillDuringWin, TheStoredLevelIsTheOldOrTheNewOne) {
     eng::OpenSqlitePrefStore(driver::StoreFileIn(before))->SetInt(key, 0);
 
     const int trials = Trials();
-    constexpr std::size_t kAtOnce = 8;
     std::mt19937 rng(8);
     // Most of a run is starting up and playing up to the win; its last part is the write.
-    std::uniform_int_distribution<long> delay(whole.count() / 4, whole.count());
+    std::uniform_int_distribution<long> delay(whole.count() / 6, whole.count() * 5 / 6);
     int oldIndex = 0, newIndex = 0, finished = 0, started = 0;
     struct Trial {
         std::string dir;

@@ -12,6 +12,7 @@
 #include "engine/RecentList.h"
 #include "scenes/LevelScene.h"
 #include "sdk/Analytics.h"
+#include "tests/driver/DriverTestUtil.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ TEST(RecentList, KeepsTheNewestAndCountsWhatAReaderMissed) {
 }
 
 TEST(LongRun, SixThousandReplaysKeepTheLogSoundsAndEventsBounded) {
-    driver::DriverOptions o;
-    o.headless = true;
-    o.level = 1;
-    std::string error;
-    auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
-    ASSERT_TRUE(s) << error;
+    auto s = drivertest::OpenLevel(1);
     eng::Engine& e = s->engine();
     s->Snapshot();
     const std::uint64_t logBefore = e.log().Lines().next();

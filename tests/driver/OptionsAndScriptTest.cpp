@@ -2,6 +2,7 @@
 // names what is wrong, before anything runs.
 #include <gtest/gtest.h>
 
+#include "tests/CaseName.h"
 #include "app/headless/Options.h"
 #include "app/headless/Script.h"
 #include "tests/driver/DriverTestUtil.h"
@@ -22,6 +23,17 @@ struct BadLine {
     std::vector<std::string> args;
     const char* mustSay;
 };
+
+void PrintTo(const BadLine& c, std::ostream* os) {
+    for (const std::string& a : c.args) *os << a << ' ';
+}
+
+// "--headless --level 0" as headless_level_0, numbered in case two lines read alike.
+std::string LineName(const ::testing::TestParamInfo<BadLine>& info) {
+    std::string line;
+    for (const std::string& a : info.param.args) line += a + " ";
+    return test_names::CaseName(line) + "_" + std::to_string(info.index);
+}
 
 class DriverOptionsBad : public ::testing::TestWithParam<BadLine> {};
 
@@ -65,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--headless", "--level", "1", "--clock", "2025-1-6T09:00:00"}, "--clock must be"},
                       BadLine{{"--headless", "--level", "1", "--clock", "2025-01-06T09:00:00Z"}, "--clock must be"},
                       BadLine{{"--headless", "--level", "1", "--clock", "1969-12-31T23:59:59"}, "years 1970 to 9999"},
-                      BadLine{{"--headless", "--level", "1", "--clock", ""}, "--clock must be"}));
+                      BadLine{{"--headless", "--level", "1", "--clock", ""}, "--clock must be"}),
+    LineName);
 
 TEST(DriverOptions, GoodLineIsRead) {
     ScratchDir dir;
@@ -100,6 +113,8 @@ TEST(DriverOptions, GoodLineIsRead) {
     EXPECT_FALSE(help.options);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.message.find("--level-file"), std::string::npos);
+    // the sizes it names are the ones a screenshot and the window really take
+    EXPECT_NE(help.message.find("a screenshot is 1080x2400; the window is 540x1200"), std::string::npos) << help.message;
 }
 
 struct ScriptCase {
@@ -107,6 +122,8 @@ struct ScriptCase {
     int line;             // 0: the script is good
     const char* mustSay;  // a piece of the error
 };
+
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class DriverScript : public ::testing::TestWithParam<ScriptCase> {};
 

@@ -19,20 +19,10 @@
 namespace {
 
 using drivertest::JsonLines;
+using drivertest::Sql;
 using drivertest::ReadFile;
 using drivertest::ScratchDir;
 using drivertest::WriteFile;
-
-void Sql(const std::string& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    char* err = nullptr;
-    int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
-    std::string msg = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(h);
-    ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
 
 TEST(SaveFaults, TextThatIsNotUtf8InTheSaveDoesNotStopAHeadlessRun) {
     ScratchDir data;

@@ -17,6 +17,7 @@
 
 #include "engine/PrefStore.h"
 #include "engine/SqlitePrefStore.h"
+#include "tests/driver/DriverTestUtil.h"
 
 namespace {
 
@@ -43,21 +44,9 @@ private:
     fs::path path_;
 };
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using drivertest::ReadFile;
 
-void Sql(const fs::path& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    char* err = nullptr;
-    int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
-    std::string msg = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(h);
-    ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
+void Sql(const fs::path& db, const std::string& sql) { drivertest::Sql(db.string(), sql); }
 
 // A store as the game leaves it: progress, coins and a switch, closed cleanly.
 void MakeSave(const fs::path& p) {

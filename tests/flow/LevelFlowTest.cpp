@@ -159,6 +159,14 @@ const char* const kWinLevel1 =
     "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
     "tap Car_06\nsettle\ntap Car_07\nsettle\ntap Car_08\nsettle\ntap Car_09\nsettle\n";
 
+// Takes the plain coin reward of the level-complete panel (its button comes 1.5 s after
+// the panel) and, from the third won level on, closes the interstitial it shows.
+json TakePlainReward(Game& g) {
+    json s = g.Play("wait 1.6\ntap NextBtn\nwait 7\n");
+    if (!s["ads"]["open"].is_null()) g.Play("press AdCloseButton\n");
+    return g.Play("settle 5\n");
+}
+
 TEST(LevelFlow, WinningTheLastLevelLeadsToIndex9AndTheLabelCountsOn) {
     // In both phases of the lives switch: with lives unlimited the first level after the
     // loop shows the last fixed number again (64); with the gate on it shows 65.
@@ -177,13 +185,13 @@ TEST(LevelFlow, WinningTheLastLevelLeadsToIndex9AndTheLabelCountsOn) {
         EXPECT_EQ(s["prefs"]["LevelTesting"], "Unlocked");
         EXPECT_EQ(g.e().Find("LevelCompleteText")->GetComponent<eng::Text>()->text, "Level 64 cleared!");
 
-        s = g.Play("tap NextBtn\nsettle 5\n");
+        s = TakePlainReward(g);
         EXPECT_EQ(s["LevelPlayed"], 9) << "template number 10";
         EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, first);
         // Index 9 opens its unlock popup the first time.
         g.Play("press UnlockPopUp_2Close\n");
         g.Play(kWinLevel1);
-        s = g.Play("tap NextBtn\nsettle 5\n");
+        s = TakePlainReward(g);
         EXPECT_EQ(s["LevelPlayed"], 10);
         EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, second);
     }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/CaseName.h"
 #include "flow/LevelTemplate.h"
 
 namespace {
@@ -79,6 +80,8 @@ struct BadCase {
     const char* path;     // the field the error must name
     const char* message;  // a piece of what it must say
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
 
 class LevelTemplateBad : public ::testing::TestWithParam<BadCase> {};
 
@@ -189,7 +192,7 @@ const BadCase kBadCases[] = {
      "cars[6].mystery", "can never be revealed"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, LevelTemplateBad, ::testing::ValuesIn(kBadCases));
+INSTANTIATE_TEST_SUITE_P(Cases, LevelTemplateBad, ::testing::ValuesIn(kBadCases), test_names::ByWhat{});
 
 // Booth cars and mystery cars fill truck places like any other, by the colour they hide
 // or have yet to bring out.
@@ -305,6 +308,8 @@ const TextCase kTextCases[] = {
     {"text that stops halfway", [](std::string s) { return s.substr(0, s.size() / 2); }, "", "not valid JSON"},
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
+
 class LevelTemplateText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(LevelTemplateText, IsRefusedNamingTheProblem) {
@@ -319,7 +324,7 @@ TEST_P(LevelTemplateText, IsRefusedNamingTheProblem) {
                        << r.Describe("levels/Broken.json");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LevelTemplateText, ::testing::ValuesIn(kTextCases));
+INSTANTIATE_TEST_SUITE_P(Cases, LevelTemplateText, ::testing::ValuesIn(kTextCases), test_names::ByWhat{});
 
 TEST(LevelTemplate, AByteOrderMarkIsSkipped) {
     auto r = level::ParseLevel("\xEF\xBB\xBF" + GoodLevel().dump(), "bom.json");

@@ -20,6 +20,7 @@
 #include "engine/Ui.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuScenes.h"
+#include "tests/driver/DriverTestUtil.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ bool CanResume(eng::Engine& e) {
 class Monkey {
 public:
     Monkey(int level, int scene, std::uint32_t seed) : rng_(seed) {
-        driver::DriverOptions o;
-        o.headless = true;
-        o.level = level;
-        o.seed = seed;
-        std::string error;
-        session_ = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
-        if (!session_) throw std::runtime_error(error);
+        session_ = drivertest::OpenLevel(level, seed);
         if (scene != scenes::kLevelScene) Do("load " + std::to_string(scene), [&] { Load(scene); });
     }
 
@@ -222,12 +217,7 @@ TEST(MonkeyFound, NoWayThroughTheMenusLeavesItPaused) {
     };
     for (const PauseCase& c : cases) {
         SCOPED_TRACE(c.what);
-        driver::DriverOptions o;
-        o.headless = true;
-        o.level = 1;
-        std::string error;
-        auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
-        ASSERT_TRUE(s) << error;
+        auto s = drivertest::OpenLevel(1);
         s->engine().LoadScene(scenes::kMenuScene);
         s->Settle(3.0);
         // The first start shows the privacy panel over the menu; it is answered first.

@@ -171,6 +171,8 @@ struct WinCase {
     std::vector<std::string> order;
 };
 
+void PrintTo(const WinCase& c, std::ostream* os) { *os << "level " << c.level << ", " << c.order.size() << " taps"; }
+
 class ScenarioWin : public ::testing::TestWithParam<WinCase> {};
 
 TEST_P(ScenarioWin, RightOrderWins) {
@@ -217,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Car_09", "Car_04"}},
         WinCase{5, {"Car_01", "Car_13", "Car_14", "Car_09", "Car_15", "Car_18", "Car_17", "Car_02", "Car_10", "Car_03",
                     "Car_11", "Car_19", "Car_12", "Car_04", "Car_20", "Car_21", "Car_05", "Car_06", "Car_22", "Car_07",
-                    "Car_23", "Car_24", "Car_08", "Car_16"}}));
+                    "Car_23", "Car_24", "Car_08", "Car_16"}}),
+    [](const ::testing::TestParamInfo<WinCase>& info) { return "Level" + std::to_string(info.param.level); });
 
 // The VIP truck of level 3 takes its VIP car in the VIP place.
 TEST(Scenario, VipCarBoardsTheVipTruck) {

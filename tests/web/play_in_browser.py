@@ -239,6 +239,7 @@ def browser():
 # --- the game through its hook ---------------------------------------------------------------
 
 GAME_LOG = []  # the game's own log lines, for a failure's report
+REPORT = {}    # what the page showed along the way
 
 
 def state(dt):
@@ -297,6 +298,7 @@ def reach_level(dt, timeout=60):
             return s
         accept = next((b for b in s["buttons"] if b["name"] == "AcceptBtn"), None)
         if accept and not answered and "GDPR_Popup" in s["panels"]:
+            REPORT["audioBeforeFirstTouch"] = audio_state(dt)
             touch(dt, accept["x"], accept["y"])
             answered = True
         if time.monotonic() > deadline:
@@ -319,6 +321,35 @@ def reload_page(dt):
             raise Failure("the page did not reload")
         time.sleep(0.05)
     return reach_level(dt)
+
+
+def audio_state(dt):
+    return dt.eval("(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'")
+
+
+def check_screen_follows(dt):
+    """Rotation and a denser screen: the game's canvas follows, and a swipe scrolls and
+    zooms nothing."""
+    try:
+        # (Chromium's emulation sends no event for a change of density alone: each step
+        # changes the size too, as a rotation does.)
+        for (w, h, dpr, orientation) in ((844, 390, 1, "landscapePrimary"), (390, 844, 3, "portraitPrimary"),
+                                         (844, 390, 3, "landscapePrimary")):
+            dt.call("Emulation.setDeviceMetricsOverride", width=w, height=h, deviceScaleFactor=dpr, mobile=True,
+                    screenOrientation={"type": orientation, "angle": 90 if w > h else 0})
+            want = [w * dpr, h * dpr]
+            wait_for(dt, f"the canvas at {want[0]}x{want[1]}", lambda s: s["drawable"] == want, 10)
+        dt.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": 200, "y": 700, "id": 1}])
+        for i in range(1, 10):
+            dt.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": 200, "y": 700 - i * 50, "id": 1}])
+        dt.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        view = dt.eval("[window.scrollX, window.scrollY, window.visualViewport ? visualViewport.scale : 1]")
+        if view != [0, 0, 1]:
+            raise Failure(f"a swipe moved or zoomed the page: scroll {view[:2]}, scale {view[2]}")
+    finally:
+        dt.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1], deviceScaleFactor=1,
+                mobile=True, screenOrientation={"type": "portraitPrimary", "angle": 0})
+    wait_for(dt, "the canvas back at the phone's size", lambda s: s["drawable"] == list(VIEWPORT), 10)
 
 
 def touch(dt, x, y):
@@ -362,12 +393,13 @@ def screenshot(dt, path):
         f.write(base64.b64decode(data))
 
 
-def wait_saved(dt, timeout=15):
+def wait_saved(dt, timeout=15, allow_failures=False):
     deadline = time.monotonic() + timeout
+    syncs = dt.eval("window.truckload.storage.syncs")
     while time.monotonic() < deadline:
         st = dt.eval("[window.truckload.saved(), window.truckload.storage.syncs, window.truckload.storage.failures]")
-        if st[0] and st[1] > 0:
-            if st[2]:
+        if st[0] and st[1] > 0 and (not allow_failures or st[1] > syncs):
+            if st[2] and not allow_failures:
                 raise Failure(f"the browser refused {st[2]} copies of the save")
             return
         time.sleep(0.05)
@@ -386,7 +418,11 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--dir", required=True, help="the built page's folder (build-web)")
     ap.add_argument("--artifacts", required=True, help="where the screenshots and figures go")
+    ap.add_argument("--measure", type=int, default=0, metavar="N",
+                    help="only load the page N times, uncached, and report the first frame's times")
     args = ap.parse_args()
+    if args.measure:
+        return measure(args)
     os.makedirs(args.artifacts, exist_ok=True)
     figures = {"viewport": list(VIEWPORT)}
     t0 = time.monotonic()
@@ -420,6 +456,13 @@ def main():
                 raise Failure(f"touches also arrived as {after['clicks']} mouse click(s)")
             if after["touches"] < 1:
                 raise Failure("the tap did not arrive as a touch")
+            # Sound plays once the first touch (the consent answer was one) has come. Headless
+            # Chromium lets audio start without a gesture, so what came before it is only noted.
+            if audio_state(dt) != "running":
+                raise Failure(f"no sound after the first touches: the audio is {audio_state(dt)}")
+            print(f"web test: sound plays after the first touch (before it: {REPORT.get('audioBeforeFirstTouch')})")
+            check_screen_follows(dt)
+            print("web test: the canvas follows rotation and a denser screen; a swipe scrolls and zooms nothing")
 
             # Play the level out by touch; the win stores the next level.
             deadline = time.monotonic() + 120
@@ -447,10 +490,13 @@ def main():
             print("web test: after a reload the saved game came back (level 2)")
             figures["firstFrameAfterReloadMs"] = s["firstFrameMs"]
 
+            # Storage full while playing: a notice, the game plays on, the next write heals it.
+            check_storage_full(dt)
+            print("web test: a save refused by a full storage is a notice; the next write that fits clears it")
+
             # Storage blocked: a notice, and the game plays on.
             s = reload_with_blocked_storage(dt)
-            notice = dt.eval("(() => { const n = document.getElementById('notice');"
-                             " return n && !n.hidden ? n.textContent.trim() : ''; })()")
+            notice = notice_text(dt)
             if "cannot be opened" not in notice:
                 raise Failure(f"no notice while the storage is blocked (notice: {notice!r})")
             s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
@@ -468,11 +514,77 @@ def main():
             print("page console:\n  " + "\n  ".join(dt.console[-40:] + dt.errors + GAME_LOG[-40:]), file=sys.stderr)
             raise
 
+    figures.update(REPORT)
     figures["testSeconds"] = round(time.monotonic() - t0, 1)
     with open(os.path.join(args.artifacts, "web-figures.json"), "w") as f:
         json.dump(figures, f, indent=2)
     print(f"web test: passed in {figures['testSeconds']} s; figures in {args.artifacts}/web-figures.json")
     print("web: 1 passed, 0 failed")
+
+
+def press(dt, name, timeout=10):
+    """Touches the button NAME once it can be pressed."""
+    s = wait_for(dt, f"the button {name}", lambda s: any(b["name"] == name for b in s["buttons"]), timeout)
+    button = next(b for b in s["buttons"] if b["name"] == name)
+    touch(dt, button["x"], button["y"])
+
+
+def notice_text(dt):
+    return dt.eval("(() => { const n = document.getElementById('notice');"
+                   " return n && !n.hidden ? n.textContent.trim() : ''; })()")
+
+
+def check_storage_full(dt):
+    # A full storage aborts the copy's transaction, as a quota error does.
+    dt.eval("""(() => { const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+          const request = put.apply(this, args);
+          if (window.truckloadStorageFull) this.transaction.abort();
+          return request; }; })()""")
+    failures = dt.eval("window.truckload.storage.failures")
+    sound = state(dt)["prefs"].get("sound_on")
+    press(dt, "SettingsBtn")
+    dt.eval("window.truckloadStorageFull = true")
+    press(dt, "SoundBtn")
+    wait_for(dt, "the sound switch stored", lambda s: s["prefs"].get("sound_on") != sound, 10)
+    deadline = time.monotonic() + 15
+    while dt.eval("window.truckload.storage.failures") == failures:
+        if time.monotonic() > deadline:
+            raise Failure("a copy into a full storage was not reported as failed")
+        time.sleep(0.05)
+    if "could not be saved" not in notice_text(dt):
+        raise Failure(f"no notice for a save the storage refused (notice: {notice_text(dt)!r})")
+    dt.eval("window.truckloadStorageFull = false")
+    press(dt, "SoundBtn")
+    wait_for(dt, "the sound switch back", lambda s: s["prefs"].get("sound_on") == sound, 10)
+    wait_saved(dt, allow_failures=True)
+    if notice_text(dt):
+        raise Failure(f"the notice stayed after a save that went through: {notice_text(dt)!r}")
+    press(dt, "SettingCloseBtn")
+
+
+def measure(args):
+    """The time from navigation to the first frame, N loads without the browser's cache."""
+    times = []
+    with serve(args.dir) as base, browser() as dt:
+        dt.call("Network.enable")
+        dt.call("Network.setCacheDisabled", cacheDisabled=True)
+        for _ in range(args.measure):
+            dt.call("Page.navigate", url="about:blank")
+            time.sleep(0.2)
+            dt.call("Page.enable")
+            dt.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1], deviceScaleFactor=1,
+                    mobile=True)
+            dt.call("Page.navigate", url=base + "/truckload.html")
+            s = wait_for(dt, "the first frame", lambda s: s.get("frames", 0) > 0 and s.get("firstFrameMs", -1) >= 0, 60)
+            times.append(s["firstFrameMs"])
+    times.sort()
+    median = times[len(times) // 2] if len(times) % 2 else (times[len(times) // 2 - 1] + times[len(times) // 2]) / 2
+    print(f"web figures: first frame after navigation, {len(times)} uncached loads: median {median:.0f} ms, "
+          f"min {times[0]:.0f} ms, max {times[-1]:.0f} ms")
+    os.makedirs(args.artifacts, exist_ok=True)
+    with open(os.path.join(args.artifacts, "first-frame.json"), "w") as f:
+        json.dump({"firstFrameMs": times, "medianMs": median}, f, indent=2)
 
 
 def reload_with_blocked_storage(dt):
