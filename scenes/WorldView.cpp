@@ -11,6 +11,7 @@
 #include "gameplay/BusStop.h"
 #include "gameplay/CarSpawner.h"
 #include "gameplay/ChopperScript.h"
+#include "gameplay/MainLight.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueSpotChecker.h"
 #include "gameplay/RandomWrongParti.h"
@@ -85,6 +86,8 @@ BoothView BoothOf(const eng::GameObject& g, const CarSpawner& b) {
 WorldView CaptureWorld(eng::Engine& e) {
     WorldView w;
     w.time = e.time().time;
+    w.realTime = e.time().unscaledTime;
+    if (const MainLight* light = e.FindObjectOfType<MainLight>()) w.pickLight = light->type == LightType::Area;
     std::vector<eng::GameObject*> all = e.AllObjects();
     std::set<const eng::GameObject*> claimed;
     bool lotFramed = false;

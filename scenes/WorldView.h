@@ -111,6 +111,8 @@ struct WorldView {
     std::vector<HandView> hands;  // the tutorial hand while it is shown
     std::vector<BoxView> others;  // colliders of objects none of the above claims
     double time = 0.0;            // game time, for the wobble of moving things
+    double realTime = 0.0;        // real time, for what pulses also while paused
+    bool pickLight = false;       // the main light is an area light: the player picks a car to lift
 };
 
 // Counts the wrong moves of a game from one look to the next: a car whose wrong-move

@@ -39,6 +39,7 @@ WorldRenderer::WorldRenderer(Painter& p, const eng::Camera& cam)
 glm::vec2 WorldRenderer::ToCanvas(glm::vec2 w) const { return cam_.WorldToScreen({w.x, 0.0f, w.y}); }
 
 void WorldRenderer::Draw(const WorldView& w) {
+    realTime_ = w.realTime;
     Lot(w);
     Lane(w);
     for (const SpotView& s : w.spots) Spot(s);
@@ -64,6 +65,14 @@ void WorldRenderer::Draw(const WorldView& w) {
     for (const CarView* c : cars) Car(*c);
     for (const CarView* c : cars)
         if (c->blocked > 0.0f) Blocked(*c);
+    if (w.pickLight) {
+        // The player picks a car to lift: the lot goes dark round the lit cars.
+        glm::vec2 a = ToCanvas(w.lot.min - glm::vec2(1.0f)), b = ToCanvas(w.lot.max + glm::vec2(1.0f));
+        if (!w.lot.known) a = ToCanvas({-1e3f, -1e3f}), b = ToCanvas({1e3f, 1e3f});
+        p_.Rect(glm::min(a, b), glm::max(a, b), Rgba{6, 10, 24, 150});
+        for (const CarView* c : cars)
+            if (c->highlighted) Car(*c);
+    }
     for (const HeliView& h : w.helicopters) Helicopter(h, w.time);
     for (const EffectView& fx : w.effects) Effect(fx);
     for (const HandView& h : w.hands) Hand(h, w.time);
@@ -297,7 +306,13 @@ void WorldRenderer::Car(const CarView& car) {
     glm::vec2 half = car.half * k_ * s;
     float angle = car.angle + car.wobble;
     glm::vec2 d = Dir(angle);
-    if (car.highlighted) p_.Ring(c, std::max(half.x, half.y) * 1.25f, std::max(half.x, half.y) * 1.12f, Rgba{255, 255, 255, 220});
+    if (car.highlighted) {
+        // A car the helicopter may lift pulses: a halo breathing on real time.
+        const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(realTime_ * 6.0));
+        const float r = std::max(half.x, half.y);
+        p_.Circle(c, r * (1.3f + 0.2f * pulse), Rgba{255, 240, 170, static_cast<std::uint8_t>(60 + 60 * pulse)});
+        p_.Ring(c, r * (1.25f + 0.15f * pulse), r * (1.12f + 0.15f * pulse), Rgba{255, 255, 255, static_cast<std::uint8_t>(170 + 85 * pulse)});
+    }
     // Pressed: a white halo round the car at once, before the game has even answered.
     if (pressStrength_ > 0.0f) {
         const glm::vec2 rel = press_ - car.pos;

@@ -73,6 +73,7 @@ private:
     Painter& p_;
     eng::Camera cam_;
     float k_;
+    double realTime_ = 0.0;  // of the view being drawn
     glm::vec2 press_{0.0f};
     float pressStrength_ = 0.0f;
 };
