@@ -5,6 +5,9 @@
 #include <set>
 #include <sstream>
 
+#include "engine/Engine.h"
+#include "scenes/LevelScene.h"
+
 namespace tools {
 
 CheckedLevel CheckFile(const std::string& file) {
@@ -38,6 +41,19 @@ std::vector<std::string> ShippingProblems(const level::LevelDef& def, const std:
         if (wide > kMaxCarColumns)
             p.push_back(file + ": cars: the lot is " + std::to_string(wide) + " columns of cars wide; at most " +
                         std::to_string(kMaxCarColumns) + " fit a phone's width at a size a finger can tap");
+    }
+    // As the level scene frames it on a 1080 x 2400 screen, every car must be large
+    // enough for a finger.
+    {
+        eng::Camera camera;
+        camera.canvas = {1080.0f, 2400.0f};
+        scenes::FrameCamera(camera, def);
+        float smallest = 1e9f;
+        for (const auto& c : def.cars) smallest = std::min(smallest, level::kCarWidth * camera.ScaleAt(c.position));
+        for (const auto& b : def.booths) smallest = std::min(smallest, level::kCarWidth * camera.ScaleAt(b.exit));
+        if (!def.cars.empty() && smallest < kMinCarPixels)
+            p.push_back(file + ": cars: framed on a 1080 px wide screen a car is " + std::to_string(static_cast<int>(smallest)) +
+                        " px across, below the " + std::to_string(static_cast<int>(kMinCarPixels)) + " px a finger needs");
     }
     // A lot car in a booth's exit ray would keep the booth shut until it leaves, which the
     // rules model does not follow.

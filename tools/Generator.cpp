@@ -97,7 +97,8 @@ json Pack(const GenSpec& spec, std::uint32_t seed) {
         }
     }
 
-    const int columns = std::clamp(spec.columns, 1, kMaxCarColumns - (booth.empty() ? 0 : 1));
+    // A booth and its exit take the width of three columns and a half beside the lot.
+    const int columns = std::clamp(spec.columns, 1, booth.empty() ? kMaxCarColumns : kMaxCarColumns - 4);
     int rows = std::max(spec.rows, 1);
     while (columns * rows < static_cast<int>(cars.size())) ++rows;
     const float left = kMainX - static_cast<float>(columns / 2) + 0.5f;
