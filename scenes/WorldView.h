@@ -91,6 +91,12 @@ struct LotView {
     bool known = false;
     glm::vec2 min{0.0f}, max{0.0f};
     float cell = 1.0f;
+    // A framed level: the lot above is the block its cars use, and the road runs up from
+    // it to the lane as wide as `roadMin`..`roadMax` along X, from `roadMin.y` (the queue
+    // band's foot) to `roadMax.y` (the lane's near edge).
+    bool road = false;
+    glm::vec2 roadMin{0.0f}, roadMax{0.0f};
+    glm::vec2 origin{0.0f};  // a corner of the grid's cells, so bays line up with them
 };
 
 struct WorldView {
