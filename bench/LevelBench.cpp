@@ -1,6 +1,6 @@
 // The level scene's frame on the largest shipped level (Level_05: 24 cars, 8 trucks),
 // as a fraction of a 16.7 ms frame: with every car at rest, and with ten cars driving
-// long paths; and the whole cost of one tap on that level, the grid rebuild and the path
+// long paths, or with the level-complete panel and its needle up; and the whole cost of one tap on that level, the grid rebuild and the path
 // search, for a car that gets out and for one boxed in by its neighbours.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,8 @@
 #include "app/headless/Driver.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
+#include "engine/Statics.h"
+#include "flow/LoadLevel.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
 #include "pathfinding/Grid.h"
@@ -58,6 +60,16 @@ void BM_LevelFrame_AllCarsAtRest(benchmark::State& state) {
     Frames(state, [](driver::Session&) {}, 1 << 30);
 }
 BENCHMARK(BM_LevelFrame_AllCarsAtRest);
+
+// The same frame with the level-complete panel up over the lot: the needle swings and
+// the dial is read by its ray every frame, the feature bar fills, the game is paused.
+void BM_LevelFrame_WinPanelNeedleSwinging(benchmark::State& state) {
+    Frames(state, [](driver::Session&) {
+        if (LoadLevel::instance && LoadLevel::instance->LevelComplete) LoadLevel::instance->LevelComplete->SetActive(true);
+        eng::Time::setTimeScale(0.0f);
+    }, 1 << 30);
+}
+BENCHMARK(BM_LevelFrame_WinPanelNeedleSwinging);
 
 // Ten cars of the lot drive back and forth along 400-waypoint paths: the per-frame
 // drive, its physics updates and the tween-free frame around them.

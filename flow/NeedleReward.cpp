@@ -42,6 +42,8 @@ void NeedleReward::OnDestroy() {
 
 void NeedleReward::OnEnable() {
     Pos = glm::vec3(NeedleTip(), 0.0f);
+    segments_.clear();
+    for (DialSegment* s : eng::Engine::Current().FindObjectsOfType<DialSegment>()) segments_.emplace_back(s->gameObject());
     if (VarnelSDK* ads = VarnelSDK::Registered()) closedToken_ = ads->OnRewardAdClosed.AddListener([this] { OnRewardedClosed(); });
 }
 
@@ -65,6 +67,7 @@ int NeedleReward::Raycast(glm::vec2 origin, glm::vec2 dir, const std::vector<glm
     float bestT = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const glm::vec4& r = rects[i];
+        if (r[2] < 0.0f || r[3] < 0.0f) continue;  // no rectangle: nothing to meet
         float t0 = 0.0f, t1 = std::numeric_limits<float>::infinity();
         bool miss = false;
         for (int axis = 0; axis < 2 && !miss; ++axis) {
@@ -89,17 +92,15 @@ int NeedleReward::Raycast(glm::vec2 origin, glm::vec2 dir, const std::vector<glm
 }
 
 eng::GameObject* NeedleReward::CastRay() const {
-    std::vector<glm::vec4> rects;
-    std::vector<eng::GameObject*> objects;
-    for (DialSegment* s : eng::Engine::Current().FindObjectsOfType<DialSegment>()) {
-        auto* rt = s->gameObject()->GetComponent<eng::RectTransform>();
-        if (!rt) continue;
-        const eng::Rect r = rt->CanvasRect();
-        rects.emplace_back(r.x, r.y, r.w, r.h);
-        objects.push_back(s->gameObject());
+    rects_.clear();
+    for (const auto& ref : segments_) {
+        eng::GameObject* g = ref.get();
+        auto* rt = g && g->activeInHierarchy() ? g->GetComponent<eng::RectTransform>() : nullptr;
+        const eng::Rect r = rt ? rt->CanvasRect() : eng::Rect{0, 0, -1, -1};
+        rects_.emplace_back(r.x, r.y, r.w, r.h);  // a segment that is gone is never met
     }
-    const int hit = Raycast(glm::vec2(Pos), glm::vec2(rayDirection), rects);
-    return hit < 0 ? nullptr : objects[static_cast<std::size_t>(hit)];
+    const int hit = Raycast(glm::vec2(Pos), glm::vec2(rayDirection), rects_);
+    return hit < 0 ? nullptr : segments_[static_cast<std::size_t>(hit)].get();
 }
 
 void NeedleReward::Update() {

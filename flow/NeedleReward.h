@@ -17,6 +17,7 @@
 #include "engine/Component.h"
 #include "engine/EngineLocal.h"
 #include "engine/GameObject.h"
+#include "engine/Object.h"
 #include "engine/Routine.h"
 
 namespace eng {
@@ -82,6 +83,9 @@ private:
     eng::GameObject* CastRay() const;
     void OnRewardedClosed();
     std::set<std::string> refused_;
+    // The dial's segments, found when the panel comes up, and their rectangles this frame.
+    std::vector<eng::Ref<eng::GameObject>> segments_;
+    mutable std::vector<glm::vec4> rects_;
     bool claimed_ = false;
     GameEvent::Token closedToken_ = 0;
 };

@@ -1,5 +1,8 @@
 #include "scenes/LevelInterface.h"
 
+#include <algorithm>
+#include <string>
+
 #include "ads/AdConfig.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
@@ -10,6 +13,7 @@
 #include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
 #include "flow/RandomSequence.h"
+#include "gameplay/TruckController.h"
 #include "scenes/RewardInterface.h"
 #include "scenes/Widgets.h"
 #include "ui/FakeLoading.h"
@@ -29,6 +33,20 @@ public:
     eng::Text* levelLabel = nullptr;
     void OnEnable() override {
         if (caption && levelLabel) caption->text = levelLabel->text + " cleared!";
+    }
+};
+
+// Under the level's title: how many trucks are still to be filled and driven off, so a
+// player sees how far the level runs on even when the trucks waiting further up the lane
+// are out of view.
+class TrucksLeftLabel : public eng::Component {
+public:
+    eng::Text* label = nullptr;
+    void Update() override {
+        TruckController* trucks = TruckController::instance;
+        const int left = trucks ? std::max(0, trucks->TotalPointsToComplete - trucks->PointsEarned) : 0;
+        std::string text = left <= 0 ? "" : left == 1 ? "Last truck" : std::to_string(left) + " trucks left";
+        if (label && label->text != text) label->text = text;
     }
 };
 
@@ -190,6 +208,8 @@ void BuildLevelInterface(eng::Engine& engine) {
     eng::GameObject* canvas = UiCanvas(engine, "Canvas");
 
     eng::Text* levelText = Label("LevelText", canvas, {0.5f, 1.0f}, {0.0f, -180.0f}, {600.0f, 120.0f}, "", 72.0f);
+    eng::Text* trucksLeft = Label("TrucksLeft", canvas, {0.5f, 1.0f}, {0.0f, -282.0f}, {700.0f, 70.0f}, "", 46.0f);
+    trucksLeft->gameObject()->AddComponent<TrucksLeftLabel>()->label = trucksLeft;
 
     // The coin counter, above the panels so the coins of a payout are seen landing.
     RewardParts rewardParts = BuildCoinCounter(engine);

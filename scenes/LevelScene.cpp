@@ -1,6 +1,7 @@
 #include "scenes/LevelScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -44,16 +45,102 @@ eng::ParticleSystem* Effect(const std::string& name, const std::string& kind, en
 
 }  // namespace
 
-void FrameCamera(eng::Camera& camera, const level::LevelDef& L) {
-    glm::vec2 half = L.grid.worldSize * 0.5f;
-    float xMin = -half.x, xMax = half.x;
-    float zMin = -half.y;
-    float zMax = std::max(half.y, L.lane.z + kTruckWidth * 0.5f);
-    float width = (xMax - xMin) + 1.0f;
-    float height = (zMax - zMin) + 2.0f;
-    float aspect = camera.canvas.y / camera.canvas.x;
-    camera.worldHeight = L.cameraHeight ? *L.cameraHeight : std::max(height, width * aspect);
-    camera.center = L.cameraCenter ? *L.cameraCenter : glm::vec2(0.5f * (xMin + xMax), 0.5f * (zMin + zMax));
+LevelFrame FrameOf(const level::LevelDef& L) {
+    LevelFrame f;
+    f.laneZ = L.lane.z;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    auto add = [&](glm::vec2 c, glm::vec2 half) {
+        lo = glm::min(lo, c - half);
+        hi = glm::max(hi, c + half);
+    };
+    for (const level::CarDef& c : L.cars) {
+        // A car lies along Z unless it is turned across.
+        const float turn = std::abs(std::sin(glm::radians(c.rotation)));
+        add(c.position, turn > 0.7f ? glm::vec2(1.0f, 0.5f) : glm::vec2(0.5f, 1.0f));
+    }
+    for (const level::BoothDef& b : L.booths) {
+        add(b.position, glm::vec2(1.0f));
+        add(b.exit, glm::vec2(1.0f));
+    }
+    if (lo.x > hi.x) add({0.0f, 0.0f}, glm::vec2(1.0f));
+    f.carsMin = lo;
+    f.carsMax = hi;
+    // A kerb's width round the cars.
+    f.lotMin = lo - glm::vec2(0.5f);
+    // At the top the lot opens into the road: its edge is the top row's.
+    f.lotMax = hi + glm::vec2(0.5f, 0.1f);
+
+    lo = glm::vec2(1e9f);
+    hi = glm::vec2(-1e9f);
+    for (const auto* spots : {&L.queueSpots, &L.extraSpots})
+        for (const level::SpotDef& s : *spots) add(s.position, glm::vec2(0.9f + 0.3f));
+    const glm::vec2 truckHalf(kTruckLength * 0.5f + 0.2f, kTruckWidth * 0.5f);
+    for (const level::StopDef& s : L.lane.stops) {
+        if (s.role != level::StopRole::Main && s.role != level::StopRole::Upcoming) continue;
+        add({s.x, L.lane.z}, truckHalf);
+        if (s.role == level::StopRole::Main) add({s.x, L.lane.z - 5.0f}, glm::vec2(1.0f));
+    }
+    // The stops' marks on the lane's far edge.
+    hi.y = std::max(hi.y, L.lane.z + 3.7f);
+    f.topMin = lo - glm::vec2(0.3f, 0.0f);
+    f.topMax = hi + glm::vec2(0.3f, 0.0f);
+    return f;
+}
+
+LevelFrame FrameCamera(eng::Camera& camera, const level::LevelDef& L) {
+    LevelFrame f = FrameOf(L);
+    camera.bands.clear();
+    if (L.cameraHeight || L.cameraCenter) {
+        // The level sets its own view: the plain camera, as far as it says.
+        glm::vec2 half = L.grid.worldSize * 0.5f;
+        float zMax = std::max(half.y, L.lane.z + kTruckWidth * 0.5f);
+        float width = 2.0f * half.x + 1.0f, height = zMax + half.y + 2.0f;
+        float aspect = camera.canvas.y / camera.canvas.x;
+        camera.worldHeight = L.cameraHeight ? *L.cameraHeight : std::max(height, width * aspect);
+        camera.center = L.cameraCenter ? *L.cameraCenter : glm::vec2(0.0f, 0.5f * (zMax - half.y));
+        return f;
+    }
+    const float W = camera.canvas.x, avail = kWorldTopY - kWorldBottomY;
+    // The cars' own cells are what must fit, across and up: the kerb round them may run
+    // off the sides or under the buttons.
+    const glm::vec2 carsMin = f.carsMin - glm::vec2(0.1f), carsMax = f.carsMax + glm::vec2(0.1f);
+    const glm::vec2 lotSize = carsMax - carsMin, topSize = f.topMax - f.topMin;
+    float kL = std::min(kMaxLotScale, W / lotSize.x), kT = std::min(kMaxLotScale, W / topSize.x);
+    const float xL = 0.5f * (carsMin.x + carsMax.x), xT = 0.5f * (f.topMin.x + f.topMax.x);
+    const float gap = f.topMin.y - carsMax.y;
+    if (gap < 1.0f) {
+        // Lot and queue meet: one scale for both, the narrower one's.
+        glm::vec2 mn = glm::min(carsMin, f.topMin), mx = glm::max(carsMax, f.topMax);
+        float k = std::min({kMaxLotScale, W / (mx.x - mn.x), avail / (mx.y - mn.y)});
+        camera.bands = {{mn.y, k, 0.5f * (mn.x + mx.x)}};
+        camera.bandsBottom = kWorldBottomY + 0.5f * (avail - (mx.y - mn.y) * k);
+        return f;
+    }
+    // Over the road from the lot to the queue the scale eases from the lot's to the queue
+    // band's within a unit, so a car leaving the lot shrinks as it would seen from a tilted
+    // camera, never below its size in the queue.
+    const float ease = std::min(1.0f, gap / 3.0f);
+    auto height = [&](float kl, float kt) {
+        const float kg = std::min(kl, kt);
+        return lotSize.y * kl + topSize.y * kt + ease * (kl + kg) * 0.5f + (gap - ease) * kg;
+    };
+    if (height(kL, kT) > avail && kT < kL) {
+        // Short of height, the cars to tap keep their size the longest: first the queue and
+        // lane band (and the road, drawn at its scale) give way, down to a floor where the
+        // trucks and their colours still read well; then the lot.
+        const float kTFloor = std::min(kT, 30.0f);
+        const float perKT = topSize.y + gap - ease * 0.5f, lotPart = lotSize.y + ease * 0.5f;
+        kT = std::max(kTFloor, (avail - kL * lotPart) / perKT);
+        if (kT == kTFloor) kL = std::max(kT, (avail - kT * perKT) / lotPart);
+    }
+    const float s = std::min(1.0f, avail / height(kL, kT));
+    kL *= s;
+    kT *= s;
+    auto xAt = [&](float z) { return xL + (xT - xL) * std::clamp((z - carsMax.y) / gap, 0.0f, 1.0f); };
+    const float z0 = carsMax.y, z1 = z0 + ease, z2 = f.topMin.y;
+    camera.bands = {{z0, kL, xAt(z0)}, {z1, std::min(kL, kT), xAt(z1)}, {z2, kT, xAt(z2)}};
+    camera.bandsBottom = kWorldBottomY + 0.5f * (avail - height(kL, kT)) + lotSize.y * kL;
+    return f;
 }
 
 eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* holder) {
@@ -137,7 +224,7 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
         tutorial->HandIndicator = hand;
     }
 
-    FrameCamera(engine.camera(), L);
+    root->AddComponent<FramedLot>()->frame = FrameCamera(engine.camera(), L);
     root->SetActive(true);
     return root;
 }

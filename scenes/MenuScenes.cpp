@@ -1,5 +1,6 @@
 #include "scenes/MenuScenes.h"
 
+#include "core/TaskHandler.h"
 #include "engine/Effects.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
@@ -101,12 +102,23 @@ void BuildLoadingScene(eng::Engine& engine) {
     Make("ShowFPS")->AddComponent<ShowFPS>();
 }
 
+namespace {
+
+// Deferred tasks (the analytics identifier events) come due in whichever scene is up:
+// each scene of the chain carries its one scheduler.
+void WithTasks(eng::Engine& e, void (*build)(eng::Engine&)) {
+    build(e);
+    e.CreateObject("TaskHandler")->AddComponent<TaskHandler>();
+}
+
+}  // namespace
+
 void RegisterMenuScenes(eng::Engine& engine) {
-    engine.RegisterScene(kMenuScene, eng::SceneInfo{"MenuScene", [](eng::Engine& e) { BuildMenuScene(e); }});
+    engine.RegisterScene(kMenuScene, eng::SceneInfo{"MenuScene", [](eng::Engine& e) { WithTasks(e, BuildMenuScene); }});
     // Play from the menu: the level scene, as the loading overlay also loads it.
     engine.RegisterScene(kLevelFromMenuScene, eng::SceneInfo{"LevelSceneFromMenu", [](eng::Engine& e) { BuildLevelScene(e); }});
-    engine.RegisterScene(kSplashScene, eng::SceneInfo{"SplashScene", [](eng::Engine& e) { BuildSplashScene(e); }});
-    engine.RegisterScene(kLoadingScene, eng::SceneInfo{"LoadingScene", [](eng::Engine& e) { BuildLoadingScene(e); }});
+    engine.RegisterScene(kSplashScene, eng::SceneInfo{"SplashScene", [](eng::Engine& e) { WithTasks(e, BuildSplashScene); }});
+    engine.RegisterScene(kLoadingScene, eng::SceneInfo{"LoadingScene", [](eng::Engine& e) { WithTasks(e, BuildLoadingScene); }});
 }
 
 }  // namespace scenes

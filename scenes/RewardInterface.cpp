@@ -101,7 +101,7 @@ void BuildRewardInterface(eng::Engine& engine, eng::GameObject* canvas, eng::Gam
     // The dial and its needle.
     eng::GameObject* dial = Make("Dial", complete);
     dial->SetActive(false);  // its parts are set before it wakes
-    Rect(dial, {0.5f, 0.5f}, {0.0f, -250.0f}, {1.0f, 1.0f});
+    Rect(dial, {0.5f, 0.5f}, {0.0f, -130.0f}, {1.0f, 1.0f});
     float total = 0.0f;
     for (const DialSegmentDef& s : kDialSegments) total += s.width;
     float x = -total * 0.5f;
@@ -117,7 +117,7 @@ void BuildRewardInterface(eng::Engine& engine, eng::GameObject* canvas, eng::Gam
         img->raycastTarget = false;
         seg->AddComponent<DialSegment>();
         Label(std::string("x") + s.name, seg, {0.5f, 0.5f}, {0.0f, 0.0f}, {s.width, 80.0f}, std::string("x") + s.name,
-              s.width < 60.0f ? 34.0f : 40.0f);
+              s.width < 60.0f ? 30.0f : 40.0f);
         x += s.width;
     }
     eng::GameObject* needle = Make("Needle", dial);

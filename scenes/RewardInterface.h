@@ -15,8 +15,8 @@ struct DialSegmentDef {
     const char* name;
     float width;  // canvas pixels
 };
-inline constexpr DialSegmentDef kDialSegments[] = {{"1.5", 90.0f}, {"2", 90.0f}, {"3", 80.0f}, {"5", 40.0f},
-                                                   {"3", 80.0f},   {"2", 90.0f}, {"1.5", 90.0f}};
+inline constexpr DialSegmentDef kDialSegments[] = {{"1.5", 90.0f}, {"2", 90.0f}, {"3", 75.0f}, {"5", 50.0f},
+                                                   {"3", 75.0f},   {"2", 90.0f}, {"1.5", 90.0f}};
 
 struct RewardParts {
     eng::GameObject* coinCanvas = nullptr;  // drawn above the panels: the counter and the piles

@@ -11,6 +11,7 @@
 #include "gameplay/BusStop.h"
 #include "gameplay/CarSpawner.h"
 #include "gameplay/ChopperScript.h"
+#include "gameplay/MainLight.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueSpotChecker.h"
 #include "gameplay/RandomWrongParti.h"
@@ -18,6 +19,8 @@
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
 #include "pathfinding/Grid.h"
+#include "scenes/LevelObjects.h"
+#include "scenes/LevelScene.h"
 
 namespace scenes {
 
@@ -83,8 +86,11 @@ BoothView BoothOf(const eng::GameObject& g, const CarSpawner& b) {
 WorldView CaptureWorld(eng::Engine& e) {
     WorldView w;
     w.time = e.time().time;
+    w.realTime = e.time().unscaledTime;
+    if (const MainLight* light = e.FindObjectOfType<MainLight>()) w.pickLight = light->type == LightType::Area;
     std::vector<eng::GameObject*> all = e.AllObjects();
     std::set<const eng::GameObject*> claimed;
+    bool lotFramed = false;
 
     // The car whose wrong-move clip started last, for the wrong-move effects.
     double lastBlockedAt = -1e300;
@@ -177,13 +183,25 @@ WorldView CaptureWorld(eng::Engine& e) {
             claimed.insert(g);
             continue;
         }
+        if (auto* framed = g->GetComponent<FramedLot>()) {
+            const LevelFrame& f = framed->frame;
+            lotFramed = true;
+            w.lot.known = true;
+            w.lot.min = f.lotMin;
+            w.lot.max = f.lotMax;
+            w.lot.road = f.topMin.y > f.lotMax.y;
+            w.lot.roadMin = {f.topMin.x, f.topMin.y};
+            w.lot.roadMax = {f.topMax.x, f.laneZ - kTruckWidth * 0.5f};
+        }
         if (auto* grid = g->GetComponent<Grid>()) {
+            w.lot.cell = std::max(0.25f, grid->nodeRadius * 2.0f);
             glm::vec3 p = g->transform.position();
             glm::vec2 size(grid->gridWorldSize.x, grid->gridWorldSize.y);
+            w.lot.origin = glm::vec2(p.x, p.z) - size * 0.5f;
+            if (lotFramed) continue;
             w.lot.known = size.x > 0 && size.y > 0;
             w.lot.min = glm::vec2(p.x, p.z) - size * 0.5f;
             w.lot.max = glm::vec2(p.x, p.z) + size * 0.5f;
-            w.lot.cell = std::max(0.25f, grid->nodeRadius * 2.0f);
         }
     }
 

@@ -91,6 +91,12 @@ struct LotView {
     bool known = false;
     glm::vec2 min{0.0f}, max{0.0f};
     float cell = 1.0f;
+    // A framed level: the lot above is the block its cars use, and the road runs up from
+    // it to the lane as wide as `roadMin`..`roadMax` along X, from `roadMin.y` (the queue
+    // band's foot) to `roadMax.y` (the lane's near edge).
+    bool road = false;
+    glm::vec2 roadMin{0.0f}, roadMax{0.0f};
+    glm::vec2 origin{0.0f};  // a corner of the grid's cells, so bays line up with them
 };
 
 struct WorldView {
@@ -105,6 +111,8 @@ struct WorldView {
     std::vector<HandView> hands;  // the tutorial hand while it is shown
     std::vector<BoxView> others;  // colliders of objects none of the above claims
     double time = 0.0;            // game time, for the wobble of moving things
+    double realTime = 0.0;        // real time, for what pulses also while paused
+    bool pickLight = false;       // the main light is an area light: the player picks a car to lift
 };
 
 // Counts the wrong moves of a game from one look to the next: a car whose wrong-move

@@ -207,8 +207,33 @@ void UiRenderer::Sprite(const std::string& name, const eng::Rect& r, Rgba tint, 
             p_.Rect(b - glm::vec2(s * 0.26f, s * 0.6f), b + glm::vec2(s * 0.26f, s * 0.6f), T(Rgba{250, 250, 250, 255}, tint));
             p_.Rect(b - glm::vec2(s * 0.18f, s * 0.52f), b + glm::vec2(s * 0.18f, s * 0.52f), T(Rgba{80, 160, 90, 255}, tint));
         }
-    } else if (Has(n, "needle") || Has(n, "arrow")) {
+    } else if (Has(n, "needle")) {
+        // A needle turns about its hinge at the bottom middle of its rectangle.
+        const glm::vec2 hinge{c.x, r.y};
+        const glm::vec2 up{-std::sin(turn_), std::cos(turn_)}, side{up.y, -up.x};
+        const float len = r.h, w = r.w * 0.5f;
+        p_.Polygon({hinge + up * len, hinge - side * w, hinge - up * (w * 0.6f), hinge + side * w}, T(Rgba{120, 20, 20, 255}, tint));
+        p_.Polygon({hinge + up * (len - 6.0f), hinge - side * (w - 6.0f), hinge + side * (w - 6.0f)}, T(Rgba{230, 50, 50, 255}, tint));
+    } else if (Has(n, "arrow")) {
         p_.Polygon({c + glm::vec2(0, s), c + glm::vec2(-s * 0.15f, -s), c + glm::vec2(s * 0.15f, -s)}, T(Rgba{230, 50, 50, 255}, tint));
+    } else if (Has(n, "video")) {
+        // A rewarded video: a play mark on a small screen.
+        p_.RoundedRect(c - glm::vec2(s * 0.9f, s * 0.65f), c + glm::vec2(s * 0.9f, s * 0.65f), s * 0.2f, T(Rgba{230, 60, 70, 255}, tint));
+        p_.Polygon({c + glm::vec2(-s * 0.28f, -s * 0.38f), c + glm::vec2(s * 0.42f, 0.0f), c + glm::vec2(-s * 0.28f, s * 0.38f)},
+                   T(Rgba{255, 255, 255, 255}, tint));
+    } else if (Has(n, "mystery")) {
+        // A grey car under a question mark's dot and hook.
+        p_.RoundedRect(c - glm::vec2(s * 0.5f, s * 0.85f), c + glm::vec2(s * 0.5f, s * 0.85f), s * 0.3f, T(Rgba{140, 144, 156, 255}, tint));
+        p_.Ring(c + glm::vec2(0.0f, s * 0.22f), s * 0.3f, s * 0.17f, T(Rgba{255, 255, 255, 255}, tint));
+        p_.Rect(c + glm::vec2(-s * 0.06f, -s * 0.25f), c + glm::vec2(s * 0.06f, s * 0.0f), T(Rgba{255, 255, 255, 255}, tint));
+        p_.Circle(c + glm::vec2(0.0f, -s * 0.45f), s * 0.08f, T(Rgba{255, 255, 255, 255}, tint));
+    } else if (Has(n, "booth")) {
+        // A booth: a small house with its door.
+        Rgba wall = T(Rgba{200, 120, 60, 255}, tint);
+        p_.Rect(c - glm::vec2(s * 0.7f, s * 0.8f), c + glm::vec2(s * 0.7f, s * 0.2f), wall);
+        p_.Polygon({c + glm::vec2(-s * 0.9f, s * 0.2f), c + glm::vec2(0.0f, s * 0.9f), c + glm::vec2(s * 0.9f, s * 0.2f)},
+                   T(Rgba{150, 60, 40, 255}, tint));
+        p_.Rect(c - glm::vec2(s * 0.25f, s * 0.8f), c + glm::vec2(s * 0.25f, -s * 0.1f), T(Rgba{60, 40, 30, 255}, tint));
     } else if (Has(n, "hand") || Has(n, "finger")) {
         p_.Circle(c, s * 0.55f, T(Rgba{255, 214, 170, 255}, tint));
         p_.RoundedRect(c + glm::vec2(-s * 0.14f, 0), c + glm::vec2(s * 0.14f, s), s * 0.14f, T(Rgba{255, 214, 170, 255}, tint));

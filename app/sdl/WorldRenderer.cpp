@@ -39,11 +39,13 @@ WorldRenderer::WorldRenderer(Painter& p, const eng::Camera& cam)
 glm::vec2 WorldRenderer::ToCanvas(glm::vec2 w) const { return cam_.WorldToScreen({w.x, 0.0f, w.y}); }
 
 void WorldRenderer::Draw(const WorldView& w) {
+    realTime_ = w.realTime;
     Lot(w);
     Lane(w);
     for (const SpotView& s : w.spots) Spot(s);
     for (const StopView& s : w.stops) Stop(s);
     for (const BoxView& b : w.others) {
+        At(b.pos);
         glm::vec2 c = ToCanvas(b.pos);
         float s = HeightScale(b.y);
         if (b.round)
@@ -63,12 +65,21 @@ void WorldRenderer::Draw(const WorldView& w) {
     for (const CarView* c : cars) Car(*c);
     for (const CarView* c : cars)
         if (c->blocked > 0.0f) Blocked(*c);
+    if (w.pickLight) {
+        // The player picks a car to lift: the lot goes dark round the lit cars.
+        glm::vec2 a = ToCanvas(w.lot.min - glm::vec2(1.0f)), b = ToCanvas(w.lot.max + glm::vec2(1.0f));
+        if (!w.lot.known) a = ToCanvas({-1e3f, -1e3f}), b = ToCanvas({1e3f, 1e3f});
+        p_.Rect(glm::min(a, b), glm::max(a, b), Rgba{6, 10, 24, 150});
+        for (const CarView* c : cars)
+            if (c->highlighted) Car(*c);
+    }
     for (const HeliView& h : w.helicopters) Helicopter(h, w.time);
     for (const EffectView& fx : w.effects) Effect(fx);
     for (const HandView& h : w.hands) Hand(h, w.time);
 }
 
 void WorldRenderer::Helicopter(const HeliView& h, double time) {
+    At(h.pos);
     float s = HeightScale(h.y);
     glm::vec2 c = ToCanvas(h.pos);
     glm::vec2 d = Dir(h.angle);
@@ -91,6 +102,7 @@ void WorldRenderer::Helicopter(const HeliView& h, double time) {
         car.angle = h.angle;
         car.color = h.carried;
         Car(car);
+        At(h.pos);
     }
     // Rotor: two blades turning with game time while it works, so a paused game freezes
     // them too; parked, it rests (and a level at rest costs no drawing).
@@ -126,15 +138,17 @@ bool WorldRenderer::LaneBand(const WorldView& w, float* zOut, float* halfOut, fl
     return true;
 }
 
-// The world X at the left and right edges of the canvas.
-glm::vec2 WorldRenderer::ViewX() const {
-    const float a = cam_.ScreenToWorld({0.0f, cam_.canvas.y * 0.5f}).x, b = cam_.ScreenToWorld({cam_.canvas.x, cam_.canvas.y * 0.5f}).x;
+// The world X at the left and right edges of the canvas, at world Z `z`.
+glm::vec2 WorldRenderer::ViewX(float z) const {
+    const float y = ToCanvas({0.0f, z}).y;
+    const float a = cam_.ScreenToWorld({0.0f, y}).x, b = cam_.ScreenToWorld({cam_.canvas.x, y}).x;
     return {std::min(a, b), std::max(a, b)};
 }
 
 void WorldRenderer::Lane(const WorldView& w) {
     float z = 0, halfW = 0, minX = 0, maxX = 0;
     if (!LaneBand(w, &z, &halfW, &minX, &maxX)) return;
+    At({0.0f, z});
     // The lane runs off both edges of the view: trucks come in from the left and leave
     // to the right.
     glm::vec2 a = ToCanvas({minX - 200.0f, z - halfW}), b = ToCanvas({maxX + 200.0f, z + halfW});
@@ -149,7 +163,7 @@ void WorldRenderer::Lane(const WorldView& w) {
     for (const StopView& s : w.stops)
         if (s.exit) exit = &s;
     // All three inside the view, however near its edge the exit stop lies.
-    float ex = std::min(exit ? exit->pos.x : maxX, ViewX().y - 3.0f);
+    float ex = std::min(exit ? exit->pos.x : maxX, ViewX(z).y - 3.0f);
     for (int i = 0; i < 3; ++i) {
         float x = ex - 1.2f + static_cast<float>(i) * 1.6f;
         std::vector<glm::vec2> chevron = {ToCanvas({x, z + halfW * 0.3f}), ToCanvas({x + 0.6f, z}),
@@ -165,7 +179,8 @@ void WorldRenderer::Lane(const WorldView& w) {
 void WorldRenderer::LaneGate(const WorldView& w) {
     float z = 0, halfW = 0, minX = 0, maxX = 0;
     if (!LaneBand(w, &z, &halfW, &minX, &maxX)) return;
-    const float left = ViewX().x;
+    At({0.0f, z});
+    const float left = ViewX(z).x;
     // Deep enough to hold the trucks queued behind the upcoming stop's, whose noses would
     // otherwise poke out of the edge of the screen.
     float depth = 1.1f;
@@ -182,8 +197,37 @@ void WorldRenderer::LaneGate(const WorldView& w) {
     p_.Rect(glm::min(e0, e1), glm::max(e0, e1), Mix(wall, kPaint, 0.45f));
 }
 
+// The road from the lot up to the lane: from the lot's top edge it widens (or narrows)
+// straight to the queue band's edges on the canvas, then runs up to the lane. Drawn on the
+// canvas rather than in the world, so that a camera zooming over the road does not pinch
+// it; what the road holds lies inside either way.
+void WorldRenderer::Road(const WorldView& w) {
+    const LotView& l = w.lot;
+    if (l.roadMax.y <= l.max.y) return;
+    const glm::vec2 a = ToCanvas({l.min.x, l.max.y}), b = ToCanvas({l.max.x, l.max.y});
+    const glm::vec2 c = ToCanvas({l.roadMax.x, l.roadMin.y}), d = ToCanvas({l.roadMin.x, l.roadMin.y});
+    const glm::vec2 e = ToCanvas({l.roadMax.x, l.roadMax.y});
+    const float kerb = 0.35f * cam_.ScaleAt({0.0f, l.roadMin.y});
+    const Rgba stone{150, 150, 140, 255};
+    const glm::vec2 under{0.0f, 2.0f};
+    for (int pass = 0; pass < 2; ++pass) {
+        const float out = pass == 0 ? kerb : 0.0f;
+        const Rgba paint = pass == 0 ? stone : kAsphalt;
+        const glm::vec2 o{out, 0.0f};
+        // Each piece reaches two pixels into the next, so no seam of ground shows.
+        p_.Polygon({a - o - under, b + o - under, c + o + under, d - o + under}, paint);
+        p_.Rect(glm::min(d - o, e + o) - under, glm::max(d - o, e + o) + under, paint);
+    }
+}
+
 void WorldRenderer::Lot(const WorldView& w) {
     if (!w.lot.known) return;
+    At(0.5f * (w.lot.min + w.lot.max));
+    if (w.lot.road) {
+        // The road's kerb goes under the lot's top corners, so draw it first.
+        Road(w);
+        At(w.lot.min);
+    }
     glm::vec2 a = ToCanvas(w.lot.min), b = ToCanvas(w.lot.max);
     glm::vec2 mn = glm::min(a, b), mx = glm::max(a, b);
     float kerb = 0.35f * k_;
@@ -192,11 +236,14 @@ void WorldRenderer::Lot(const WorldView& w) {
     // Each strip reaches two canvas pixels under the asphalt, so no rounding of the two
     // edges at any scale leaves a seam of ground between them.
     const float under = 2.0f;
-    p_.Rect({mn.x, mx.y - under}, {mx.x, mx.y + kerb}, stone);
+    // With a road, the lot opens at its top into it.
+    if (!w.lot.road) p_.Rect({mn.x, mx.y - under}, {mx.x, mx.y + kerb}, stone);
     p_.Rect({mn.x, mn.y - kerb}, {mx.x, mn.y + under}, stone);
     p_.Rect({mn.x - kerb, mn.y}, {mn.x + under, mx.y}, stone);
     p_.Rect({mx.x - under, mn.y}, {mx.x + kerb, mx.y}, stone);
-    for (glm::vec2 corner : {mn, mx, glm::vec2{mn.x, mx.y}, glm::vec2{mx.x, mn.y}}) p_.Circle(corner, kerb, stone);
+    for (glm::vec2 corner : {mn, glm::vec2{mx.x, mn.y}}) p_.Circle(corner, kerb, stone);
+    if (!w.lot.road)
+        for (glm::vec2 corner : {mx, glm::vec2{mn.x, mx.y}}) p_.Circle(corner, kerb, stone);
     p_.Rect(mn, mx, kAsphalt);
     // Painted bays, one cell wide and two long, below the queue row: a car at rest sits
     // in one of them.
@@ -206,14 +253,19 @@ void WorldRenderer::Lot(const WorldView& w) {
     // Worn paint: mixed into the asphalt rather than blended over it, for speed.
     Rgba line = Mix(kAsphalt, kPaint, 0.3f);
     float width = 0.07f * k_;
-    for (float z = w.lot.min.y; z + 2 * cell <= top + 1e-3f; z += 2 * cell) {
-        for (float x = w.lot.min.x + cell; x < w.lot.max.x - 0.5f * cell; x += cell)
+    // Bays on the grid's cells, two long: a car at rest stands in one.
+    const glm::vec2 o = w.lot.origin;
+    const float z0 = o.y + std::ceil((w.lot.min.y - o.y) / (2 * cell) - 1e-3f) * 2 * cell;
+    const float x0 = o.x + std::floor((w.lot.min.x - o.x) / cell + 1e-3f) * cell + cell;
+    for (float z = z0; z + 2 * cell <= top + 1e-3f; z += 2 * cell) {
+        for (float x = x0; x < w.lot.max.x - 0.2f * cell; x += cell)
             p_.Line(ToCanvas({x, z + 0.2f * cell}), ToCanvas({x, z + 1.8f * cell}), width, line);
         p_.Line(ToCanvas({w.lot.min.x, z + 2 * cell}), ToCanvas({w.lot.max.x, z + 2 * cell}), width * 0.6f, Mix(kAsphalt, kPaint, 0.12f));
     }
 }
 
 void WorldRenderer::Shadow(const Footprint& f, float grow, Rgba ground) {
+    At(f.pos);
     float s = HeightScale(f.y) * grow;
     glm::vec2 off = glm::vec2(0.12f, -0.16f) * k_ * (1.0f + f.y * 0.8f);
     float alpha = std::clamp(0.4f - f.y * 0.04f, 0.12f, 0.4f);
@@ -248,12 +300,19 @@ void WorldRenderer::CarBody(glm::vec2 c, glm::vec2 half, float angle, Rgba body,
 }
 
 void WorldRenderer::Car(const CarView& car) {
+    At(car.pos);
     float s = HeightScale(car.y);
     glm::vec2 c = ToCanvas(car.pos);
     glm::vec2 half = car.half * k_ * s;
     float angle = car.angle + car.wobble;
     glm::vec2 d = Dir(angle);
-    if (car.highlighted) p_.Ring(c, std::max(half.x, half.y) * 1.25f, std::max(half.x, half.y) * 1.12f, Rgba{255, 255, 255, 220});
+    if (car.highlighted) {
+        // A car the helicopter may lift pulses: a halo breathing on real time.
+        const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(realTime_ * 6.0));
+        const float r = std::max(half.x, half.y);
+        p_.Circle(c, r * (1.3f + 0.2f * pulse), Rgba{255, 240, 170, static_cast<std::uint8_t>(60 + 60 * pulse)});
+        p_.Ring(c, r * (1.25f + 0.15f * pulse), r * (1.12f + 0.15f * pulse), Rgba{255, 255, 255, static_cast<std::uint8_t>(170 + 85 * pulse)});
+    }
     // Pressed: a white halo round the car at once, before the game has even answered.
     if (pressStrength_ > 0.0f) {
         const glm::vec2 rel = press_ - car.pos;
@@ -352,6 +411,7 @@ void WorldRenderer::Truck(const TruckView& t) {
         angle += kPi / 2;
     }
     if (std::cos(angle) < -1e-4f) angle += kPi;
+    At(t.pos);
     float s = HeightScale(t.y);
     glm::vec2 c = ToCanvas(t.pos);
     glm::vec2 h = half * k_ * s;
@@ -399,6 +459,7 @@ void WorldRenderer::Truck(const TruckView& t) {
 }
 
 void WorldRenderer::Spot(const SpotView& s) {
+    At(s.pos);
     glm::vec2 c = ToCanvas(s.pos);
     // A waiting car is as long as the spot's collider; the painted bay is drawn a little
     // larger, so the car stands inside its outline, wheels and lamps included.
@@ -415,6 +476,7 @@ void WorldRenderer::Spot(const SpotView& s) {
 }
 
 void WorldRenderer::Stop(const StopView& s) {
+    At(s.pos);
     glm::vec2 c = ToCanvas(s.pos);
     float r = 0.45f * k_;
     // The stop's mark is painted on the far edge of the lane, where a truck does not
@@ -432,6 +494,7 @@ void WorldRenderer::Stop(const StopView& s) {
 }
 
 void WorldRenderer::Effect(const EffectView& fx) {
+    At(fx.pos);
     glm::vec2 c = ToCanvas(fx.pos);
     double dur = fx.duration > 0 ? fx.duration : 1.0;
     float t = static_cast<float>(fx.duration > 0 ? std::clamp(fx.age / dur, 0.0, 1.0) : std::fmod(fx.age, 1.0));
@@ -508,11 +571,13 @@ void WorldRenderer::Effect(const EffectView& fx) {
 }
 
 void WorldRenderer::Booth(const BoothView& b) {
+    At(b.pos);
     glm::vec2 c = ToCanvas(b.pos);
     glm::vec2 h = b.half * k_;
     glm::vec2 d = glm::normalize(b.facing);
     float angle = std::atan2(d.y, d.x);
     Shadow(b, 1.0f, kAsphalt);
+    At(b.pos);
     // A kiosk: a striped roof over a body, its open mouth on the side it faces.
     Rgba wall{196, 92, 40, 255}, roof{238, 228, 210, 255}, mouth{30, 30, 34, 255};
     p_.RoundedBox(c, h, angle, 0.12f * k_, wall);
@@ -556,6 +621,7 @@ void WorldRenderer::Digits(glm::vec2 centre, float height, const std::string& te
 }
 
 void WorldRenderer::Hand(const HandView& hand, double time) {
+    At(hand.pos);
     // A pointing hand over the car, bobbing gently, and a ring pulsing round the car, so a
     // first-time player's eye finds the one car to tap. Height shows as size, as everywhere.
     float beat = static_cast<float>(std::sin(time * 5.0));

@@ -55,20 +55,25 @@ public:
         press_ = worldXZ;
         pressStrength_ = strength;
     }
-    float Scale() const { return k_; }  // canvas pixels per world unit
+    float Scale() const { return k_; }  // canvas pixels per world unit, where the last thing was drawn
 
 private:
     void Lane(const WorldView& w);
     void LaneGate(const WorldView& w);
     // The lane's middle Z, half width and the X span of its stops; false with no lane.
     bool LaneBand(const WorldView& w, float* z, float* halfWidth, float* minX, float* maxX) const;
-    glm::vec2 ViewX() const;
+    glm::vec2 ViewX(float z) const;
+    // Takes the camera's scale where the next thing is drawn: a banded camera draws the
+    // lot nearer than the lane.
+    void At(glm::vec2 worldXZ) { k_ = cam_.ScaleAt(worldXZ); }
+    void Road(const WorldView& w);
     void Lot(const WorldView& w);
     void Shadow(const Footprint& f, float grow, Rgba ground);
     void CarBody(glm::vec2 centre, glm::vec2 half, float angle, Rgba body, bool vip);
     Painter& p_;
     eng::Camera cam_;
     float k_;
+    double realTime_ = 0.0;  // of the view being drawn
     glm::vec2 press_{0.0f};
     float pressStrength_ = 0.0f;
 };

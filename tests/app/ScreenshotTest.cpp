@@ -31,6 +31,7 @@
 #include "app/sdl/TextCache.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
+#include "engine/Ui.h"
 #include "engine/PrefStore.h"
 #include "engine/Ui.h"
 #include "flow/LevelTemplate.h"
@@ -136,8 +137,8 @@ void ExpectPicturesLevel(eng::Engine& e, SDL_Surface* pic, const level::LevelDef
         }
 
     // No seam of ground between the lot's asphalt and its kerb, on any side.
-    const glm::vec2 lotMin = glm::vec2(L.grid.position.x, L.grid.position.z) - L.grid.worldSize * 0.5f;
-    const glm::vec2 lotMax = lotMin + L.grid.worldSize;
+    const scenes::LevelFrame frame = scenes::FrameOf(L);
+    const glm::vec2 lotMin = frame.lotMin, lotMax = frame.lotMax;
     glm::ivec2 a = PixelOf(e, lotMin, pic->w, pic->h), b = PixelOf(e, lotMax, pic->w, pic->h);
     const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
     int seams = 0;
@@ -146,6 +147,76 @@ void ExpectPicturesLevel(eng::Engine& e, SDL_Surface* pic, const level::LevelDef
     for (int x = x0 + 4; x < x1 - 4; x += 7)
         for (int y : {y0 - 1, y0, y0 + 1, y1 - 1, y1, y1 + 1}) seams += Near(app::PixelAt(pic, x, y), app::kGround, 2);
     EXPECT_EQ(seams, 0) << where << ": ground shows between the lot and its kerb";
+}
+
+// A car's short side, in canvas pixels, that a fingertip finds: about 9 mm on a phone
+// 1080 pixels across.
+constexpr int kTappableCarPx = 105;
+
+// How wide a car is drawn across its short side: the run of its paint through its middle.
+int CarAcross(eng::Engine& e, SDL_Surface* pic, const level::CarDef& c, std::string* ends = nullptr) {
+    const app::Rgba paint = c.mystery ? app::kMysteryBody : app::BodyColor(c.color);
+    const bool turned = std::abs(std::sin(glm::radians(c.rotation))) > 0.7f;
+    const glm::ivec2 mid = PixelOf(e, c.position, pic->w, pic->h);
+    int run = 0;
+    for (int sign : {-1, 1})
+        for (int i = sign > 0 ? 1 : 0; i < 2 * pic->w; ++i) {
+            glm::ivec2 q = turned ? glm::ivec2(mid.x, mid.y + sign * i) : glm::ivec2(mid.x + sign * i, mid.y);
+            if (q.x < 0 || q.y < 0 || q.x >= pic->w || q.y >= pic->h || !Near(app::PixelAt(pic, q.x, q.y), paint, 6)) {
+                if (ends) *ends += " ends at " + std::to_string(q.x) + "," + std::to_string(q.y);
+                break;
+            }
+            ++run;
+        }
+    return run;
+}
+
+// The framing: cars large enough to tap, and every car, queue spot (the extra ones too,
+// for when they open), the truck point and the trucks at the loading and upcoming stops
+// inside the picture, clear of the level's buttons and labels; the trucks still to fill
+// are counted under the title.
+void ExpectFramed(eng::Engine& e, SDL_Surface* pic, const level::LevelDef& L, const std::string& where) {
+    const app::Fit fit = app::Fit::For(pic->w, pic->h);
+    for (const level::CarDef& c : L.cars) {
+        std::string ends;
+        const float drawn = static_cast<float>(CarAcross(e, pic, c, &ends)) / fit.scale;
+        const float framed = 0.9f * e.camera().ScaleAt(c.position);
+        EXPECT_GE(framed, kTappableCarPx) << where << ": " << c.name << " is framed " << framed << " canvas px across";
+        // The tutorial hand and its ring cover the cars round the first one.
+        if (L.tutorial && glm::distance(c.position, L.cars.front().position) < 2.5f) continue;
+        // A VIP neighbour's gold rim may cover a sliver of its side.
+        EXPECT_NEAR(drawn, framed, 0.15f * e.camera().ScaleAt(c.position) + 3.0f / fit.scale) << where << ": " << c.name << " is drawn " << drawn << " canvas px across;" << ends;
+    }
+    auto inside = [&](glm::vec2 centre, glm::vec2 half, const std::string& what) {
+        for (glm::vec2 corner : {centre - half, centre + half, centre + glm::vec2(half.x, -half.y), centre + glm::vec2(-half.x, half.y)}) {
+            glm::vec2 at = e.camera().WorldToScreen({corner.x, 0.0f, corner.y});
+            EXPECT_TRUE(at.x >= 0.0f && at.x <= 1080.0f && at.y >= scenes::kWorldBottomY - 1.0f && at.y <= scenes::kWorldTopY + 1.0f)
+                << where << ": " << what << " reaches (" << at.x << ", " << at.y << ") on the canvas";
+        }
+    };
+    for (const level::CarDef& c : L.cars) inside(c.position, {0.45f, 0.95f}, c.name);
+    for (const auto* spots : {&L.queueSpots, &L.extraSpots})
+        for (const level::SpotDef& sp : *spots) inside(sp.position, glm::vec2(0.9f), "spot " + std::to_string(sp.number));
+    for (const level::StopDef& st : L.lane.stops)
+        if (st.role == level::StopRole::Main || st.role == level::StopRole::Upcoming) {
+            inside({st.x, L.lane.z}, {scenes::kTruckLength * 0.5f, scenes::kTruckWidth * 0.5f}, "the truck at " + st.name);
+            if (st.role == level::StopRole::Main) inside({st.x, L.lane.z - 5.0f}, glm::vec2(0.5f), "the truck point");
+        }
+
+    eng::GameObject* label = e.Find("TrucksLeft");
+    ASSERT_TRUE(label) << where;
+    const std::string& text = label->GetComponent<eng::Text>()->text;
+    EXPECT_EQ(text, std::to_string(L.trucks.size()) + " trucks left") << where;
+    // The words are drawn: light ink in the label's box.
+    const eng::Rect r = label->GetComponent<eng::RectTransform>()->CanvasRect();
+    int ink = 0;
+    for (float y = r.y; y < r.y + r.h; y += 2.0f / fit.scale)
+        for (float x = r.x; x < r.x + r.w; x += 2.0f / fit.scale) {
+            glm::vec2 px = fit.ToPixels({x, y});
+            app::Pixel p = app::PixelAt(pic, static_cast<int>(px.x), static_cast<int>(px.y));
+            ink += p.r > 200 && p.g > 200 && p.b > 200;
+        }
+    EXPECT_GT(ink, 20) << where << ": \"" << text << "\" is not drawn";
 }
 
 class LevelPicture : public ::testing::TestWithParam<int> {};
@@ -170,8 +241,9 @@ TEST_P(LevelPicture, ShowsEveryCarSpotAndTruckWhereTheLevelPutsThem) {
         auto drawn = app::RenderToSurface(session->engine(), w, h, &*fonts);
         ASSERT_TRUE(drawn) << drawn.error();
         Picture pic(*drawn);
-        ExpectPicturesLevel(session->engine(), pic.get(), L,
-                            "level " + std::to_string(GetParam()) + " at " + std::to_string(w) + "x" + std::to_string(h));
+        const std::string where = "level " + std::to_string(GetParam()) + " at " + std::to_string(w) + "x" + std::to_string(h);
+        ExpectPicturesLevel(session->engine(), pic.get(), L, where);
+        ExpectFramed(session->engine(), pic.get(), L, where);
     }
 }
 

@@ -543,7 +543,7 @@ TEST(Rewards, DialSegmentNames) {
     for (const Case& c : cases) EXPECT_EQ(NeedleReward::ParseMultiplier(c.name), c.m) << '"' << c.name << '"';
 
     // The ray meets the nearest rectangle it enters, only ahead of it.
-    const std::vector<glm::vec4> rects{{-50, 100, 100, 50}, {-50, 300, 100, 50}, {60, 100, 100, 50}};
+    const std::vector<glm::vec4> rects{{-50, 100, 100, 50}, {-50, 300, 100, 50}, {60, 100, 100, 50}, {-50, 50, -1, -1}};
     EXPECT_EQ(NeedleReward::Raycast({0, 0}, {0, 1}, rects), 0);
     EXPECT_EQ(NeedleReward::Raycast({0, 200}, {0, 1}, rects), 1);
     EXPECT_EQ(NeedleReward::Raycast({100, 0}, {0, 1}, rects), 2);

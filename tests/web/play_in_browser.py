@@ -188,6 +188,21 @@ def find_chromium():
     raise Failure("no chromium found (apt-get install chromium)")
 
 
+def group_cpu_seconds(pgid):
+    """CPU time of the processes of a process group so far (theirs and their reaped
+    children's), from /proc; 0 where /proc cannot tell."""
+    total = 0
+    tick = os.sysconf("SC_CLK_TCK")
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid:  # fields after the name: state ppid pgrp ...
+            total += sum(int(x) for x in fields[11:15])  # utime stime cutime cstime
+    return total / tick
+
+
 @contextlib.contextmanager
 def browser():
     profile = tempfile.mkdtemp(prefix="truckload-chromium-")
@@ -224,6 +239,7 @@ def browser():
         finally:
             dt.ws.close()
     finally:
+        REPORT["chromiumCpuSeconds"] = round(group_cpu_seconds(proc.pid), 1)
         with contextlib.suppress(ProcessLookupError):
             os.killpg(proc.pid, signal.SIGTERM)
         try:
@@ -514,8 +530,9 @@ def main():
             print("page console:\n  " + "\n  ".join(dt.console[-40:] + dt.errors + GAME_LOG[-40:]), file=sys.stderr)
             raise
 
-    figures.update(REPORT)
     figures["testSeconds"] = round(time.monotonic() - t0, 1)
+    figures.update(REPORT)
+    print(f"web test: Chromium used {REPORT.get('chromiumCpuSeconds')} s of CPU")
     with open(os.path.join(args.artifacts, "web-figures.json"), "w") as f:
         json.dump(figures, f, indent=2)
     print(f"web test: passed in {figures['testSeconds']} s; figures in {args.artifacts}/web-figures.json")
