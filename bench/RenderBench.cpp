@@ -120,13 +120,15 @@ void BM_WindowPassAtRest_540x1200(benchmark::State& state) {
         app::FrameRenderer frame(r, std::move(text));
         scene.session->Run(3.0);  // whatever was still settling has settled
         frame.Render(scene.session->engine(), 540, 1200);
+        auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {
             scene.session->Step();
             benchmark::DoNotOptimize(frame.RenderIfChanged(scene.session->engine(), 540, 1200, false));
         }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["drawn"] = static_cast<double>(frame.framesDrawn() - 1);
-        state.counters["share_of_16.7ms"] = benchmark::Counter(kFrameBudget, benchmark::Counter::kIsIterationInvariantRate |
-                                                                                 benchmark::Counter::kInvert);
+        if (state.iterations() > 0)
+            state.counters["share_of_16.7ms"] = seconds / static_cast<double>(state.iterations()) / kFrameBudget;
     }
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surface);
