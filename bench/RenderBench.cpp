@@ -22,6 +22,7 @@
 #include "app/sdl/FrameRenderer.h"
 #include "app/sdl/TextCache.h"
 #include "scenes/WorldView.h"
+#include "engine/Engine.h"
 #include "engine/PrefStore.h"
 #include "flow/LevelTemplate.h"
 
@@ -119,13 +120,15 @@ void BM_WindowPassAtRest_540x1200(benchmark::State& state) {
         app::FrameRenderer frame(r, std::move(text));
         scene.session->Run(3.0);  // whatever was still settling has settled
         frame.Render(scene.session->engine(), 540, 1200);
+        auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {
             scene.session->Step();
             benchmark::DoNotOptimize(frame.RenderIfChanged(scene.session->engine(), 540, 1200, false));
         }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["drawn"] = static_cast<double>(frame.framesDrawn() - 1);
-        state.counters["share_of_16.7ms"] = benchmark::Counter(kFrameBudget, benchmark::Counter::kIsIterationInvariantRate |
-                                                                                 benchmark::Counter::kInvert);
+        if (state.iterations() > 0)
+            state.counters["share_of_16.7ms"] = seconds / static_cast<double>(state.iterations()) / kFrameBudget;
     }
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surface);
@@ -189,6 +192,24 @@ void BM_Playing_1080x2400_ChangedPartsOnly(benchmark::State& state) { RenderPlay
 void BM_SoftwareFrame_540x1200(benchmark::State& state) { RenderFrame(state, 540, 1200); }
 void BM_SoftwareFrame_1080x2400(benchmark::State& state) { RenderFrame(state, 1080, 2400); }
 
+// The peer of the frame above: the same scene through a plain camera that shows the whole
+// grid and the lane, the way levels were framed before the lot was fitted to the screen
+// (small cars, less to fill).
+void BM_SoftwareFrame_1080x2400_WholeGridCamera(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!scene.session) {
+        state.SkipWithError("the level did not open");
+        return;
+    }
+    eng::Camera& cam = scene.session->engine().camera();
+    const eng::Camera framed = cam;
+    cam.bands.clear();
+    cam.center = {0.0f, 0.0f};
+    cam.worldHeight = 25.0f * cam.canvas.y / cam.canvas.x;  // a 24-unit grid and a margin across
+    RenderFrame(state, 1080, 2400);
+    cam = framed;
+}
+
 void BM_ReadSceneOnly(benchmark::State& state) {
     Scene& scene = TheScene();
     if (!scene.session) {
@@ -220,6 +241,7 @@ BENCHMARK(BM_SoftwareFrame_540x1200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Playing_1080x2400_WholeFrames)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_Playing_1080x2400_ChangedPartsOnly)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_SoftwareFrame_1080x2400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftwareFrame_1080x2400_WholeGridCamera)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSceneOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakResidentMiB)->Iterations(1);
 #endif

@@ -185,7 +185,7 @@ void WorldRenderer::LaneGate(const WorldView& w) {
     // otherwise poke out of the edge of the screen.
     float depth = 1.1f;
     for (const StopView& s : w.stops)
-        if (s.upcoming) depth = std::clamp(s.pos.x - kTruckHalfLength - 0.4f - left, 1.1f, 6.0f);
+        if (s.upcoming) depth = std::clamp(s.pos.x - kTruckHalfLength - 0.4f - left, 1.1f, 14.0f);
     glm::vec2 a = ToCanvas({left - 1.0f, z - halfW - 0.35f}), b = ToCanvas({left + depth, z + halfW + 0.35f});
     glm::vec2 mn = glm::min(a, b), mx = glm::max(a, b);
     const Rgba wall{96, 92, 86, 255};
@@ -195,6 +195,45 @@ void WorldRenderer::LaneGate(const WorldView& w) {
     p_.Rect(glm::min(i0, i1), glm::max(i0, i1), Rgba{14, 14, 18, 255});
     glm::vec2 e0 = ToCanvas({left + depth - 0.3f, z - halfW - 0.35f}), e1 = ToCanvas({left + depth, z + halfW + 0.35f});
     p_.Rect(glm::min(e0, e1), glm::max(e0, e1), Mix(wall, kPaint, 0.45f));
+    TrucksInTunnel(w, left, left + depth - 0.3f, z, halfW);
+}
+
+// The trucks still to come wait in the tunnel, out of sight: a lamp in each one's paint
+// and symbol glows in the dark, the next one nearest the mouth, so a player sees what
+// comes next and how many are left.
+void WorldRenderer::TrucksInTunnel(const WorldView& w, float left, float mouth, float z, float halfW) {
+    std::vector<const TruckView*> waiting;
+    for (const TruckView& t : w.trucks)
+        if (t.pos.x + kTruckHalfLength < mouth) waiting.push_back(&t);
+    if (waiting.empty()) return;
+    std::stable_sort(waiting.begin(), waiting.end(), [](const TruckView* a, const TruckView* b) { return a->pos.x > b->pos.x; });
+    // Clear of the screen's edge, so nothing of a truck's paint touches it.
+    const float from = std::max(left + 0.35f, mouth - 6.0f), wide = mouth - 0.15f - from, high = 2.0f * halfW - 0.5f;
+    if (wide < 0.6f) return;
+    const int rows = 2;
+    const float lamp = std::min(high / (rows * 1.25f), 1.4f);
+    const int cols = std::max(1, static_cast<int>(wide / (lamp * 1.25f)));
+    const std::size_t room = static_cast<std::size_t>(rows * cols);
+    const std::size_t shown = waiting.size() <= room ? waiting.size() : room - 1;
+    for (std::size_t i = 0; i <= shown && i < room; ++i) {
+        const int col = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
+        const glm::vec2 at{mouth - 0.15f - lamp * 1.25f * (static_cast<float>(col) + 0.5f),
+                           z + (row == 0 ? 1.0f : -1.0f) * lamp * 0.625f};
+        const glm::vec2 c = ToCanvas(at);
+        const float r = 0.5f * lamp * k_;
+        if (i == shown) {
+            // More than the tunnel shows: how many more.
+            if (waiting.size() > shown) {
+                p_.RoundedRect(c - glm::vec2(r), c + glm::vec2(r), r * 0.3f, Rgba{40, 40, 46, 255});
+                Digits(c, r * 0.9f, std::to_string(waiting.size() - shown), kPaint);
+            }
+            break;
+        }
+        const int colour = waiting[i]->color;
+        p_.RoundedRect(c - glm::vec2(r), c + glm::vec2(r), r * 0.3f, BodyColor(colour));
+        SymbolAt(SymbolOf(colour), c, r * 0.6f, SymbolInk(colour));
+        if (waiting[i]->vipTruck) Crown(c + glm::vec2(0.0f, r * 0.95f), r * 0.45f, kGold);
+    }
 }
 
 // The road from the lot up to the lane: from the lot's top edge it widens (or narrows)

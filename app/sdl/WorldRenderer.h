@@ -67,6 +67,7 @@ private:
     // lot nearer than the lane.
     void At(glm::vec2 worldXZ) { k_ = cam_.ScaleAt(worldXZ); }
     void Road(const WorldView& w);
+    void TrucksInTunnel(const WorldView& w, float left, float mouth, float z, float halfW);
     void Lot(const WorldView& w);
     void Shadow(const Footprint& f, float grow, Rgba ground);
     void CarBody(glm::vec2 centre, glm::vec2 half, float angle, Rgba body, bool vip);

@@ -203,6 +203,21 @@ void ExpectFramed(eng::Engine& e, SDL_Surface* pic, const level::LevelDef& L, co
             if (st.role == level::StopRole::Main) inside({st.x, L.lane.z - 5.0f}, glm::vec2(0.5f), "the truck point");
         }
 
+    // The trucks waiting behind the upcoming one show their colours in the tunnel.
+    int upcoming = -1;
+    for (std::size_t k = 0; k < L.lane.stops.size(); ++k)
+        if (L.lane.stops[k].role == level::StopRole::Upcoming) upcoming = static_cast<int>(k);
+    const float tail = L.lane.stops[static_cast<std::size_t>(upcoming)].x - scenes::kTruckLength * 0.5f;
+    const glm::ivec2 t0 = PixelOf(e, {-1e3f, L.lane.z - scenes::kTruckWidth}, pic->w, pic->h);
+    const glm::ivec2 t1 = PixelOf(e, {tail, L.lane.z + scenes::kTruckWidth}, pic->w, pic->h);
+    for (const level::TruckDef& t : L.trucks) {
+        if (L.IndexOfStop(t.stop) - 1 <= upcoming) continue;
+        bool lit = false;
+        for (int y = std::min(t0.y, t1.y); y <= std::max(t0.y, t1.y) && !lit; ++y)
+            for (int x = std::max(0, t0.x); x < std::min(pic->w, t1.x) && !lit; ++x) lit = Near(app::PixelAt(pic, x, y), app::BodyColor(t.color), 4);
+        EXPECT_TRUE(lit) << where << ": " << t.name << " waits in the tunnel unseen";
+    }
+
     eng::GameObject* label = e.Find("TrucksLeft");
     ASSERT_TRUE(label) << where;
     const std::string& text = label->GetComponent<eng::Text>()->text;

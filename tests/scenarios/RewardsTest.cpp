@@ -68,7 +68,6 @@ public:
     }
     eng::Engine& e() { return session_->engine(); }
     eng::PrefStore& prefs() { return e().prefs(); }
-    const fs::path& dir() const { return dir_.root(); }
 
     // Runs a script; the snapshot at its end, with what the whole script logged.
     json Play(const std::string& script) {
@@ -96,11 +95,7 @@ public:
     int Int(std::string_view key, int def = -99) { return prefs().GetInt(Key(key), def); }
 
 private:
-    struct Dir : ScratchDir {
-        Dir() : ScratchDir("truckload-rewards") {}
-        const fs::path& root() const { return root_; }
-        fs::path root_ = fs::path(str());
-    } dir_;
+    ScratchDir dir_{"truckload-rewards"};
     std::unique_ptr<driver::Session> session_;
 };
 

@@ -185,4 +185,35 @@ TEST(Rules, SpotsWinsAndLevels) {
     EXPECT_TRUE(rules::HelicopterUnlocked(15));
 }
 
+TEST(Rules, WhatTheHelicopterMayLiftAndWhatAPressSpends) {
+    using rules::CarKind;
+    using rules::TruckFill;
+    const CarKind red{CarColor::Red, false}, redVip{CarColor::Red, true}, blue{CarColor::Blue, false};
+    struct Case {
+        const char* what;
+        TruckFill truck;
+        CarKind car;
+        bool lift;
+    };
+    const Case cases[] = {
+        {"room on an ordinary truck", {CarColor::Red, false, 0, 0, 0, 0, 2}, red, true},
+        {"ordinary truck full", {CarColor::Red, false, 0, 0, 0, 0, 3}, red, false},
+        {"another colour", {CarColor::Red, false, 0, 0, 0, 0, 0}, blue, false},
+        {"VIP places taken, ordinary ones open: an ordinary car", {CarColor::Red, true, 1, 2, 1, 0, 1}, red, true},
+        {"VIP places taken, ordinary ones open: a VIP car", {CarColor::Red, true, 1, 2, 1, 0, 1}, redVip, false},
+        {"ordinary places taken: a VIP car", {CarColor::Red, true, 1, 2, 0, 2, 2}, redVip, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rules::HelicopterCanLift(c.truck, c.car), c.lift) << c.what;
+
+    EXPECT_EQ(rules::PressAbility(2).spent, true);
+    EXPECT_EQ(rules::PressAbility(2).left, 1);
+    EXPECT_EQ(rules::PressAbility(1).left, 0);
+    EXPECT_FALSE(rules::PressAbility(0).spent);
+    EXPECT_FALSE(rules::PressAbility(-4).spent);
+    EXPECT_EQ(rules::PressAbility(-4).left, 0);
+
+    EXPECT_FALSE(rules::ExtraSpotsUnlocked(10));
+    EXPECT_TRUE(rules::ExtraSpotsUnlocked(11));
+}
+
 }  // namespace
