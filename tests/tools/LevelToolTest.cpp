@@ -198,8 +198,10 @@ TEST(LevelCheckTest, AnEmptyStopBetweenTwoTrucksIsRefused) {
 
 TEST(LevelCheckTest, ALotWiderThanAPhoneIsRefusedForShipping) {
     const auto problems = tools::ShippingProblems(Parse(kSource / "content/examples/Variants.json"), "v.json");
-    ASSERT_EQ(problems.size(), 1u);
+    // Too many columns, and so, as framed, cars too small for a finger.
+    ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("10 columns of cars wide"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("px across, below the 105 px"), std::string::npos) << problems[1];
 }
 
 // The bot wins through the real game, and names the tap where a wrong order goes astray.
