@@ -45,9 +45,13 @@ public:
     void Update() override {
         TruckController* trucks = TruckController::instance;
         const int left = trucks ? std::max(0, trucks->TotalPointsToComplete - trucks->PointsEarned) : 0;
-        std::string text = left <= 0 ? "" : left == 1 ? "Last truck" : std::to_string(left) + " trucks left";
-        if (label && label->text != text) label->text = text;
+        if (!label || left == shown_) return;
+        shown_ = left;
+        label->text = left <= 0 ? "" : left == 1 ? "Last truck" : std::to_string(left) + " trucks left";
     }
+
+private:
+    int shown_ = -1;
 };
 
 constexpr glm::vec2 kBoard{920.0f, 1100.0f};
