@@ -139,8 +139,9 @@ TEST(HeadlessRun, RefusedInputLeavesTheSaveAlone) {
              o.levelFile = (d / "bad.json").string();
          },
          "dump\n", 2, {"bad.json: cars[3].color: colour 11 is out of range 0..8"}},
-        {"level with no file",
-         [](driver::DriverOptions& o, ScratchDir&) { o.level = 6; }, "dump\n", 2, {"Level_06", "cannot open"}},
+        {"level file that is not there",
+         [](driver::DriverOptions& o, ScratchDir& d) { o.levelFile = (d / "gone.json").string(); }, "dump\n", 2,
+         {"gone.json", "cannot open"}},
         {"report that cannot be written",
          [](driver::DriverOptions& o, ScratchDir& d) {
              o.level = 1;

@@ -208,7 +208,7 @@ TEST(LevelFlow, ASavedLevelThatIsNotThereIsToldOnTheScreen) {
         std::string dateQuit;
         std::string says;
     };
-    for (const Case& c : {Case{70, "", "playing Level 5 instead"}, Case{-1, "", "playing Level 1 instead"},
+    for (const Case& c : {Case{70, "", "playing Level 64 instead"}, Case{-1, "", "playing Level 1 instead"},
                           Case{0, "the day before", "could not be read"}}) {
         SCOPED_TRACE(c.stored);
         auto store = eng::MakeMemoryPrefStore();

@@ -1,0 +1,31 @@
+// The bot: plays a solver's tap order through the real level scene in the headless
+// driver, a tap and then a settle at a time, the way a player waits for the lot to come
+// to rest, and checks after every tap that the game agrees with the rules model about
+// which cars are still in the lot. It wins only when the game shows its win panel.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "flow/LevelTemplate.h"
+
+namespace tools {
+
+struct BotResult {
+    bool won = false;
+    std::string failure;       // what went wrong, naming the tap; empty when won
+    int taps = 0;
+    double gameSeconds = 0.0;  // frame time the run took
+};
+
+// `levelIndex` is the stored level index the game plays the file under (0..63): the
+// abilities and their first-time panels depend on it.
+BotResult PlayThrough(const level::LevelDef& def, const std::string& file, int levelIndex,
+                      const std::vector<std::string>& order);
+
+// The level index a file's name stands for (Level_07.json: 6), or 0.
+int IndexFromFileName(const std::string& file);
+
+// The script the bot plays, for the headless driver's --script.
+std::string ScriptOf(const std::vector<std::string>& order);
+
+}  // namespace tools
