@@ -1,6 +1,7 @@
 #include "tools/Bot.h"
 
 #include <algorithm>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -57,7 +58,7 @@ std::string Join(const std::set<std::string>& s) {
 }  // namespace
 
 BotResult PlayThrough(const level::LevelDef& def, const std::string& file, int levelIndex,
-                      const std::vector<std::string>& order) {
+                      const std::vector<std::string>& order, bool allowLoss) {
     BotResult r;
     driver::DriverOptions options;
     options.headless = true;
@@ -122,6 +123,10 @@ BotResult PlayThrough(const level::LevelDef& def, const std::string& file, int l
             return r;
         }
         if (HasPanel(snap, "LevelFailed")) {
+            if (allowLoss && model.status() == rules::LevelStatus::Lost) {
+                r.lost = true;
+                return r;
+            }
             r.failure = "tap " + std::to_string(r.taps) + " (" + name + "): the game shows the level failed";
             return r;
         }
@@ -147,8 +152,30 @@ BotResult PlayThrough(const level::LevelDef& def, const std::string& file, int l
             return r;
         }
     }
-    r.failure = "the order ran out and the game shows no win";
+    if (model.status() == rules::LevelStatus::Lost)
+        r.failure = "the model has lost after tap " + std::to_string(r.taps) + ", the game shows no failure";
+    else
+        r.failure = "the order ran out and the game shows no win";
     return r;
+}
+
+std::vector<std::string> RandomOrder(const level::LevelDef& def, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    const LotMap lot(def);
+    const auto names = CarNames(def);
+    rules::LevelModel m = rules::ModelOf(def);
+    std::vector<std::uint8_t> revealed(static_cast<std::size_t>(lot.carCount()), 0);
+    Reveal(lot, m, revealed);
+    std::vector<std::string> order;
+    while (m.status() == rules::LevelStatus::Playing) {
+        const std::vector<Move> moves = MovesOf(lot, m, revealed);
+        if (moves.empty()) break;
+        const int car = moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(rng)].car;
+        m.Tap(car);
+        Reveal(lot, m, revealed);
+        order.push_back(names[static_cast<std::size_t>(car)]);
+    }
+    return order;
 }
 
 }  // namespace tools

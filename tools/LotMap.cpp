@@ -69,7 +69,7 @@ float Clamp01(float v) {
 
 }  // namespace
 
-LotMap::LotMap(const level::LevelDef& def) {
+LotMap::LotMap(const level::LevelDef& def) : tutorial_(def.tutorial) {
     const float r = def.grid.nodeRadius, d = 2 * r;
     worldX_ = def.grid.worldSize.x;
     worldZ_ = def.grid.worldSize.y;

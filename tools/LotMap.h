@@ -27,6 +27,9 @@ public:
     int cellCount() const { return sizeX_ * sizeY_; }
     int carCount() const { return static_cast<int>(carCells_.size()); }
     bool mystery(int car) const { return mystery_[static_cast<std::size_t>(car)] != 0; }
+    // The tutorial level: only the car the hand points at takes taps (the first of the
+    // lot's list still in the lot).
+    bool tutorial() const { return tutorial_; }
     const std::vector<int>& carCells(int car) const { return carCells_[static_cast<std::size_t>(car)]; }
     const std::vector<std::vector<int>>& boothCells() const { return boothCells_; }
     const std::vector<std::vector<int>>& spotCells() const { return spotCells_; }
@@ -57,6 +60,7 @@ private:
         bool wall = false;        // a booth's body: closed for good
         std::vector<int> cars;    // model cars whose boxes it meets
     };
+    bool tutorial_ = false;
     int sizeX_ = 0, sizeY_ = 0;
     float worldX_ = 0, worldZ_ = 0;
     std::vector<std::vector<int>> carCells_;

@@ -47,6 +47,8 @@ std::vector<Move> MovesOf(const LotMap& lot, const rules::LevelModel& m, const s
             if (!spotFlooded) lot.Flood(blocked, lot.spotTarget(spot), toSpot), spotFlooded = true;
             if (lot.CanLeave(c, lot.spotTarget(spot), blocked, toSpot)) queued.push_back({c, false});
         }
+        // The tutorial hand holds back every tap but on its car, the first of the list.
+        if (lot.tutorial()) break;
     }
     moves.insert(moves.end(), queued.begin(), queued.end());
     return moves;

@@ -77,6 +77,32 @@ int Solve(const std::string& file, bool census, std::uint64_t maxStates, bool sc
     return r.softlocks ? 1 : 0;
 }
 
+int PlayRandomly(const std::vector<std::string>& files, int runs, std::uint32_t seed) {
+    int bad = 0;
+    for (const auto& file : files) {
+        auto def = Load(file, false);
+        if (!def) {
+            ++bad;
+            continue;
+        }
+        int won = 0, lost = 0, differ = 0;
+        for (int i = 0; i < runs; ++i) {
+            const auto order = tools::RandomOrder(*def, seed + static_cast<std::uint32_t>(i));
+            const tools::BotResult b = tools::PlayThrough(*def, file, tools::IndexFromFileName(file), order, true);
+            won += b.won;
+            lost += b.lost;
+            if (!b.won && !b.lost) {
+                ++differ;
+                std::fprintf(stderr, "%s: random order %u: %s\n", file.c_str(), seed + static_cast<std::uint32_t>(i), b.failure.c_str());
+            }
+        }
+        std::printf("%s: %d random orders: %d won and %d lost alike by game and model, %d part ways\n", file.c_str(), runs,
+                    won, lost, differ);
+        bad += differ > 0;
+    }
+    return bad ? 1 : 0;
+}
+
 int Play(const std::vector<std::string>& files) {
     int bad = 0;
     for (const auto& file : files) {
@@ -163,6 +189,10 @@ int main(int argc, char** argv) {
 
     auto* play = app.add_subcommand("play", "the bot: plays the solver's order through the real level scene");
     play->add_option("files", files, "level files")->required()->check(CLI::ExistingFile);
+    int randomRuns = 0;
+    std::uint32_t randomSeed = 1;
+    play->add_option("--random", randomRuns, "instead: this many random orders each, game against model")->check(CLI::PositiveNumber);
+    play->add_option("--seed", randomSeed, "with --random: the first order's seed");
 
     int runs = 2000;
     std::uint64_t censusStates = 300000;
@@ -202,7 +232,7 @@ int main(int argc, char** argv) {
     }
     if (*check) return Check(files);
     if (*solve) return Solve(file, census, maxStates, script);
-    if (*play) return Play(files);
+    if (*play) return randomRuns > 0 ? PlayRandomly(files, randomRuns, randomSeed) : Play(files);
     if (*stats) return Stats(files, runs, censusStates, plot);
     if (*gen && !ladderDir.empty()) return tools::MakeLadder(ladderDir, ladderFrom, ladderTo, seed) ? 1 : 0;
     if (*gen) {
