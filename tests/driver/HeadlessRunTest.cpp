@@ -13,30 +13,12 @@
 
 namespace {
 
+using drivertest::Headless;
 using drivertest::JsonLines;
+using drivertest::Outcome;
 using drivertest::ReadFile;
 using drivertest::ScratchDir;
 using drivertest::WriteFile;
-
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-Outcome Headless(driver::DriverOptions o, const std::string& script = "") {
-    ScratchDir scratch("truckload-script");
-    if (!script.empty()) {
-        WriteFile(scratch / "script.txt", script);
-        o.script = (scratch / "script.txt").string();
-    }
-    o.headless = true;
-    std::ostringstream out, err;
-    Outcome r;
-    r.code = driver::RunHeadless(o, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 int StoredLevel(const std::string& dataDir) {
     auto store = eng::OpenSqlitePrefStore(driver::StoreFileIn(dataDir));
