@@ -302,15 +302,33 @@ TEST(LevelFlow, DeveloperButtonsStepThroughTheLevels) {
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 2);
 }
 
-TEST(LevelFlow, ReplayStepsBackOneLevelButNeverBelowTheFirst) {
-    for (auto [index, after] : {std::pair{3, 2}, std::pair{0, 0}}) {
-        Game g(index);
-        g.Play("settle 2\n");
-        LoadLevel::instance->GameoverWithoutInterstitial();
-        g.Play("settle 6\n");
-        EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalLevelPlayer)), after);
-        EXPECT_EQ(LoadLevel::instance->LevelPlayed, after);
+// The replay button of the level-complete panel plays the level just won again under the
+// number it showed, also after the win of the last level (which stores the loop's start)
+// and in the looping phase, where every start counts the number on. A second press in
+// the moment before the reload changes nothing.
+TEST(LevelFlow, ReplayPlaysTheLevelJustWonAgainUnderItsNumber) {
+    struct Case {
+        int index;
+        bool looping;  // "LevelTesting" already "Unlocked", the number counter at 70
+        const char* label;
+    };
+    for (const Case& c : {Case{0, false, "Level 1"}, Case{3, false, "Level 4"}, Case{63, false, "Level 64"},
+                          Case{20, true, "Level 71"}}) {
+        SCOPED_TRACE(c.index);
+        Game g(c.index, [&](eng::PrefStore& p) {
+            if (!c.looping) return;
+            p.SetString(Key(PrefKeys::LevelTesting), "Unlocked");
+            p.SetInt(Key(PrefKeys::TotalLevelPlayerText), 70);
+        });
+        json s = g.Play(kWinLevel1);
+        ASSERT_TRUE(Has(s["panels"], "LevelComplete")) << s["panels"];
+        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, c.label);
+
+        s = g.Play("press ReplayBtn\npress ReplayBtn\nsettle 6\n");
+        EXPECT_EQ(s["LevelPlayed"], c.index);
+        EXPECT_EQ(s["prefs"]["TotalLevelPlayer"], c.index);
         EXPECT_TRUE(LoadLevel::instance->levelObject());
+        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, c.label);
     }
 }
 
