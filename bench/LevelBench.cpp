@@ -1,4 +1,5 @@
-// The level scene's frame on the largest shipped level (Level_05: 24 cars, 8 trucks),
+// The level scene's frame on the largest classic lot (Level_05 of tests/fixtures/classic:
+// 24 cars, 8 trucks),
 // as a fraction of a 16.7 ms frame: with every car at rest, and with ten cars driving
 // long paths, or with the level-complete panel and its needle up; and the whole cost of one tap on that level, the grid rebuild and the path
 // search, for a car that gets out and for one boxed in by its neighbours.
@@ -28,6 +29,7 @@ std::unique_ptr<driver::Session> OpenLevel() {
     driver::DriverOptions o;
     o.headless = true;
     o.level = kLevel;
+    o.contentDir = TRUCKLOAD_CLASSIC_CONTENT;
     std::string error;
     auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
     if (!s) throw std::runtime_error(error);

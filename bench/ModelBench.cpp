@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kLevel = 5;
-// A winning order of Level_05 (24 cars, 8 trucks).
+// A winning order of the classic Level_05 (tests/fixtures/classic: 24 cars, 8 trucks).
 const std::vector<std::string> kOrder = {"Car_01", "Car_13", "Car_14", "Car_09", "Car_15", "Car_18", "Car_17", "Car_02",
                                          "Car_10", "Car_03", "Car_11", "Car_19", "Car_12", "Car_04", "Car_20", "Car_21",
                                          "Car_05", "Car_06", "Car_22", "Car_07", "Car_23", "Car_24", "Car_08", "Car_16"};
@@ -30,7 +30,7 @@ constexpr double kBetween = 1.5;   // seconds after each tap
 
 const level::LevelDef& Def() {
     static const level::LevelDef def = [] {
-        std::ifstream in(std::string(TRUCKLOAD_SOURCE_DIR) + "/content/levels/Level_05.json");
+        std::ifstream in(std::string(TRUCKLOAD_CLASSIC_CONTENT) + "/levels/Level_05.json");
         std::stringstream text;
         text << in.rdbuf();
         auto r = level::ParseLevel(text.str(), "Level_05");
@@ -72,6 +72,7 @@ void BM_WholeLevel_HeadlessGame(benchmark::State& state) {
         driver::DriverOptions o;
         o.headless = true;
         o.level = kLevel;
+        o.contentDir = TRUCKLOAD_CLASSIC_CONTENT;
         std::string error;
         auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
         state.ResumeTiming();

@@ -1,6 +1,6 @@
 // What the lot's variants cost a frame at rest, against the same lot without them, in
 // one run: hidden mystery cars probing their sides every half second, and a booth casting
-// its exit ray every frame. Level_05 with every car a mystery car (those the front row
+// its exit ray every frame. The classic Level_05 with every car a mystery car (those the front row
 // does not free stay hidden and keep probing), and the docs' example level with its booth.
 #include <benchmark/benchmark.h>
 
@@ -33,6 +33,11 @@ nlohmann::json Level(const char* relative) {
     return nlohmann::json::parse(Read(fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / relative));
 }
 
+// The classic Level_05 (tests/fixtures/classic), the 24-car lot these frames were measured on.
+nlohmann::json ClassicLevel05() {
+    return nlohmann::json::parse(Read(fs::path(TRUCKLOAD_CLASSIC_CONTENT) / "levels" / "Level_05.json"));
+}
+
 // Runs a level from a template until it is at rest, then times frames.
 void AtRest(benchmark::State& state, const nlohmann::json& level) {
     fs::path file = fs::temp_directory_path() / ("truckload-bench-" + std::to_string(::getpid()) + ".json");
@@ -57,11 +62,11 @@ void AtRest(benchmark::State& state, const nlohmann::json& level) {
     state.counters["of_16.7ms_frame"] = benchmark::Counter(spent / kFrameBudget, benchmark::Counter::kAvgIterations);
 }
 
-void BM_VariantsFrame_Level05Plain(benchmark::State& state) { AtRest(state, Level("levels/Level_05.json")); }
+void BM_VariantsFrame_Level05Plain(benchmark::State& state) { AtRest(state, ClassicLevel05()); }
 BENCHMARK(BM_VariantsFrame_Level05Plain);
 
 void BM_VariantsFrame_Level05AllMystery(benchmark::State& state) {
-    nlohmann::json j = Level("levels/Level_05.json");
+    nlohmann::json j = ClassicLevel05();
     for (auto& c : j["cars"]) c["mystery"] = true;
     AtRest(state, j);
 }

@@ -45,6 +45,7 @@ std::unique_ptr<Session> Session::Open(const DriverOptions& options, std::unique
     config.seed = options.seed;
     config.prefs = std::move(store);
     config.developmentBuild = options.development;
+    config.contentDir = options.contentDir;
     scenes::SetShowFps(options.showFps);
     if (options.clockStart) config.clockStart = *options.clockStart;
     else config.localClock = std::move(hostClock);

@@ -50,6 +50,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv) {
     app.add_option("--report", o.report, "Where the JSON-lines report goes; - for standard output")
         ->capture_default_str();
     app.add_option("--data-dir", o.dataDir, "Where the saved game lives (default: $XDG_DATA_HOME/truckload)");
+    app.add_option("--content", o.contentDir,
+                   "A content folder (levels/, config.json, ads.json) to play instead of the shipped one");
     app.add_option("--seed", o.seed, "Seed of the game's random numbers")->capture_default_str();
     app.add_option("--dt", o.dt, "Seconds per frame")->capture_default_str();
     auto* clockOpt = app.add_option("--clock", clock,
@@ -92,6 +94,15 @@ ParseOutcome ParseOptions(int argc, const char* const* argv) {
     if (fileOpt->count() > 0) {
         if (o.levelFile.empty()) return bad("--level-file needs a path");
         if (auto e = CheckReadable("--level-file", o.levelFile); !e.empty()) return bad(e);
+    }
+    // A content folder is checked now: a run that cannot find its levels must not start.
+    if (app.get_option("--content")->count() > 0) {
+        if (o.contentDir.empty()) return bad("--content needs a folder");
+        std::error_code ec;
+        if (!fs::is_directory(o.contentDir, ec))
+            return bad("--content " + o.contentDir + " is not a folder");
+        if (!fs::is_directory(fs::path(o.contentDir) / "levels", ec))
+            return bad("--content " + o.contentDir + " has no levels/ folder");
     }
     if (!o.script.empty())
         if (auto e = CheckReadable("--script", o.script); !e.empty()) return bad(e);

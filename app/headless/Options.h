@@ -17,6 +17,9 @@ struct DriverOptions {
     std::string script;        // headless commands; empty: none
     std::string report = "-";  // JSON lines; "-" is standard output
     std::string dataDir;       // empty: the default data directory
+    // --content: a content folder (levels/, config.json, ads.json) played instead of the
+    // shipped one; empty: the shipped one.
+    std::string contentDir;
     std::uint32_t seed = 1;
     double dt = 1.0 / 60.0;    // seconds per frame
     // --clock: where the game's local clock starts (it then runs with the frames). Unset:

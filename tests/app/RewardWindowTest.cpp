@@ -22,11 +22,12 @@
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
 #include "tests/app/WindowTestUtil.h"
+#include "tests/driver/DriverTestUtil.h"
 
 namespace {
 
 std::string LevelFile(int n) {
-    return std::string(TRUCKLOAD_SOURCE_DIR) + "/content/levels/Level_0" + std::to_string(n) + ".json";
+    return drivertest::ClassicLevelFile(n);
 }
 
 class RewardWindow : public window_test::OffscreenWindow {

@@ -64,6 +64,24 @@ inline std::string ShippedLevelFile(int number) {
 
 inline std::string ShippedLevel(int number) { return ReadFile(ShippedLevelFile(number)); }
 
+// The first five levels as the tests were written for them (tests/fixtures/classic): the
+// ladder's own first five were remade, and these lots stay as they were.
+constexpr int kClassicLevels = 5;
+
+// The content folder a test of level `level` (1-based) plays: the classic lots for the
+// first five, else the shipped content (empty).
+inline std::string ClassicContentFor(int level) { return level <= kClassicLevels ? TRUCKLOAD_CLASSIC_CONTENT : ""; }
+
+// Where the classic lot `number` lies; past the first five, the shipped level.
+inline std::string ClassicLevelFile(int number) {
+    if (number > kClassicLevels) return ShippedLevelFile(number);
+    char name[32];
+    std::snprintf(name, sizeof name, "Level_%02d.json", number);
+    return (fs::path(TRUCKLOAD_CLASSIC_CONTENT) / "levels" / name).string();
+}
+
+inline std::string ClassicLevel(int number) { return ReadFile(ClassicLevelFile(number)); }
+
 inline std::vector<nlohmann::json> JsonLines(const std::string& text) {
     std::vector<nlohmann::json> out;
     std::istringstream in(text);
@@ -91,6 +109,7 @@ inline std::unique_ptr<driver::Session> OpenLevel(int level, std::uint32_t seed 
     o.headless = true;
     o.level = level;
     o.seed = seed;
+    o.contentDir = ClassicContentFor(level);
     std::string error;
     auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
     if (!s) throw std::runtime_error(error);

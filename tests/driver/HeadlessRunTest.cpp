@@ -30,6 +30,29 @@ void StoreLevel(const std::string& dataDir, int index) {
     store->SetInt(std::string(PrefKeys::TotalLevelPlayer), index);
 }
 
+// A content folder of its own is played in place of the shipped one: its level 2, with
+// its own cars, under the same index.
+TEST(HeadlessRun, AContentFolderIsPlayedInsteadOfTheShippedOne) {
+    const auto carsIn = [](const std::string& text) { return nlohmann::json::parse(text)["cars"].size(); };
+    const std::size_t classicCars = carsIn(drivertest::ClassicLevel(2));
+    const std::size_t shippedCars = carsIn(drivertest::ShippedLevel(2));
+    ASSERT_NE(classicCars, shippedCars) << "the two level 2s must tell apart";
+    for (const bool classic : {false, true}) {
+        ScratchDir data;
+        driver::DriverOptions o;
+        o.level = 2;
+        o.dataDir = data.str();
+        if (classic) o.contentDir = TRUCKLOAD_CLASSIC_CONTENT;
+        Outcome r = Headless(o, "settle 5\n");
+        ASSERT_EQ(r.code, 0) << r.err;
+        auto lines = JsonLines(r.out);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]["level"], "Level_02");
+        EXPECT_EQ(lines[0]["LevelPlayed"], 1);
+        EXPECT_EQ(lines[0]["AllCars"].size(), classic ? classicCars : shippedCars) << (classic ? "classic" : "shipped");
+    }
+}
+
 TEST(HeadlessRun, LevelStoresItsIndexAndReportsTheEnd) {
     ScratchDir data;
     driver::DriverOptions o;
@@ -115,7 +138,7 @@ TEST(HeadlessRun, RefusedInputLeavesTheSaveAlone) {
     const Case cases[] = {
         {"broken level file",
          [](driver::DriverOptions& o, ScratchDir& d) {
-             auto j = nlohmann::json::parse(drivertest::ShippedLevel(2));
+             auto j = nlohmann::json::parse(drivertest::ClassicLevel(2));
              j["cars"][3]["color"] = 11;
              WriteFile(d / "bad.json", j.dump());
              o.levelFile = (d / "bad.json").string();
@@ -179,6 +202,7 @@ TEST(HeadlessRun, SettleEndsWhenTheGamePauses) {
     ScratchDir data;
     driver::DriverOptions o;
     o.level = 2;
+    o.contentDir = drivertest::ClassicContentFor(2);
     o.dataDir = data.str();
     // Five cars that do not fit the red truck fill the queue (a finger needs a moment
     // between taps: a tap answered in the same frame would head for the same spot).
@@ -200,6 +224,7 @@ TEST(HeadlessRun, RunsAreRepeatable) {
         ScratchDir data;
         driver::DriverOptions o;
         o.level = 4;
+        o.contentDir = drivertest::ClassicContentFor(4);
         o.seed = 42;
         o.dataDir = data.str();
         Outcome r = Headless(o, script);

@@ -77,7 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--headless", "--level", "1", "--clock", "2025-1-6T09:00:00"}, "--clock must be"},
                       BadLine{{"--headless", "--level", "1", "--clock", "2025-01-06T09:00:00Z"}, "--clock must be"},
                       BadLine{{"--headless", "--level", "1", "--clock", "1969-12-31T23:59:59"}, "years 1970 to 9999"},
-                      BadLine{{"--headless", "--level", "1", "--clock", ""}, "--clock must be"}),
+                      BadLine{{"--headless", "--level", "1", "--clock", ""}, "--clock must be"},
+                      BadLine{{"--headless", "--level", "1", "--content", "/no/such/folder"},
+                              "--content /no/such/folder is not a folder"},
+                      BadLine{{"--headless", "--level", "1", "--content", "@SCRIPT"}, "is not a folder"},
+                      BadLine{{"--headless", "--level", "1", "--content", "@DIR"}, "has no levels/ folder"},
+                      BadLine{{"--headless", "--level", "1", "--content", ""}, "--content needs a folder"}),
     LineName);
 
 TEST(DriverOptions, GoodLineIsRead) {
@@ -93,6 +98,11 @@ TEST(DriverOptions, GoodLineIsRead) {
     EXPECT_DOUBLE_EQ(r.options->dt, 0.02);
     EXPECT_EQ(driver::DataDirOf(*r.options), dir.str());
     EXPECT_FALSE(r.options->clockStart) << "no --clock: the host's choice";
+    EXPECT_EQ(r.options->contentDir, "") << "no --content: the shipped content";
+
+    auto content = Parse({"--headless", "--level", "2", "--content", TRUCKLOAD_CLASSIC_CONTENT});
+    ASSERT_TRUE(content.options) << content.message;
+    EXPECT_EQ(content.options->contentDir, TRUCKLOAD_CLASSIC_CONTENT);
 
     auto leap = Parse({"--headless", "--level", "1", "--clock", "2024-02-29T23:59:59"});
     ASSERT_TRUE(leap.options) << leap.message;

@@ -26,6 +26,7 @@ public:
         driver::DriverOptions o;
         o.headless = true;
         o.level = std::stoi(scenario.substr(1));
+        o.contentDir = TRUCKLOAD_CLASSIC_CONTENT;  // the lots the scenarios were recorded on
         std::string error;
         session_ = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
         if (!session_) throw std::runtime_error(error);

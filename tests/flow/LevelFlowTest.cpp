@@ -31,7 +31,7 @@ std::string Key(std::string_view k) { return std::string(k); }
 class Game {
 public:
     explicit Game(int index, std::function<void(eng::PrefStore&)> prepare = {}, int file = 1)
-        : session_(drivertest::OpenAtIndex(index, ShippedLevelFile(file), prepare)) {}
+        : session_(drivertest::OpenAtIndex(index, drivertest::ClassicLevelFile(file), prepare)) {}
     driver::Session& s() { return *session_; }
     eng::Engine& e() { return session_->engine(); }
     eng::PrefStore& prefs() { return e().prefs(); }

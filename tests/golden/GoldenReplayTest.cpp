@@ -55,6 +55,8 @@ public:
         o.headless = true;
         o.level = level;
         o.seed = seed;
+        // The replays guard the rules on the classic lots, which never change under them.
+        o.contentDir = TRUCKLOAD_CLASSIC_CONTENT;
         std::string error;
         session_ = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
         if (!session_) throw std::runtime_error(error);

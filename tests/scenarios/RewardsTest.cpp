@@ -47,7 +47,7 @@ const char* const kAdsNoFill = R"({"network": {"initLatency": 0.1, "formats": {
 class Game {
 public:
     Game(int index, const std::string& ads, std::function<void(eng::PrefStore&)> prepare = {},
-         std::string levelFile = ShippedLevelFile(2)) {
+         std::string levelFile = drivertest::ClassicLevelFile(2)) {
         WriteFile(dir_ / "ads.json", ads);
         session_ = drivertest::OpenAtIndex(index, levelFile, prepare, dir_.str());
     }

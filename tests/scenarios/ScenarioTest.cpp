@@ -23,6 +23,7 @@ public:
         driver::DriverOptions o;
         o.headless = true;
         o.level = level;
+        o.contentDir = TRUCKLOAD_CLASSIC_CONTENT;  // the scenarios are written for the classic lots
         std::string error;
         session_ = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
         if (!session_) throw std::runtime_error(error);

@@ -17,8 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-level::LevelDef Shipped(int n) {
-    auto r = level::ParseLevel(drivertest::ShippedLevel(n), "Level");
+level::LevelDef Classic(int n) {
+    auto r = level::ParseLevel(drivertest::ClassicLevel(n), "Level");
     if (!r.level) throw std::runtime_error(r.Describe("Level"));
     return *r.level;
 }
@@ -66,7 +66,7 @@ class ModelMatchesTheGame : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ModelMatchesTheGame, SettledRandomPlay) {
     const Case c = GetParam();
-    const level::LevelDef def = Shipped(c.level);
+    const level::LevelDef def = Classic(c.level);
     const std::vector<int> lane = rules::LaneOrder(def);
     int finished = 0, agreedTaps = 0;
     // Short in CI; TRUCKLOAD_MODEL_SEEDS=300 plays that many games per level.
@@ -76,6 +76,7 @@ TEST_P(ModelMatchesTheGame, SettledRandomPlay) {
         driver::DriverOptions o;
         o.headless = true;
         o.level = c.level;
+        o.contentDir = drivertest::ClassicContentFor(c.level);
         o.seed = static_cast<std::uint32_t>(seed);
         std::string error;
         auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
@@ -123,7 +124,7 @@ TEST(LevelModel, WinningOrdersWin) {
              "Car_19", "Car_12", "Car_04", "Car_20", "Car_21", "Car_05", "Car_06", "Car_22", "Car_07", "Car_23", "Car_24",
              "Car_08", "Car_16"}}};
     for (const auto& [n, order] : orders) {
-        const level::LevelDef def = Shipped(n);
+        const level::LevelDef def = Classic(n);
         rules::LevelModel m = rules::ModelOf(def);
         for (const std::string& name : order) {
             auto it = std::find_if(def.cars.begin(), def.cars.end(), [&](const auto& c) { return c.name == name; });
