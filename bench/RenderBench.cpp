@@ -74,33 +74,60 @@ Scene& TheScene() {
     return s;
 }
 
+// The time an iteration took, of the `seconds` all of them took, as a share of a frame.
+void CountShareOfFrame(benchmark::State& state, double seconds) {
+    if (state.iterations() > 0)
+        state.counters["share_of_16.7ms"] = seconds / static_cast<double>(state.iterations()) / kFrameBudget;
+}
+
+// A software surface of `w` by `h` pixels with its renderer, and a frame renderer drawing
+// on it, with the fonts when they are found.
+class SoftwareTarget {
+public:
+    SoftwareTarget(int w, int h)
+        : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+          renderer_(SDL_CreateSoftwareRenderer(surface_)) {
+        TTF_Init();
+        std::unique_ptr<app::TextCache> text;
+        if (auto found = app::FindFonts("")) text = std::make_unique<app::TextCache>(renderer_, *found);
+        frame_ = std::make_unique<app::FrameRenderer>(renderer_, std::move(text));
+    }
+    ~SoftwareTarget() {
+        frame_.reset();  // its textures go while their renderer is still there
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+        TTF_Quit();
+    }
+    SoftwareTarget(const SoftwareTarget&) = delete;
+    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    app::FrameRenderer& frame() { return *frame_; }
+
+private:
+    SDL_Surface* surface_;
+    SDL_Renderer* renderer_;
+    std::unique_ptr<app::FrameRenderer> frame_;
+};
+
 void RenderFrame(benchmark::State& state, int w, int h) {
     Scene& scene = TheScene();
     if (!scene.session) {
         state.SkipWithError("the level did not open");
         return;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    TTF_Init();
-    std::unique_ptr<app::TextCache> text;
-    if (auto found = app::FindFonts("")) text = std::make_unique<app::TextCache>(r, *found);
-    {
-        app::FrameRenderer frame(r, std::move(text));
-        auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) {
-            frame.Render(scene.session->engine(), w, h);
-            SDL_RenderPresent(r);  // flushes the queued drawing
-            benchmark::ClobberMemory();
-        }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (state.iterations() > 0)
-            state.counters["share_of_16.7ms"] = seconds / static_cast<double>(state.iterations()) / kFrameBudget;
+    SoftwareTarget target(w, h);
+    SDL_Renderer* r = target.renderer();
+    app::FrameRenderer& frame = target.frame();
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame.Render(scene.session->engine(), w, h);
+        SDL_RenderPresent(r);  // flushes the queued drawing
+        benchmark::ClobberMemory();
     }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    CountShareOfFrame(state, seconds);
     state.counters["level"] = scene.level;
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
-    TTF_Quit();
 }
 
 // What the window pays per pass while the level sits untouched: a step of the game, then
@@ -111,28 +138,18 @@ void BM_WindowPassAtRest_540x1200(benchmark::State& state) {
         state.SkipWithError("the level did not open");
         return;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 1200, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    TTF_Init();
-    std::unique_ptr<app::TextCache> text;
-    if (auto found = app::FindFonts("")) text = std::make_unique<app::TextCache>(r, *found);
-    {
-        app::FrameRenderer frame(r, std::move(text));
-        scene.session->Run(3.0);  // whatever was still settling has settled
-        frame.Render(scene.session->engine(), 540, 1200);
-        auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) {
-            scene.session->Step();
-            benchmark::DoNotOptimize(frame.RenderIfChanged(scene.session->engine(), 540, 1200, false));
-        }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.counters["drawn"] = static_cast<double>(frame.framesDrawn() - 1);
-        if (state.iterations() > 0)
-            state.counters["share_of_16.7ms"] = seconds / static_cast<double>(state.iterations()) / kFrameBudget;
+    SoftwareTarget target(540, 1200);
+    app::FrameRenderer& frame = target.frame();
+    scene.session->Run(3.0);  // whatever was still settling has settled
+    frame.Render(scene.session->engine(), 540, 1200);
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        scene.session->Step();
+        benchmark::DoNotOptimize(frame.RenderIfChanged(scene.session->engine(), 540, 1200, false));
     }
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
-    TTF_Quit();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["drawn"] = static_cast<double>(frame.framesDrawn() - 1);
+    CountShareOfFrame(state, seconds);
 }
 
 // Ten seconds of play on the largest level, frame by frame, as the window draws them on
@@ -149,41 +166,32 @@ void RenderPlaying(benchmark::State& state, int w, int h, bool patched) {
         state.SkipWithError(error.c_str());
         return;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    TTF_Init();
-    std::unique_ptr<app::TextCache> text;
-    if (auto found = app::FindFonts("")) text = std::make_unique<app::TextCache>(r, *found);
-    {
-        app::FrameRenderer frame(r, std::move(text));
-        frame.setKeepsPixels(patched);
-        session->Run(1.0);
-        session->Press("UnlockPopUp_1Close");
-        frame.Render(session->engine(), w, h);
-        long n = 0;
-        int car = 0;
-        auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) {
-            if (++n % 30 == 0) {
-                char name[16];
-                std::snprintf(name, sizeof name, "Car_%02d", car % 24 + 1);
-                ++car;
-                session->Tap(name);  // a car already gone is refused, which is fine
-            }
-            session->Step();
-            if (frame.RenderIfChanged(session->engine(), w, h, false)) SDL_RenderPresent(r);
+    SoftwareTarget target(w, h);
+    SDL_Renderer* r = target.renderer();
+    app::FrameRenderer& frame = target.frame();
+    frame.setKeepsPixels(patched);
+    session->Run(1.0);
+    session->Press("UnlockPopUp_1Close");
+    frame.Render(session->engine(), w, h);
+    long n = 0;
+    int car = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (++n % 30 == 0) {
+            char name[16];
+            std::snprintf(name, sizeof name, "Car_%02d", car % 24 + 1);
+            ++car;
+            session->Tap(name);  // a car already gone is refused, which is fine
         }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (state.iterations() > 0)
-            state.counters["share_of_16.7ms"] = seconds / static_cast<double>(state.iterations()) / kFrameBudget;
-        state.counters["drawn"] = static_cast<double>(frame.framesDrawn());
-        // the same time over the frames that had something new to show
-        if (frame.framesDrawn() > 0)
-            state.counters["drawn_share_of_16.7ms"] = seconds / static_cast<double>(frame.framesDrawn()) / kFrameBudget;
+        session->Step();
+        if (frame.RenderIfChanged(session->engine(), w, h, false)) SDL_RenderPresent(r);
     }
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
-    TTF_Quit();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    CountShareOfFrame(state, seconds);
+    state.counters["drawn"] = static_cast<double>(frame.framesDrawn());
+    // the same time over the frames that had something new to show
+    if (frame.framesDrawn() > 0)
+        state.counters["drawn_share_of_16.7ms"] = seconds / static_cast<double>(frame.framesDrawn()) / kFrameBudget;
 }
 
 void BM_Playing_1080x2400_WholeFrames(benchmark::State& state) { RenderPlaying(state, 1080, 2400, false); }

@@ -425,6 +425,25 @@ void CheckLayout(Checker& ck, LevelDef& L) {
         }
         places[t.color] += 3;
     }
+    // Trucks only ever move up to the stop in front: an empty stop between two of them
+    // leaves the one behind short of the loading stop for good once the one ahead has
+    // gone, and the level could never end.
+    {
+        std::vector<bool> taken(L.lane.stops.size(), false);
+        int first = -1, last = -1;
+        for (const TruckDef& t : L.trucks) {
+            const int idx = L.IndexOfStop(t.stop);
+            if (idx < 0) continue;
+            taken[static_cast<std::size_t>(idx)] = true;
+            first = first < 0 ? idx : std::min(first, idx);
+            last = std::max(last, idx);
+        }
+        for (int s = first + 1; first >= 0 && s < last; ++s)
+            if (!taken[static_cast<std::size_t>(s)])
+                ck.Err(At("lane.stops", static_cast<std::size_t>(s)),
+                       "stop " + Quote(L.lane.stops[static_cast<std::size_t>(s)].name) +
+                           " is empty between two trucks: the trucks behind it would never reach the loading stop");
+    }
 
     // Every place on every truck needs a car that can take it, or the level cannot be won.
     std::map<int, int> vipCars, normalCars;

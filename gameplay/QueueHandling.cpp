@@ -289,6 +289,11 @@ void QueueHandling::MakeOtherQueueSpotAvailable() {
     eng::PlayerPrefs::SetInt(std::string(PrefKeys::TilesCount), press.left);
     if (AbilityAvailableTiles) AbilityAvailableTiles->text = ChargeLabel(press.left);
     OpenExtraSpots();
+    // While a spot of the row is free the next car still goes there. With the row full the
+    // spot named is a taken one: every car sent to it would be refused, and with eight
+    // spaces the queue-full failure never comes, so the new spots must be handed out now.
+    const QueueSpotChecker* named = AvalibleSpot ? AvalibleSpot->GetComponent<QueueSpotChecker>() : nullptr;
+    if (!named || named->SpotState != CurrentState::Available) MakeNextSpotFree();
     LogEvent("ExtraTiles_Click_");
     feedback::PlaySound(0);
 }

@@ -86,6 +86,8 @@ public:
 
     // Switches of the helicopter button, which act only once the helicopter is unlocked.
     void SetChopperInput(bool on);
+    // The level-failed panel and the pause: a full queue, or a lot where nothing can move.
+    void BringUpFailure();
 
 private:
     eng::Routine SceneStart();
@@ -94,6 +96,5 @@ private:
     // One entry of a queue pass: sends the car when it fits the truck. Returns false
     // for an entry whose car has left the scene (skipped without a wait).
     bool PassEntry(std::size_t index, int& sent);
-    void BringUpFailure();
     void OpenExtraSpots();
 };

@@ -62,6 +62,10 @@ void Grid::OnDestroy() {
 
 void Grid::CreateGrid() {
     eng::Debug::Log("Grid is Called ");
+    grid = Build();
+}
+
+std::shared_ptr<NodeArray> Grid::Build() {
     auto built = std::make_shared<NodeArray>();
     built->sizeX = gridSizeX;
     built->sizeY = gridSizeY;
@@ -89,7 +93,7 @@ void Grid::CreateGrid() {
         }
     }
     built->BuildNeighbours();
-    grid = std::move(built);
+    return built;
 }
 
 // Branch-free over a copy of `walkable` with a blocked border: on a lot half full of cars

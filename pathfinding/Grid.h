@@ -72,6 +72,9 @@ public:
 
     // Rebuilds every node from the physics scene with the sizes fixed at creation.
     void CreateGrid();
+    // The same build, handed back and not kept, and not logged: for a look at the lot
+    // that must leave the cars' own grid as it is.
+    std::shared_ptr<NodeArray> Build();
     // The node under a world point (clamped to the border); nullptr when an axis has no
     // node at all.
     Node* NodeFromWorldPoint(glm::vec3 worldPosition);

@@ -181,25 +181,17 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     CloseButton("ExitNoBtn", board, {220.0f, -120.0f}, {360.0f, 150.0f}, "Stay", [ui] { ui->CloseExitQuestion(); });
 
     // The short notice that no rewarded ad is there: no button, gone after 1 s.
-    eng::GameObject* notice = Make("NoRewardedAdPopUp", canvas);
-    notice->tag = "Panel";
-    Rect(notice, {0.5f, 0.5f}, {0.0f, -500.0f}, {860.0f, 160.0f});
-    auto* noticeImg = notice->AddComponent<eng::Image>();
-    noticeImg->sprite = "popup";
-    noticeImg->raycastTarget = false;
+    eng::GameObject* notice = Notice("NoRewardedAdPopUp", canvas, {0.5f, 0.5f}, {0.0f, -500.0f}, {860.0f, 160.0f});
     Label("NoRewardedAdText", notice, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 140.0f}, "No video available right now", 52.0f);
     notice->SetActive(false);
     out.notice = notice;
     ui->NoRewardedAdPopUp = notice;
 
     // The notice about the saved game, across the top.
-    eng::GameObject* saveNotice = Make("SaveNotice", canvas);
-    saveNotice->tag = "Panel";
-    Rect(saveNotice, {0.5f, 1.0f}, {0.0f, -330.0f}, {1000.0f, 150.0f});
-    auto* saveImg = saveNotice->AddComponent<eng::Image>();
-    saveImg->sprite = "popup";
+    eng::Image* saveImg = nullptr;
+    eng::GameObject* saveNotice =
+        Notice("SaveNotice", canvas, {0.5f, 1.0f}, {0.0f, -330.0f}, {1000.0f, 150.0f}, &saveImg);
     saveImg->color = eng::Color{0.85f, 0.35f, 0.3f, 1.0f};
-    saveImg->raycastTarget = false;
     ui->SaveNoticeText = Label("SaveNoticeText", saveNotice, {0.5f, 0.5f}, {0.0f, 0.0f}, {940.0f, 130.0f}, "", 42.0f);
     saveNotice->SetActive(false);
     ui->SaveNotice = saveNotice;

@@ -18,6 +18,7 @@
 #include "flow/LoadLevel.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/SoftlockWatch.h"
 #include "gameplay/RandomWrongParti.h"
 #include "gameplay/TruckController.h"
 #include "gameplay/TutorialController.h"
@@ -199,6 +200,9 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
 
     queue->DirectLight = engine.FindIncludingInactive("DirectLight");
     queue->noCarAvailable = engine.FindIncludingInactive("noCarAvailable");
+
+    // Ends a level where no tap can move anything any more.
+    queueObj->AddComponent<SoftlockWatch>();
 
     auto* controller = Make("TruckController", root)->AddComponent<TruckController>();
     controller->AllTrucks = trucks;

@@ -63,12 +63,7 @@ void BuildRewardInterface(eng::Engine& engine, eng::GameObject* canvas, eng::Gam
     heliBtn->AddListener([] { if (QueueHandling::instance) QueueHandling::instance->MakeChopperWork(); });
 
     // The helicopter's notice when no car can be lifted: no button, gone after 1 s.
-    eng::GameObject* noCar = Make("noCarAvailable", canvas);
-    noCar->tag = "Panel";
-    Rect(noCar, {0.5f, 0.0f}, {0.0f, 420.0f}, {900.0f, 140.0f});
-    auto* noCarImg = noCar->AddComponent<eng::Image>();
-    noCarImg->sprite = "popup";
-    noCarImg->raycastTarget = false;
+    eng::GameObject* noCar = Notice("noCarAvailable", canvas, {0.5f, 0.0f}, {0.0f, 420.0f}, {900.0f, 140.0f});
     Label("noCarAvailableText", noCar, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 120.0f}, "No car of the truck's colour to lift", 48.0f);
     noCar->SetActive(false);
 

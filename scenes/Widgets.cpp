@@ -15,6 +15,17 @@ constexpr int kSoundCount = 29;
 constexpr int kMusicSound = 27;
 // The clips of the first numbers, by the sounds the front end knows (scenes/GameView.h).
 const char* const kSoundClips[] = {cue::kClick, cue::kParked, cue::kFailed, cue::kWon, cue::kTruck, cue::kStart};
+
+// A full-screen shade of `sprite` in `color`, tagged as a panel.
+eng::GameObject* Shade(const std::string& name, eng::GameObject* parent, const std::string& sprite, eng::Color color) {
+    eng::GameObject* g = Make(name, parent);
+    g->tag = "Panel";
+    g->AddComponent<eng::RectTransform>()->Stretch();
+    auto* shade = g->AddComponent<eng::Image>();
+    shade->sprite = sprite;
+    shade->color = color;
+    return g;
+}
 }  // namespace
 
 eng::GameObject* Make(const std::string& name, eng::GameObject* parent) {
@@ -84,12 +95,7 @@ eng::Button* CloseButton(const std::string& name, eng::GameObject* parent, glm::
 }
 
 eng::GameObject* Panel(const std::string& name, eng::GameObject* parent, const std::string& title) {
-    eng::GameObject* g = Make(name, parent);
-    g->tag = "Panel";
-    g->AddComponent<eng::RectTransform>()->Stretch();
-    auto* shade = g->AddComponent<eng::Image>();
-    shade->sprite = "panel";
-    shade->color = eng::Color{0.0f, 0.0f, 0.0f, 0.75f};
+    eng::GameObject* g = Shade(name, parent, "panel", eng::Color{0.0f, 0.0f, 0.0f, 0.75f});
     Label(name + "Title", g, {0.5f, 0.5f}, {0.0f, 400.0f}, {900.0f, 160.0f}, title, 96.0f);
     g->SetActive(false);
     return g;
@@ -97,18 +103,25 @@ eng::GameObject* Panel(const std::string& name, eng::GameObject* parent, const s
 
 eng::GameObject* Popup(const std::string& name, eng::GameObject* parent, const std::string& title, glm::vec2 size,
                        eng::GameObject** board) {
-    eng::GameObject* g = Make(name, parent);
-    g->tag = "Panel";
-    g->AddComponent<eng::RectTransform>()->Stretch();
-    auto* shade = g->AddComponent<eng::Image>();
-    shade->sprite = "shade";
-    shade->color = eng::Color{0.0f, 0.0f, 0.0f, 0.6f};
+    eng::GameObject* g = Shade(name, parent, "shade", eng::Color{0.0f, 0.0f, 0.0f, 0.6f});
     eng::GameObject* b = Make(name + "Board", g);
     Rect(b, {0.5f, 0.5f}, {0.0f, 0.0f}, size);
     b->AddComponent<eng::Image>()->sprite = "popup";
     Label(name + "Title", b, {0.5f, 1.0f}, {0.0f, -90.0f}, {size.x - 80.0f, 120.0f}, title, 76.0f);
     if (board) *board = b;
     g->SetActive(false);
+    return g;
+}
+
+eng::GameObject* Notice(const std::string& name, eng::GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
+                        glm::vec2 size, eng::Image** board) {
+    eng::GameObject* g = Make(name, parent);
+    g->tag = "Panel";
+    Rect(g, anchor, pos, size);
+    auto* img = g->AddComponent<eng::Image>();
+    img->sprite = "popup";
+    img->raycastTarget = false;
+    if (board) *board = img;
     return g;
 }
 

@@ -36,6 +36,11 @@ eng::GameObject* Panel(const std::string& name, eng::GameObject* parent, const s
 // Children go on the returned board's object; the popup itself is the board's parent.
 eng::GameObject* Popup(const std::string& name, eng::GameObject* parent, const std::string& title, glm::vec2 size,
                        eng::GameObject** board);
+// A notice: a board that lets taps through to what lies under it, tagged as a panel. Its
+// text goes on the returned object; the caller hides it until shown. `board` gets the
+// board's picture when asked for.
+eng::GameObject* Notice(const std::string& name, eng::GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
+                        glm::vec2 size, eng::Image** board = nullptr);
 eng::Slider* Bar(const std::string& name, eng::GameObject* parent, glm::vec2 pos, glm::vec2 size);
 eng::GameObject* UiCanvas(eng::Engine& engine, const std::string& name, int sortingOrder = 0);
 

@@ -21,6 +21,7 @@
 #include "gameplay/ChopperScript.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
+#include "tests/app/WindowTestUtil.h"
 
 namespace {
 
@@ -28,14 +29,9 @@ std::string LevelFile(int n) {
     return std::string(TRUCKLOAD_SOURCE_DIR) + "/content/levels/Level_0" + std::to_string(n) + ".json";
 }
 
-class RewardWindow : public ::testing::Test {
+class RewardWindow : public window_test::OffscreenWindow {
 protected:
-    std::unique_ptr<driver::Session> session;
-    app::WindowOptions options;
-
     void Open(int index, int level) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         auto store = eng::MakeMemoryPrefStore();
         store->SetInt(std::string(PrefKeys::TotalLevelPlayer), index);
         driver::DriverOptions o;
@@ -43,18 +39,8 @@ protected:
         std::string error;
         session = driver::Session::Open(o, std::move(store), &error);
         ASSERT_TRUE(session) << error;
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        options.width = 540;
-        options.height = 1200;
-        options.paced = false;
+        ASSERT_NO_FATAL_FAILURE(OpenEvents());
     }
-    void TearDown() override {
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("SDL_AUDIODRIVER");
-    }
-    eng::Engine& engine() { return session->engine(); }
 
     void ClickCanvas(glm::vec2 canvas) const {
         glm::vec2 px = app::Fit::For(options.width, options.height).ToPixels(canvas);

@@ -210,8 +210,16 @@ void ExpectFramed(eng::Engine& e, SDL_Surface* pic, const level::LevelDef& L, co
     const float tail = L.lane.stops[static_cast<std::size_t>(upcoming)].x - scenes::kTruckLength * 0.5f;
     const glm::ivec2 t0 = PixelOf(e, {-1e3f, L.lane.z - scenes::kTruckWidth}, pic->w, pic->h);
     const glm::ivec2 t1 = PixelOf(e, {tail, L.lane.z + scenes::kTruckWidth}, pic->w, pic->h);
-    for (const level::TruckDef& t : L.trucks) {
-        if (L.IndexOfStop(t.stop) - 1 <= upcoming) continue;
+    // The next one to come at least; past what the tunnel holds (on a wide lot, room for
+    // one lamp and the count), a count stands for the rest.
+    std::vector<const level::TruckDef*> waiting;
+    for (const level::TruckDef& t : L.trucks)
+        if (L.IndexOfStop(t.stop) - 1 > upcoming) waiting.push_back(&t);
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [&](const auto* a, const auto* b) { return L.IndexOfStop(a->stop) < L.IndexOfStop(b->stop); });
+    if (waiting.size() > 1) waiting.resize(1);
+    for (const level::TruckDef* truck : waiting) {
+        const level::TruckDef& t = *truck;
         bool lit = false;
         for (int y = std::min(t0.y, t1.y); y <= std::max(t0.y, t1.y) && !lit; ++y)
             for (int x = std::max(0, t0.x); x < std::min(pic->w, t1.x) && !lit; ++x) lit = Near(app::PixelAt(pic, x, y), app::BodyColor(t.color), 4);
@@ -246,10 +254,12 @@ TEST_P(LevelPicture, ShowsEveryCarSpotAndTruckWhereTheLevelPutsThem) {
     auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
     ASSERT_TRUE(session) << error;
     ASSERT_EQ(app::PlayToPicture(*session, o), "");
-    // A level that opens a popup the first time (level 5) is looked at once it is closed.
-    if (session->engine().Find("UnlockPopUp_1")) {
-        ASSERT_EQ(session->Press("UnlockPopUp_1Close"), "");
-    }
+    // A level that opens a popup the first time (a feature unlocked, an ability's
+    // tutorial) is looked at once it is closed.
+    for (const char* panel : {"UnlockPopUp_1", "UnlockPopUp_2", "UnlockPopUp_3", "TilesTutorial", "HelicopterTutorial"})
+        if (session->engine().Find(panel)) {
+            ASSERT_EQ(session->Press(std::string(panel) + "Close"), "");
+        }
     auto fonts = app::FindFonts("");
     ASSERT_TRUE(fonts) << fonts.error();
     for (auto [w, h] : {std::pair{1080, 2400}, std::pair{540, 1200}, std::pair{900, 1600}}) {

@@ -20,37 +20,23 @@
 #include "engine/Ui.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/Unit.h"
+#include "tests/app/WindowTestUtil.h"
 
 namespace {
 
-class WindowInput : public ::testing::Test {
+class WindowInput : public window_test::OffscreenWindow {
 protected:
-    std::unique_ptr<driver::Session> session;
-    app::WindowOptions options;
-
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        OffscreenWindow::SetUp();
         driver::DriverOptions o;
         o.level = 1;
         std::string error;
         session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
         ASSERT_TRUE(session) << error;
         session->Run(0.5);
-        // Events queued before the window opens are read in its first frame.
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        options.width = 540;
-        options.height = 1200;
+        ASSERT_NO_FATAL_FAILURE(OpenEvents());
         options.maxFrames = 5;
-        options.paced = false;  // frames as fast as they come: no waiting on the clock
     }
-    void TearDown() override {
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("SDL_AUDIODRIVER");
-    }
-    eng::Engine& engine() { return session->engine(); }
 
     static void Key(SDL_Keycode k) {
         SDL_Event ev{};

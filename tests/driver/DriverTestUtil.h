@@ -1,6 +1,7 @@
 // Small helpers of the driver and scenario tests: a scratch directory that cleans up
-// after itself, file reading and writing in one line, raw SQL on a store file, and a
-// headless session of a level on an in-memory store.
+// after itself, file reading and writing in one line, raw SQL on a store file, a
+// headless session of a level on an in-memory store, a script played on a session, and
+// a headless run as the binary makes it.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "app/headless/Driver.h"
 #include "engine/PrefStore.h"
+#include "engine/Ui.h"
 
 namespace drivertest {
 
@@ -51,11 +53,14 @@ inline std::string ReadFile(const fs::path& p) {
     return ss.str();
 }
 
-inline std::string ShippedLevel(int number) {
+// Where the shipped level `number` (1-based) lies in the source tree.
+inline std::string ShippedLevelFile(int number) {
     char name[32];
     std::snprintf(name, sizeof name, "Level_%02d.json", number);
-    return ReadFile(fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels" / name);
+    return (fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels" / name).string();
 }
+
+inline std::string ShippedLevel(int number) { return ReadFile(ShippedLevelFile(number)); }
 
 inline std::vector<nlohmann::json> JsonLines(const std::string& text) {
     std::vector<nlohmann::json> out;
@@ -88,6 +93,46 @@ inline std::unique_ptr<driver::Session> OpenLevel(int level, std::uint32_t seed 
     auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
     if (!s) throw std::runtime_error(error);
     return s;
+}
+
+// Plays the lines of `script` on `session`, each of which must be taken (`what` names the
+// script in a parse error); the snapshot at its end, with what the whole script logged.
+inline nlohmann::json PlayScript(driver::Session& session, const std::string& script, const std::string& what) {
+    driver::Script sc = driver::ParseScript(script);
+    EXPECT_TRUE(sc.errors.empty()) << sc.Describe(what);
+    for (const auto& c : sc.commands) {
+        std::string err = session.Execute(c, nullptr);
+        EXPECT_TRUE(err.empty()) << "line " << c.line << ": " << err;
+    }
+    return session.Snapshot();
+}
+
+// The button on the object `name`, shown or not; null when there is none.
+inline eng::Button* FindButton(eng::Engine& e, const std::string& name) {
+    eng::GameObject* g = e.FindIncludingInactive(name);
+    return g ? g->GetComponent<eng::Button>() : nullptr;
+}
+
+// What a headless run returned and wrote.
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+// A headless run with the options `o`, playing `script` when one is given.
+inline Outcome Headless(driver::DriverOptions o, const std::string& script = "") {
+    ScratchDir scratch("truckload-script");
+    if (!script.empty()) {
+        WriteFile(scratch / "script.txt", script);
+        o.script = (scratch / "script.txt").string();
+    }
+    o.headless = true;
+    std::ostringstream out, err;
+    Outcome r;
+    r.code = driver::RunHeadless(o, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
 }
 
 }  // namespace drivertest

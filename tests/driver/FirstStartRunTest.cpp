@@ -11,27 +11,15 @@
 namespace {
 
 using drivertest::JsonLines;
+using drivertest::Outcome;
 using drivertest::ScratchDir;
 using drivertest::WriteFile;
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
+// A run of the first scene on the store kept in `dataDir`.
 Outcome Headless(const std::string& dataDir, const std::string& script) {
-    ScratchDir scratch("truckload-script");
-    WriteFile(scratch / "script.txt", script);
     driver::DriverOptions o;
-    o.headless = true;
     o.dataDir = dataDir;
-    o.script = (scratch / "script.txt").string();
-    std::ostringstream out, err;
-    Outcome r;
-    r.code = driver::RunHeadless(o, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return drivertest::Headless(o, script);
 }
 
 TEST(FirstStart, WithoutALevelTheRunStartsAtTheFirstSceneAndTheAnswerIsKept) {

@@ -13,30 +13,12 @@
 
 namespace {
 
+using drivertest::Headless;
 using drivertest::JsonLines;
+using drivertest::Outcome;
 using drivertest::ReadFile;
 using drivertest::ScratchDir;
 using drivertest::WriteFile;
-
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-Outcome Headless(driver::DriverOptions o, const std::string& script = "") {
-    ScratchDir scratch("truckload-script");
-    if (!script.empty()) {
-        WriteFile(scratch / "script.txt", script);
-        o.script = (scratch / "script.txt").string();
-    }
-    o.headless = true;
-    std::ostringstream out, err;
-    Outcome r;
-    r.code = driver::RunHeadless(o, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 int StoredLevel(const std::string& dataDir) {
     auto store = eng::OpenSqlitePrefStore(driver::StoreFileIn(dataDir));
@@ -139,8 +121,9 @@ TEST(HeadlessRun, RefusedInputLeavesTheSaveAlone) {
              o.levelFile = (d / "bad.json").string();
          },
          "dump\n", 2, {"bad.json: cars[3].color: colour 11 is out of range 0..8"}},
-        {"level with no file",
-         [](driver::DriverOptions& o, ScratchDir&) { o.level = 6; }, "dump\n", 2, {"Level_06", "cannot open"}},
+        {"level file that is not there",
+         [](driver::DriverOptions& o, ScratchDir& d) { o.levelFile = (d / "gone.json").string(); }, "dump\n", 2,
+         {"gone.json", "cannot open"}},
         {"report that cannot be written",
          [](driver::DriverOptions& o, ScratchDir& d) {
              o.level = 1;

@@ -79,10 +79,10 @@ ChildRun Screenshot(const ScratchDir& dir, bool consentAnswered = true) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "err")};
 }
 
-// Winning the last shipped level stores the index after it; a damaged value may be
-// anything. The picture of the stored level must still come, with a warning.
+// An index past the last level (a save from a build with more levels), or a damaged value
+// that may be anything: the picture of the nearest level must still come, with a warning.
 TEST(SaveFaults, TheGameStartsWhateverLevelIndexIsStored) {
-    for (int stored : {5, 63, 2147483647, -2147483647 - 1}) {
+    for (int stored : {64, -1, 2147483647, -2147483647 - 1}) {
         SCOPED_TRACE("stored " + std::to_string(stored));
         ScratchDir dir("truckload-save");
         eng::OpenSqlitePrefStore(driver::StoreFileIn((dir / "data").string()))

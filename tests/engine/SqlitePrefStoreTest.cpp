@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "tests/driver/DriverTestUtil.h"
 
 extern char** environ;
 
@@ -70,16 +71,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& p) {
     return out;
 }
 
-void Sql(const fs::path& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    char* err = nullptr;
-    int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
-    std::string msg = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(h);
-    ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
+void Sql(const fs::path& db, const std::string& sql) { drivertest::Sql(db.string(), sql); }
 
 std::string RandomBytes(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);

@@ -22,15 +22,9 @@
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
+using drivertest::ShippedLevelFile;
 
 std::string Key(std::string_view k) { return std::string(k); }
-
-std::string LevelFile(int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Level_%02d.json", n);
-    return (fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels" / name).string();
-}
 
 // A game on a saved state made by `prepare`, at the stored level index, playing the
 // shipped level `file` under that index.
@@ -42,7 +36,7 @@ public:
         if (prepare) prepare(*store);
         driver::DriverOptions o;
         o.headless = true;
-        o.levelFile = LevelFile(file);
+        o.levelFile = ShippedLevelFile(file);
         std::string error;
         session_ = driver::Session::Open(o, std::move(store), &error);
         if (!session_) throw std::runtime_error(error);
@@ -51,20 +45,9 @@ public:
     eng::Engine& e() { return session_->engine(); }
     eng::PrefStore& prefs() { return e().prefs(); }
 
-    json Play(const std::string& script) {
-        driver::Script sc = driver::ParseScript(script);
-        EXPECT_TRUE(sc.errors.empty()) << sc.Describe("flow");
-        for (const auto& c : sc.commands) {
-            std::string err = session_->Execute(c, nullptr);
-            EXPECT_TRUE(err.empty()) << "line " << c.line << ": " << err;
-        }
-        return session_->Snapshot();
-    }
+    json Play(const std::string& script) { return drivertest::PlayScript(*session_, script, "flow"); }
     bool Shown(const std::string& name) { return e().Find(name) != nullptr; }
-    eng::Button* Button(const std::string& name) {
-        eng::GameObject* g = e().FindIncludingInactive(name);
-        return g ? g->GetComponent<eng::Button>() : nullptr;
-    }
+    eng::Button* Button(const std::string& name) { return drivertest::FindButton(e(), name); }
     float IconAlpha(const std::string& button) {
         return e().FindIncludingInactive(button + "Icon")->GetComponent<eng::Image>()->color.a;
     }
@@ -174,8 +157,8 @@ TEST(LevelFlow, WinningTheLastLevelLeadsToIndex9AndTheLabelCountsOn) {
         SCOPED_TRACE(lives);
         Game g(63, [&](eng::PrefStore& p) { p.SetString(Key(PrefKeys::UnlimitedHeart), lives); });
         // Levels 10 and 11 are not shipped yet: level 1 stands in for them.
-        eng::Resources::Redirect(LoadLevel::TemplatePathFor(9), LevelFile(1));
-        eng::Resources::Redirect(LoadLevel::TemplatePathFor(10), LevelFile(1));
+        eng::Resources::Redirect(LoadLevel::TemplatePathFor(9), ShippedLevelFile(1));
+        eng::Resources::Redirect(LoadLevel::TemplatePathFor(10), ShippedLevelFile(1));
         std::string first = std::string(lives) == "locked" ? "Level 65" : "Level 64";
         std::string second = std::string(lives) == "locked" ? "Level 66" : "Level 65";
         json s = g.Play(kWinLevel1);
@@ -208,7 +191,7 @@ TEST(LevelFlow, ASavedLevelThatIsNotThereIsToldOnTheScreen) {
         std::string dateQuit;
         std::string says;
     };
-    for (const Case& c : {Case{70, "", "playing Level 5 instead"}, Case{-1, "", "playing Level 1 instead"},
+    for (const Case& c : {Case{70, "", "playing Level 64 instead"}, Case{-1, "", "playing Level 1 instead"},
                           Case{0, "the day before", "could not be read"}}) {
         SCOPED_TRACE(c.stored);
         auto store = eng::MakeMemoryPrefStore();

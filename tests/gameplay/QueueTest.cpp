@@ -60,6 +60,43 @@ TEST_F(QueueSpots, FreeingKeepsListsInStepEvenWhenAlreadyFreeOrForAStranger) {
     EXPECT_FALSE(spots[0]->OneTime);
 }
 
+// The extra-spots ability opened while cars wait: the next car goes to the lowest free
+// spot, a row spot while one is free, else the first extra spot. A full row that still
+// holds a car for the truck is not lost, so this is the moment the player opens them.
+struct ExtraCase {
+    const char* name;
+    int freeRowSpot;  // -1: the row is full
+    const char* expectSpot;
+};
+
+class QueueExtraSpots : public RulesScene, public ::testing::WithParamInterface<ExtraCase> {};
+
+TEST_P(QueueExtraSpots, NextCarGoesToTheLowestFreeSpot) {
+    const ExtraCase& c = GetParam();
+    Build({{CarColor::Red}, {CarColor::Blue}}, 12);
+    for (int i = 0; i < 5; ++i)
+        if (i != c.freeRowSpot) ParkInSpot(i == 0 ? CarColor::Red : CarColor::Green, i);
+    eng::PlayerPrefs::SetInt(std::string(PrefKeys::TilesCount), 1);
+    queue->MakeOtherQueueSpotAvailable();
+    ASSERT_EQ(queue->TotalSpacesForCarWaiting, 8);
+    Unit* car = AddCar(CarColor::Green, kLot[0]);
+    Step();
+
+    Tap(car);
+    Run(2.0);
+
+    EXPECT_TRUE(car->Ismoved) << "the tap is taken, not refused";
+    ASSERT_TRUE(car->target);
+    EXPECT_EQ(car->target->name, c.expectSpot);
+    EXPECT_EQ(car->GetComponent<eng::Animation>()->current(), "CarParkedAni");
+    EXPECT_EQ(car->transform().position(), car->target->transform.position() + glm::vec3(0, 0, 0.3f));
+    EXPECT_FALSE(levelFailed->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, QueueExtraSpots,
+                         ::testing::Values(ExtraCase{"RowFull", -1, "ExtraSpot_1"}, ExtraCase{"RowSpotFree", 2, "Spot_3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- the truck change
 
 // Watches a truck change frame by frame and notes when each step shows.

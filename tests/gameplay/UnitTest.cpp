@@ -247,6 +247,40 @@ TEST_F(UnitTap, FullQueueSendsNextCarToATakenSpotAndItCannotGo) {
     EXPECT_EQ(Waiting(), 5u);
 }
 
+// Two cars for the last free spot: the second was searched before the first booked it,
+// chooses again, finds the row full and is refused like any car facing a full queue. It
+// must not keep asking for a path: no grid is built again once it has been refused.
+TEST_F(UnitTap, SecondCarForTheLastSpotIsRefusedOnceTheRowIsFull) {
+    Build({{CarColor::Red}, {CarColor::Blue}});
+    ParkInSpot(CarColor::Red, 0);  // a car for the truck: the full row is not lost
+    for (int i = 1; i < 4; ++i) ParkInSpot(CarColor::Green, i);
+    Unit* a = AddCar(CarColor::Green, kLotA);
+    Unit* b = AddCar(CarColor::White, kLotB);
+    Step();
+
+    Tap(a);
+    Tap(b);
+    ASSERT_EQ(b->target, spots[4]->gameObject());
+    RunUntil([&] { return !b->Ismoved; }, 0.5);
+    ASSERT_FALSE(b->Ismoved);
+    EXPECT_EQ(b->GetComponent<eng::Animation>()->current(), "CarWrongAni");
+    EXPECT_EQ(spots[4]->CarParkedName, a->gameObject()->name);
+
+    auto grids = [&] {
+        int n = 0;
+        for (const auto& line : engine.log().Lines())
+            if (line.text == "Grid is Called ") ++n;
+        return n;
+    };
+    const int builtBefore = grids();
+    Run(1.0);
+    EXPECT_EQ(grids(), builtBefore) << "a refused car asks for nothing more";
+    EXPECT_FALSE(levelFailed->activeSelf());
+
+    Tap(b);
+    EXPECT_TRUE(b->Ismoved) << "the refused car takes the next tap";
+}
+
 // ---------------------------------------------------------------- a drive with no waypoint
 
 TEST_F(UnitTap, AnswerWithoutWaypointBoardsAtOnce) {

@@ -27,7 +27,7 @@ namespace {
 
 // Headers of outside libraries that only some folders may include: SDL is the front
 // end's, the physics and the database sit behind the engine's own interfaces, and the
-// command line is the driver's.
+// command line is the driver's and the level tool's.
 struct OutsideRule {
     std::string prefix;
     std::vector<std::string> folders;
@@ -36,7 +36,7 @@ const std::vector<OutsideRule> kOutsideRules = {
     {"SDL", {"app/sdl", "app/main.cpp"}},
     {"box2d/", {"engine"}},
     {"sqlite3", {"engine"}},
-    {"CLI/", {"app/headless"}},
+    {"CLI/", {"app/headless", "tools/cli"}},
 };
 
 bool Under(const std::string& path, const std::string& dir) {

@@ -29,17 +29,11 @@
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 using drivertest::ScratchDir;
+using drivertest::ShippedLevelFile;
 using drivertest::WriteFile;
 
 std::string Key(std::string_view k) { return std::string(k); }
-
-std::string LevelFile(int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Level_%02d.json", n);
-    return (fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels" / name).string();
-}
 
 // Ads that load at once and run 3 s: the reward is earned at 2 s, the close button
 // comes at 1 s, and the ad closes itself at 3 s.
@@ -53,7 +47,7 @@ const char* const kAdsNoFill = R"({"network": {"initLatency": 0.1, "formats": {
 class Game {
 public:
     Game(int index, const std::string& ads, std::function<void(eng::PrefStore&)> prepare = {},
-         std::string levelFile = LevelFile(2)) {
+         std::string levelFile = ShippedLevelFile(2)) {
         WriteFile(dir_ / "ads.json", ads);
         auto store = eng::MakeMemoryPrefStore();
         store->SetInt(Key(PrefKeys::TotalLevelPlayer), index);
@@ -70,20 +64,9 @@ public:
     eng::PrefStore& prefs() { return e().prefs(); }
 
     // Runs a script; the snapshot at its end, with what the whole script logged.
-    json Play(const std::string& script) {
-        driver::Script sc = driver::ParseScript(script);
-        EXPECT_TRUE(sc.errors.empty()) << sc.Describe("rewards");
-        for (const auto& c : sc.commands) {
-            std::string err = session_->Execute(c, nullptr);
-            EXPECT_TRUE(err.empty()) << "line " << c.line << ": " << err;
-        }
-        return session_->Snapshot();
-    }
+    json Play(const std::string& script) { return drivertest::PlayScript(*session_, script, "rewards"); }
     bool Shown(const std::string& name) { return e().Find(name) != nullptr; }
-    eng::Button* Button(const std::string& name) {
-        eng::GameObject* g = e().FindIncludingInactive(name);
-        return g ? g->GetComponent<eng::Button>() : nullptr;
-    }
+    eng::Button* Button(const std::string& name) { return drivertest::FindButton(e(), name); }
     std::string Text(const std::string& name) {
         eng::GameObject* g = e().FindIncludingInactive(name);
         return g && g->GetComponent<eng::Text>() ? g->GetComponent<eng::Text>()->text : "<none>";
@@ -383,7 +366,8 @@ void WinLevel1(Game& g) {
 }
 
 TEST(Rewards, ThePlainRewardPaysTheBaseCoinsAndGoesOn) {
-    Game g(0, kAdsFill, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 100); }, LevelFile(1));
+    Game g(0, kAdsFill, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 100); },
+           ShippedLevelFile(1));
     WinLevel1(g);
     CoinAnimation* coins = CoinAnimation::Instance;
     const int base = coins->StoredCoins;
@@ -423,7 +407,7 @@ TEST(Rewards, ThePlainRewardPaysTheBaseCoinsAndGoesOn) {
 
 TEST(Rewards, TheCoinFlightLastsNineTenthsOfASecondLongerForTheLastOfTenCoins) {
     EXPECT_EQ(CoinAnimation::FlyingCoins(nullptr, 10), 0);
-    Game g(0, kAdsFill, {}, LevelFile(1));
+    Game g(0, kAdsFill, {}, ShippedLevelFile(1));
     g.Play("settle 1\n");
     EXPECT_EQ(CoinAnimation::FlyingCoins(CoinAnimation::Instance->PileOfCoinParent, 10), 10);
     EXPECT_EQ(CoinAnimation::FlyingCoins(CoinAnimation::Instance->PileOfCoinParent, 4), 4);
@@ -434,7 +418,7 @@ TEST(Rewards, TheInterstitialComesFromTheThirdWonLevelOn) {
     for (int index : {0, 1, 2, 3}) {
         SCOPED_TRACE(index);
         const bool expected = index + 1 >= 3;
-        Game g(index, kAdsFill, {}, LevelFile(1));
+        Game g(index, kAdsFill, {}, ShippedLevelFile(1));
         json s = g.Play(std::string(kWinLevel1) + "wait 1.6\ntap NextBtn\nwait 0.25\n");
         ASSERT_EQ(s["prefs"]["TotalLevelPlayer"], index + 1);
         EXPECT_EQ(g.Shown("ShowingAdPanel"), expected) << "the notice first";
@@ -454,7 +438,8 @@ TEST(Rewards, TheInterstitialComesFromTheThirdWonLevelOn) {
 }
 
 TEST(Rewards, TheNeedleIsReadWhilePausedAndItsRewardPaysTheMultipliedCoinsOnly) {
-    Game g(0, kAdsFill, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 100); }, LevelFile(1));
+    Game g(0, kAdsFill, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 100); },
+           ShippedLevelFile(1));
     json s = g.Play(kWinLevel1 + std::string("wait 2\n"));
     ASSERT_EQ(s["timeScale"], 0.0) << "paused behind the panel";
     NeedleReward* needle = NeedleReward::instance;
@@ -505,7 +490,8 @@ TEST(Rewards, TheNeedleIsReadWhilePausedAndItsRewardPaysTheMultipliedCoinsOnly) 
 }
 
 TEST(Rewards, ALevelPaysOnce) {
-    Game g(0, kAdsFill, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 100); }, LevelFile(1));
+    Game g(0, kAdsFill, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 100); },
+           ShippedLevelFile(1));
     g.Play(kWinLevel1 + std::string("wait 1.6\n"));
     const int base = CoinAnimation::Instance->StoredCoins;
     // A double tap on the plain button, then the needle's reward arriving late.
@@ -517,7 +503,7 @@ TEST(Rewards, ALevelPaysOnce) {
 }
 
 TEST(Rewards, WithNoAdTheNeedleSwingsAgainAfterTheNotice) {
-    Game g(0, kAdsNoFill, {}, LevelFile(1));
+    Game g(0, kAdsNoFill, {}, ShippedLevelFile(1));
     g.Play(kWinLevel1 + std::string("wait 2\ntap RewardedNextBtn\nwait 0.3\n"));
     EXPECT_TRUE(g.Shown("NoRewardedAdPopUp"));
     NeedleSwing* swing = NeedleReward::instance->Pointer->GetComponent<NeedleSwing>();
@@ -547,7 +533,7 @@ TEST(Rewards, DialSegmentNames) {
 }
 
 TEST(Rewards, ASegmentNameThatIsNotANumberReadsAsOneWithAWarning) {
-    Game g(0, kAdsFill, {}, LevelFile(1));
+    Game g(0, kAdsFill, {}, ShippedLevelFile(1));
     g.Play("settle 1\n");
     // Every segment misnamed: whichever the needle is over reads as x1.
     for (DialSegment* seg : g.e().FindObjectsOfType<DialSegment>(true)) seg->gameObject()->name = "big";
@@ -561,7 +547,7 @@ TEST(Rewards, ASegmentNameThatIsNotANumberReadsAsOneWithAWarning) {
 // ---------------------------------------------------------------- the feature panel
 
 TEST(Rewards, TheFeaturePanelFillsOneStepPerShowing) {
-    Game g(0, kAdsNoFill, {}, LevelFile(1));
+    Game g(0, kAdsNoFill, {}, ShippedLevelFile(1));
     g.Play("settle 1\n");
     g.e().FindIncludingInactive("LevelComplete")->SetActive(true);
     eng::GameObject* panelObj = g.e().FindIncludingInactive("AbilityPanel");
@@ -604,7 +590,7 @@ TEST(Rewards, TheFeaturePanelFillsOneStepPerShowing) {
 }
 
 TEST(Rewards, AThresholdOfOneCompletesAtItsFirstShowing) {
-    Game g(0, kAdsNoFill, {}, LevelFile(1));
+    Game g(0, kAdsNoFill, {}, ShippedLevelFile(1));
     g.Play("settle 1\n");
     g.e().FindIncludingInactive("LevelComplete")->SetActive(true);
     eng::GameObject* panelObj = g.e().FindIncludingInactive("AbilityPanel");

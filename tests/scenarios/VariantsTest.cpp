@@ -57,15 +57,7 @@ public:
     eng::Engine& engine() { return session_->engine(); }
 
     // Runs script lines; returns the snapshot at their end.
-    json Play(const std::string& script) {
-        driver::Script s = driver::ParseScript(script);
-        EXPECT_TRUE(s.errors.empty()) << s.Describe("variants");
-        for (const auto& c : s.commands) {
-            std::string e = session_->Execute(c, nullptr);
-            EXPECT_TRUE(e.empty()) << "line " << c.line << ": " << e;
-        }
-        return session_->Snapshot();
-    }
+    json Play(const std::string& script) { return drivertest::PlayScript(*session_, script, "variants"); }
 
     // Steps until `done` holds or `seconds` of frames have run; whether it held.
     template <class F>

@@ -279,3 +279,25 @@ TEST(FirstScene, WithAStoredAnswerHandsOverToTheLevelSceneAfterTheLoadingPanel) 
 }
 
 }  // namespace
+
+// The count under the title follows the trucks that have driven off full: the number left,
+// then the last one named, then nothing once the level is won.
+TEST(TrucksLeft, CountsTheTrucksStillToFill) {
+    SceneAt s(2);
+    s.Seconds(0.2);
+    eng::GameObject* label = s.engine->Find("TrucksLeft");
+    ASSERT_NE(label, nullptr);
+    TruckController* trucks = TruckController::instance;
+    ASSERT_NE(trucks, nullptr);
+    const int total = trucks->TotalPointsToComplete;
+    ASSERT_EQ(total, static_cast<int>(s.def.trucks.size()));
+    struct Case {
+        int earned;
+        std::string says;
+    } cases[] = {{0, std::to_string(total) + " trucks left"}, {total - 2, "2 trucks left"}, {total - 1, "Last truck"}, {total, ""}, {0, std::to_string(total) + " trucks left"}};
+    for (const Case& c : cases) {
+        trucks->PointsEarned = c.earned;
+        s.Seconds(kDt);
+        EXPECT_EQ(label->GetComponent<eng::Text>()->text, c.says) << c.earned << " of " << total << " trucks gone";
+    }
+}

@@ -33,6 +33,16 @@ struct Game {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine->Step(kDt);
     }
+    // Frames run one at a time until the scene shown is another, counted; 400 at the most.
+    int FramesUntilTheSceneChanges() {
+        const int scene = engine->activeSceneIndex();
+        int frames = 0;
+        while (engine->activeSceneIndex() == scene && frames < 400) {
+            Frames(1);
+            ++frames;
+        }
+        return frames;
+    }
     bool Shown(const std::string& name) { return engine->Find(name) != nullptr; }
     void Press(const std::string& name) {
         eng::Button* b = engine->ui().FindButton(name);
@@ -54,12 +64,8 @@ TEST(LoadingScreen, LoadsItsTargetOnThe182ndFrame) {
         Game g(scenes::kLoadingScene);
         LoadingScreen::loadlevelindex = target;
         g.Start();
-        int frames = 0;
-        while (g.engine->activeSceneIndex() == scenes::kLoadingScene && frames < 400) {
-            g.Frames(1);
-            ++frames;
-        }
-        EXPECT_EQ(frames, 182);
+        ASSERT_EQ(g.engine->activeSceneIndex(), scenes::kLoadingScene);
+        EXPECT_EQ(g.FramesUntilTheSceneChanges(), 182);
         EXPECT_EQ(g.engine->activeSceneIndex(), target);
         EXPECT_FALSE(LoadingScreen::stop_ads_at_play.value());
     }
@@ -92,12 +98,8 @@ TEST(LoadingScreen, CaptionsFollowTheInternetAndThePlayButton) {
 TEST(SplashScreen, LoadsTheMenuOnThe179thFrame) {
     Game g(scenes::kSplashScene);
     g.Start();
-    int frames = 0;
-    while (g.engine->activeSceneIndex() == scenes::kSplashScene && frames < 400) {
-        g.Frames(1);
-        ++frames;
-    }
-    EXPECT_EQ(frames, 179);
+    ASSERT_EQ(g.engine->activeSceneIndex(), scenes::kSplashScene);
+    EXPECT_EQ(g.FramesUntilTheSceneChanges(), 179);
     EXPECT_EQ(g.engine->activeSceneIndex(), scenes::kMenuScene);
 }
 

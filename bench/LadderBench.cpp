@@ -1,0 +1,76 @@
+// The ladder: the solver over all 64 shipped levels (total, and the slowest level as a
+// counter), and the bot's play of all 64 through the headless driver, as game time over
+// wall time (the counter "game_x_realtime"; the goal is at least 500).
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <benchmark/benchmark.h>
+
+#include "flow/LevelTemplate.h"
+#include "tools/Bot.h"
+#include "tools/Solver.h"
+
+namespace {
+
+struct Shipped {
+    std::string file;
+    level::LevelDef def;
+};
+
+const std::vector<Shipped>& Ladder() {
+    static const std::vector<Shipped> levels = [] {
+        std::vector<Shipped> out;
+        for (int n = 1; n <= 64; ++n) {
+            const std::filesystem::path p = std::filesystem::path(TRUCKLOAD_SOURCE_DIR) / "content" / "levels" /
+                                            ((n < 10 ? "Level_0" : "Level_") + std::to_string(n) + ".json");
+            std::ifstream in(p);
+            std::stringstream s;
+            s << in.rdbuf();
+            auto r = level::ParseLevel(s.str(), p.string());
+            if (r.level) out.push_back({p.string(), *r.level});
+        }
+        return out;
+    }();
+    return levels;
+}
+
+void BM_SolveAllLevels(benchmark::State& state) {
+    const auto& levels = Ladder();
+    double slowest = 0;
+    for (auto _ : state) {
+        for (const auto& l : levels) {
+            const auto t0 = std::chrono::steady_clock::now();
+            tools::SolveResult r = tools::Solve(l.def);
+            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            benchmark::DoNotOptimize(r.won);
+        }
+    }
+    state.counters["levels"] = static_cast<double>(levels.size());
+    state.counters["slowest_ms"] = slowest * 1000;
+}
+BENCHMARK(BM_SolveAllLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BotPlaysAllLevels(benchmark::State& state) {
+    const auto& levels = Ladder();
+    std::vector<std::vector<std::string>> orders;
+    for (const auto& l : levels) orders.push_back(tools::Solve(l.def).names);
+    double game = 0, wall = 0;
+    int won = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const tools::BotResult r =
+                tools::PlayThrough(levels[i].def, levels[i].file, tools::IndexFromFileName(levels[i].file), orders[i]);
+            game += r.gameSeconds;
+            won += r.won;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["levels_won"] = static_cast<double>(won) / static_cast<double>(state.iterations());
+    state.counters["game_x_realtime"] = wall > 0 ? game / wall : 0;
+}
+BENCHMARK(BM_BotPlaysAllLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

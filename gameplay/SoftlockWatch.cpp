@@ -1,0 +1,101 @@
+#include "gameplay/SoftlockWatch.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Statics.h"
+#include "flow/CurrentLevelManager.h"
+#include "flow/LoadLevel.h"
+#include "gameplay/MainTruck.h"
+#include "gameplay/QueueHandling.h"
+#include "gameplay/Unit.h"
+#include "gameplay/rules/Rules.h"
+#include "pathfinding/Grid.h"
+#include "pathfinding/PathRequestManager.h"
+#include "pathfinding/Pathfinding.h"
+
+eng::SceneInstance<SoftlockWatch> SoftlockWatch::instance;
+
+namespace {
+// Where a car bound for the truck drives: below the truck, as the car itself aims.
+constexpr glm::vec3 kTruckApproach{0.0f, 0.0f, -5.0f};
+}  // namespace
+
+void SoftlockWatch::Awake() { instance = this; }
+
+void SoftlockWatch::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+std::vector<glm::vec3> SoftlockWatch::Positions() const {
+    std::vector<glm::vec3> out;
+    for (const Unit* u : eng::Engine::Current().FindObjectsOfType<Unit>()) out.push_back(u->transform().position());
+    return out;
+}
+
+bool SoftlockWatch::AtRest() {
+    QueueHandling* qh = QueueHandling::instance;
+    LoadLevel* ll = LoadLevel::instance;
+    if (!qh || !ll || qh->isTruckMoving || qh->HelicopterMode || ll->CheckForPopUp) return false;
+    if (ll->LevelComplete && ll->LevelComplete->activeInHierarchy()) return false;
+    if (PathRequestManager* pm = PathRequestManager::instance; pm && (pm->isProcessingPath || !pm->pathRequestQueue.empty()))
+        return false;
+    const MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;
+    // No truck at the stop, or a full one: a truck change is on its way.
+    if (!truck || truck->Fill().booked >= rules::kTruckPlaces) return false;
+    return true;
+}
+
+void SoftlockWatch::Update() {
+    if (eng::Time::timeScale() <= 0.0f) return;
+    std::vector<glm::vec3> now = Positions();
+    if (now != last_ || !AtRest()) {
+        last_ = std::move(now);
+        quiet_ = 0.0f;
+        judged_ = false;
+        return;
+    }
+    quiet_ += eng::Time::deltaTime();
+    if (judged_ || quiet_ < kQuietSeconds) return;
+    judged_ = true;
+    if (CurrentLevelManager* lm = CurrentLevelManager::instance; !lm || lm->AllCars.empty()) return;
+    if (AnyCarCanMove()) return;
+    eng::Debug::Log("No car can move");
+    if (QueueHandling* qh = QueueHandling::instance) qh->BringUpFailure();
+}
+
+bool SoftlockWatch::AnyCarCanMove() {
+    QueueHandling* qh = QueueHandling::instance;
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    Grid* grid = Grid::instance;
+    if (!qh || !lm || !grid || !grid->grid) return true;
+    Pathfinding* search = grid->GetComponent<Pathfinding>();
+    const MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;
+    if (!search || !truck) return true;
+
+    int waitingOf[9] = {};
+    for (const auto& ref : qh->WaitingCars)
+        if (eng::GameObject* g = ref.get())
+            if (const Unit* u = g->GetComponent<Unit>(); u && static_cast<int>(u->carColor) >= 0 && static_cast<int>(u->carColor) < 9)
+                ++waitingOf[static_cast<int>(u->carColor)];
+
+    for (const auto& ref : lm->AllCars) {
+        eng::GameObject* g = ref.get();
+        Unit* u = g ? g->GetComponent<Unit>() : nullptr;
+        if (!u || u->Ismoved || u->isRandomCar || !g->activeInHierarchy()) continue;
+        const rules::TapDecision d = rules::DecideTap(truck->Fill(), u->Kind(), waitingOf[static_cast<int>(u->carColor)]);
+        if (!d.toTruck && !qh->AvalibleSpot) continue;
+        const glm::vec3 end = d.toTruck ? truck->transform().position() + kTruckApproach : qh->AvalibleSpot->transform.position();
+        // The car's own cells freed, as for its own search.
+        const int layer = g->layer;
+        g->layer = u->Default;
+        std::shared_ptr<NodeArray> nodes = grid->Build();
+        g->layer = layer;
+        Node* start = grid->NodeFromWorldPoint(g->transform.position());
+        Node* target = grid->NodeFromWorldPoint(end);
+        if (!start || !target) continue;
+        Node& s = nodes->At(start->gridX, start->gridY);
+        Node& t = nodes->At(target->gridX, target->gridY);
+        if (s.walkable && t.walkable && search->Search(*nodes, &s, &t)) return true;
+    }
+    return false;
+}

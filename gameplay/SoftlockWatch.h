@@ -1,0 +1,41 @@
+// Ends a level that can no longer move. Booked queue spots and the cars left in the lot
+// can close every way out: cars remain and spots are free, yet no tap does anything, and
+// without this the player would stare at a lot that never ends. Once the level has been
+// at rest for a while (no car drives, no truck change is under way, no path request
+// waits, no panel is up) the watch asks the path search, car by car, whether the car
+// could reach where a tap would send it; when none can, it brings up the level-failed
+// panel as a full queue does, with its retry.
+//
+// It looks once per state of rest, on a grid of its own, so the cars' grid and the log
+// stay as they were.
+#pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+#include "engine/EngineLocal.h"
+
+class SoftlockWatch : public eng::Component {
+public:
+    static eng::SceneInstance<SoftlockWatch> instance;
+
+    // How long the lot must have been still before it is judged: longer than the rules'
+    // own pauses between moves (0.8 s between queue passes, 0.7 s queue-full check).
+    static constexpr float kQuietSeconds = 2.0f;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+    // Whether any car still in the lot could find its way where a tap would send it.
+    bool AnyCarCanMove();
+
+private:
+    bool AtRest();
+    std::vector<glm::vec3> Positions() const;
+
+    std::vector<glm::vec3> last_;
+    float quiet_ = 0.0f;
+    bool judged_ = false;  // this state of rest has been looked at
+};

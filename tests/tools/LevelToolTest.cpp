@@ -1,0 +1,234 @@
+// The level tool: the solver's reachability against the game's own grid, its pruning
+// against a search without it, softlocks found by the census and ended by the game, the
+// checker's empty-stop rule, the bot against the real level scene, and the PNG plot.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/headless/Driver.h"
+#include "engine/PrefStore.h"
+#include "flow/LevelTemplate.h"
+#include "gameplay/rules/FromLevel.h"
+#include "pathfinding/Grid.h"
+#include "tools/Bot.h"
+#include "tools/Checks.h"
+#include "tools/Generator.h"
+#include "tools/LotMap.h"
+#include "tools/Plot.h"
+#include "tools/Solver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = TRUCKLOAD_SOURCE_DIR;
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+level::LevelDef Parse(const fs::path& p) {
+    level::LevelParseResult r = level::ParseLevel(Read(p), p.string());
+    EXPECT_TRUE(r.level) << r.Describe(p.string());
+    return *r.level;
+}
+
+std::unique_ptr<driver::Session> Open(const fs::path& file) {
+    driver::DriverOptions o;
+    o.headless = true;
+    o.levelFile = file.string();
+    std::string error;
+    auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+    EXPECT_TRUE(s) << error;
+    return s;
+}
+
+bool HasPanel(const nlohmann::json& snap, const std::string& name) {
+    for (const auto& p : snap["panels"])
+        if (p == name) return true;
+    return false;
+}
+
+}  // namespace
+
+// The cells the tool thinks blocked are exactly those the game's grid finds blocked, on
+// lots with a booth, a mystery car and queue spots in odd places.
+TEST(LotMapTest, BlocksTheCellsTheGamesGridBlocks) {
+    for (const fs::path& p : {kSource / "content/levels/Level_05.json", kSource / "content/examples/Variants.json",
+                             kSource / "tests/tools/SealedLot.json"}) {
+        SCOPED_TRACE(p.string());
+        const level::LevelDef def = Parse(p);
+        auto session = Open(p);
+        session->Settle();
+        eng::EngineScope scope(session->engine());
+        Grid* grid = Grid::instance;
+        ASSERT_TRUE(grid && grid->grid);
+        auto built = grid->Build();
+        const tools::LotMap lot(def);
+        ASSERT_EQ(lot.sizeX(), built->sizeX);
+        ASSERT_EQ(lot.sizeY(), built->sizeY);
+        std::vector<std::uint8_t> blocked;
+        lot.Occupancy(rules::ModelOf(def), blocked);
+        int differ = 0;
+        for (int x = 0; x < lot.sizeX(); ++x)
+            for (int y = 0; y < lot.sizeY(); ++y) {
+                const bool gameBlocked = !built->At(x, y).walkable;
+                const bool toolBlocked = blocked[static_cast<std::size_t>(x * lot.sizeY() + y)] != 0;
+                if (gameBlocked != toolBlocked && ++differ < 5) ADD_FAILURE() << "cell " << x << ", " << y << ": game " << gameBlocked;
+            }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// Symmetry and dominance never change the answer: small packed lots of every kind,
+// solved with and without them, agree on whether they can be won.
+TEST(SolverTest, PruningKeepsTheAnswer) {
+    struct Case {
+        int colours, trucks, columns, rows, vip, mystery, booth;
+    };
+    // Small enough for a whole census without pruning.
+    const Case cases[] = {{2, 3, 3, 3, 0, 0, 0}, {3, 3, 4, 3, 0, 0, 0}, {3, 3, 3, 3, 1, 0, 0},
+                          {3, 3, 3, 3, 0, 2, 0}, {3, 3, 3, 3, 0, 0, 3}, {3, 3, 4, 2, 1, 1, 2}};
+    int unwinnable = 0, winnable = 0;
+    for (const Case& c : cases)
+        for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+            tools::GenSpec spec;
+            spec.colours = c.colours, spec.trucks = c.trucks, spec.columns = c.columns, spec.rows = c.rows;
+            spec.vipTrucks = c.vip, spec.mystery = c.mystery, spec.boothCars = c.booth;
+            level::LevelParseResult r = level::ParseLevel(tools::Pack(spec, seed).dump(), "packed");
+            ASSERT_TRUE(r.level) << r.Describe("packed");
+            tools::SolveOptions plain;
+            plain.symmetry = plain.dominance = false;
+            plain.wholeCensus = true;
+            const tools::SolveResult full = tools::Solve(*r.level, plain);
+            const tools::SolveResult pruned = tools::Solve(*r.level);
+            ASSERT_TRUE(full.exhaustive);
+            EXPECT_EQ(pruned.won, full.won) << "seed " << seed;
+            EXPECT_LE(pruned.states, full.states);
+            (full.won ? winnable : unwinnable) += 1;
+            if (pruned.won) {
+                // The order it gives wins the model when played back.
+                rules::LevelModel m = rules::ModelOf(*r.level);
+                for (int car : pruned.order) m.Tap(car);
+                EXPECT_EQ(m.status(), rules::LevelStatus::Won);
+            }
+        }
+    EXPECT_GT(winnable, 0);
+}
+
+// Two booked spots seal the truck point in a corner: the census finds the states where
+// no tap does anything, and the orders that lead there.
+TEST(SolverTest, CensusFindsTheSealedTruckPoint) {
+    const level::LevelDef def = Parse(kSource / "tests/tools/SealedLot.json");
+    tools::SolveOptions o;
+    o.wholeCensus = true;
+    const tools::SolveResult r = tools::Solve(def, o);
+    EXPECT_TRUE(r.won);
+    EXPECT_TRUE(r.exhaustive);
+    EXPECT_GT(r.softlocks, 0u);
+    ASSERT_FALSE(r.softlockOrders.empty());
+    // Every such order has sent the three blue cars to the queue, red ones left behind.
+    for (const auto& order : r.softlockOrders) {
+        int blue = 0;
+        for (const auto& n : order) blue += n.rfind("Blue", 0) == 0;
+        EXPECT_EQ(blue, 3);
+    }
+}
+
+// The game ends that state as a failure, with the retry; a lot that can still move is left alone.
+TEST(SoftlockWatchTest, ALotWhereNothingCanMoveShowsTheFailedPanel) {
+    auto s = Open(kSource / "tests/tools/SealedLot.json");
+    s->Settle();
+    for (const char* car : {"Blue_1", "Blue_2"}) {
+        ASSERT_EQ(s->Tap(car), "");
+        s->Settle();
+    }
+    nlohmann::json snap = s->Snapshot();
+    EXPECT_FALSE(HasPanel(snap, "LevelFailed")) << "Blue_3 can still reach spot 3";
+    ASSERT_EQ(s->Tap("Blue_3"), "");
+    s->Settle();
+    snap = s->Snapshot();
+    EXPECT_TRUE(HasPanel(snap, "LevelFailed"));
+    bool said = false;
+    for (const auto& line : snap["log"]) said = said || line["text"] == "No car can move";
+    EXPECT_TRUE(said);
+    ASSERT_EQ(s->Press("RetryBtn"), "");
+}
+
+TEST(SoftlockWatchTest, AQuietLotWithMovesLeftIsNotEnded) {
+    auto s = Open(kSource / "content/levels/Level_05.json");
+    s->Settle();
+    s->Run(10.0);
+    const nlohmann::json snap = s->Snapshot();
+    EXPECT_FALSE(HasPanel(snap, "LevelFailed"));
+}
+
+// A lane with an empty stop between two trucks is refused, naming the stop.
+TEST(LevelCheckTest, AnEmptyStopBetweenTwoTrucksIsRefused) {
+    nlohmann::json L = nlohmann::json::parse(Read(kSource / "content/levels/Level_01.json"));
+    struct Case {
+        std::vector<std::string> stops;
+        std::string refused;  // the stop named, or "" when taken
+    };
+    const Case cases[] = {
+        {{"Stop_Upcoming", "Stop_3", "Stop_4"}, ""},
+        {{"Stop_Upcoming", "Stop_4", "Stop_3"}, ""},
+        {{"Stop_Upcoming", "Stop_4", "Stop_5"}, "Stop_3"},
+        {{"Stop_3", "Stop_5", "Stop_4"}, ""},
+    };
+    L["lane"]["stops"].push_back({{"name", "Stop_5"}, {"x", -30}, {"rayLength", 3}});
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < 3; ++i) L["trucks"][i]["stop"] = c.stops[i];
+        const level::LevelParseResult r = level::ParseLevel(L.dump(), "lane.json");
+        if (c.refused.empty()) {
+            EXPECT_TRUE(r.level) << r.Describe("lane.json");
+        } else {
+            EXPECT_FALSE(r.level);
+            EXPECT_NE(r.Describe("lane.json").find("lane.stops[3]: stop \"" + c.refused + "\" is empty between two trucks"),
+                      std::string::npos)
+                << r.Describe("lane.json");
+        }
+    }
+}
+
+TEST(LevelCheckTest, ALotWiderThanAPhoneIsRefusedForShipping) {
+    const auto problems = tools::ShippingProblems(Parse(kSource / "content/examples/Variants.json"), "v.json");
+    // Too many columns, and so, as framed, cars too small for a finger.
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("10 columns of cars wide"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("px across, below the 105 px"), std::string::npos) << problems[1];
+}
+
+// The bot wins through the real game, and names the tap where a wrong order goes astray.
+TEST(BotTest, PlaysTheSolversOrderAndNamesTheTapWhereTheGameDisagrees) {
+    const fs::path p = kSource / "content/levels/Level_03.json";
+    const level::LevelDef def = Parse(p);
+    const tools::SolveResult r = tools::Solve(def);
+    ASSERT_TRUE(r.won);
+    const tools::BotResult won = tools::PlayThrough(def, p.string(), 2, r.names);
+    EXPECT_TRUE(won.won) << won.failure;
+    EXPECT_EQ(won.taps, static_cast<int>(r.names.size()));
+    EXPECT_GT(won.gameSeconds, 0.0);
+
+    // The first car of the order twice: the second tap does nothing in the game.
+    std::vector<std::string> twice = r.names;
+    twice.insert(twice.begin() + 1, twice.front());
+    const tools::BotResult lost = tools::PlayThrough(def, p.string(), 2, twice);
+    EXPECT_FALSE(lost.won);
+    EXPECT_NE(lost.failure.find("tap 2"), std::string::npos) << lost.failure;
+}
+
+TEST(PlotTest, WritesAPngOfTheLadder) {
+    const fs::path out = fs::temp_directory_path() / "truckload-ladder-test.png";
+    ASSERT_TRUE(tools::PlotLadder({{1, 0.4}, {2, 0.3}, {3, 0.05}, {4, 0.0}}, out.string()));
+    const std::string png = Read(out);
+    ASSERT_GT(png.size(), 100u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+    fs::remove(out);
+}

@@ -1,0 +1,65 @@
+// The level solver: searches tap orders over the rules model, each tap resolved to rest
+// before the next, the way a player plays, with the lot's paths judged by LotMap.
+//
+// The search is a depth-first walk over whole states of the level (the model's key plus
+// which mystery cars are revealed), each state looked at once. Two things keep it small:
+// - symmetry: cars that are interchangeable right now (same colour and kind, both free to
+//   leave, going to the same place, and neither standing in anybody's way, so that the
+//   lot after either tap blocks the same cells for every other car) lead to states that
+//   are the same up to those cars' names; only the first of them is tried;
+// - dominance: a car that can board the truck at once and whose cells block nobody (no
+//   other car, no probe, no booth) is boarded before anything else is tried: boarding it
+//   later can only have spent queue room in between, since the truck takes it in any
+//   order.
+// Taps straight to the truck are tried before taps to the queue, so a winning order turns
+// up early. The walk continues past the first win only when asked for the whole census
+// (dead ends, softlocks), which also proves a level unwinnable when no win is found.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "flow/LevelTemplate.h"
+#include "tools/LotMap.h"
+
+namespace tools {
+
+struct SolveOptions {
+    bool wholeCensus = false;          // keep going after the first win
+    std::uint64_t maxStates = 5000000; // a bound on the walk; reaching it leaves the answer open
+    bool symmetry = true;              // try one of interchangeable cars only
+    bool dominance = true;             // board a car that blocks nobody first (off in a census:
+                                       // a dead end off that line must still be found)
+};
+
+struct SolveResult {
+    bool won = false;
+    bool exhaustive = false;           // every reachable state was seen
+    std::vector<int> order;            // a winning order: model car indices
+    std::vector<std::string> names;    // the same, by car name
+    std::uint64_t states = 0;
+    std::uint64_t lostStates = 0;      // states where the level is lost
+    std::uint64_t winStates = 0;
+    // States where no tap does anything and the level is neither won nor lost: the tap
+    // orders that reach them (a few), and how many there are.
+    std::uint64_t softlocks = 0;
+    std::vector<std::vector<std::string>> softlockOrders;
+    int maxWaiting = 0;                // the most cars waiting at once along `order`
+};
+
+// The cars of the level by model index: their names (lot cars, then each booth's cars).
+std::vector<std::string> CarNames(const level::LevelDef& def);
+
+// The taps that do something now: model car indices, in the order the solver tries them.
+// `revealed` is per car: a mystery car that has been revealed.
+struct Move {
+    int car = 0;
+    bool toTruck = false;
+};
+std::vector<Move> MovesOf(const LotMap& lot, const rules::LevelModel& m, const std::vector<std::uint8_t>& revealed);
+// After a tap: mystery cars whose probe is free now are revealed for good.
+void Reveal(const LotMap& lot, const rules::LevelModel& m, std::vector<std::uint8_t>& revealed);
+
+SolveResult Solve(const level::LevelDef& def, const SolveOptions& options = {});
+
+}  // namespace tools

@@ -1,0 +1,29 @@
+// Difficulty figures of a level: random play over the rules model (each tap on a car
+// picked at random among those that can move, as a player tapping blindly whose wrong
+// moves cost nothing), and the solver's winning order.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "flow/LevelTemplate.h"
+#include "tools/Solver.h"
+
+namespace tools {
+
+struct LevelStats {
+    int runs = 0;
+    int wins = 0;
+    int lost = 0;
+    int softlocked = 0;          // random runs that ended with no tap doing anything
+    double winShare() const { return runs ? static_cast<double>(wins) / runs : 0.0; }
+    double meanTaps = 0;         // taps per random run
+    SolveResult solved;          // the solver's order and census
+    int queueSlack = 0;          // spots still free at the fullest point of the winning order
+};
+
+LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std::uint64_t censusStates);
+
+// The share of random tap orders that win, alone (for the generator).
+double RandomWinShare(const level::LevelDef& def, int runs, std::uint32_t seed, int* softlocked = nullptr);
+
+}  // namespace tools

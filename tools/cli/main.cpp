@@ -1,0 +1,258 @@
+// truckload-levels: the level tool. Subcommands check, solve, play, stats and gen, as
+// described in docs/level-tool.md. Exit codes: 0 all is well, 1 a level failed what was
+// asked of it (refused, not won, a softlock), 2 a bad command line or an unreadable file.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <algorithm>
+#include <cmath>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/Bot.h"
+#include "tools/Checks.h"
+#include "tools/Generator.h"
+#include "tools/Ladder.h"
+#include "tools/Plot.h"
+#include "tools/Solver.h"
+#include "tools/Stats.h"
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (const auto& n : names) s += (s.empty() ? "" : " ") + n;
+    return s;
+}
+
+// Reads a level for a subcommand; prints its problems and returns nothing when refused.
+std::optional<level::LevelDef> Load(const std::string& file, bool shipping) {
+    tools::CheckedLevel c = tools::CheckFile(file);
+    if (!c.level || (shipping && !c.problems.empty())) {
+        for (const auto& p : c.problems) std::cerr << p << "\n";
+        return std::nullopt;
+    }
+    return c.level;
+}
+
+int Check(const std::vector<std::string>& files) {
+    int bad = 0;
+    for (const auto& f : files) {
+        tools::CheckedLevel c = tools::CheckFile(f);
+        for (const auto& p : c.problems) std::cerr << p << "\n";
+        if (!c.problems.empty()) ++bad;
+        else std::cout << f << ": ok\n";
+    }
+    return bad ? 1 : 0;
+}
+
+int Solve(const std::string& file, bool census, std::uint64_t maxStates, bool script) {
+    auto def = Load(file, false);
+    if (!def) return 1;
+    tools::SolveOptions o;
+    o.wholeCensus = census;
+    o.maxStates = maxStates;
+    const auto t0 = std::chrono::steady_clock::now();
+    tools::SolveResult r = tools::Solve(*def, o);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (script) {
+        if (!r.won) return 1;
+        std::cout << tools::ScriptOf(r.names);
+        return 0;
+    }
+    std::printf("%s: %s in %llu states, %.1f ms\n", file.c_str(),
+                r.won ? "won" : (r.exhaustive ? "proven unwinnable" : "undecided (the state bound ran out)"),
+                static_cast<unsigned long long>(r.states), ms);
+    if (r.won) std::printf("order (%zu taps): %s\n", r.names.size(), Joined(r.names).c_str());
+    if (census)
+        std::printf("census%s: %llu states won, %llu lost, %llu softlocks\n", r.exhaustive ? "" : " (incomplete)",
+                    static_cast<unsigned long long>(r.winStates), static_cast<unsigned long long>(r.lostStates),
+                    static_cast<unsigned long long>(r.softlocks));
+    for (const auto& order : r.softlockOrders)
+        std::printf("softlock: no tap does anything after: %s\n", Joined(order).c_str());
+    if (!r.won) return 1;
+    return r.softlocks ? 1 : 0;
+}
+
+int PlayRandomly(const std::vector<std::string>& files, int runs, std::uint32_t seed) {
+    int bad = 0;
+    for (const auto& file : files) {
+        auto def = Load(file, false);
+        if (!def) {
+            ++bad;
+            continue;
+        }
+        int won = 0, lost = 0, differ = 0;
+        for (int i = 0; i < runs; ++i) {
+            const auto order = tools::RandomOrder(*def, seed + static_cast<std::uint32_t>(i));
+            const tools::BotResult b = tools::PlayThrough(*def, file, tools::IndexFromFileName(file), order, true);
+            won += b.won;
+            lost += b.lost;
+            if (!b.won && !b.lost) {
+                ++differ;
+                std::fprintf(stderr, "%s: random order %u: %s\n", file.c_str(), seed + static_cast<std::uint32_t>(i), b.failure.c_str());
+            }
+        }
+        std::printf("%s: %d random orders: %d won and %d lost alike by game and model, %d part ways\n", file.c_str(), runs,
+                    won, lost, differ);
+        bad += differ > 0;
+    }
+    return bad ? 1 : 0;
+}
+
+int Play(const std::vector<std::string>& files) {
+    int bad = 0;
+    for (const auto& file : files) {
+        auto def = Load(file, false);
+        if (!def) {
+            ++bad;
+            continue;
+        }
+        tools::SolveResult r = tools::Solve(*def);
+        if (!r.won) {
+            std::cerr << file << ": the solver finds no winning order to play\n";
+            ++bad;
+            continue;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        tools::BotResult b = tools::PlayThrough(*def, file, tools::IndexFromFileName(file), r.names);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (b.won)
+            std::printf("%s: won by the game in %d taps, %.1f s of game time in %.2f s (%.0fx)\n", file.c_str(), b.taps,
+                        b.gameSeconds, wall, wall > 0 ? b.gameSeconds / wall : 0.0);
+        else {
+            std::fprintf(stderr, "%s: not won: %s\n", file.c_str(), b.failure.c_str());
+            ++bad;
+        }
+    }
+    return bad ? 1 : 0;
+}
+
+int Stats(const std::vector<std::string>& files, int runs, std::uint64_t census, const std::string& plot) {
+    std::printf("%-32s %5s %6s %5s %4s %3s %3s %3s %8s %8s %9s %5s %5s\n", "level", "cols", "trucks", "cars", "vip", "mys",
+                "bth", "col", "win%", "softlk", "deadends", "slack", "taps");
+    std::vector<tools::LadderPoint> points;
+    int bad = 0;
+    for (const auto& file : files) {
+        auto def = Load(file, false);
+        if (!def) {
+            ++bad;
+            continue;
+        }
+        const tools::LevelStats s = tools::StatsOf(*def, runs, 1, census);
+        std::set<int> colours;
+        int vip = 0, mystery = 0, booth = 0, cars = static_cast<int>(def->cars.size());
+        for (const auto& t : def->trucks) colours.insert(t.color), vip += t.vip;
+        for (const auto& c : def->cars) mystery += c.mystery;
+        for (const auto& b : def->booths) booth += static_cast<int>(b.cars.size()), cars += static_cast<int>(b.cars.size());
+        std::set<int> columns;
+        for (const auto& c : def->cars) columns.insert(static_cast<int>(std::floor(c.position.x)));
+        const std::string dead = s.solved.exhaustive ? std::to_string(s.solved.lostStates) : ">" + std::to_string(s.solved.lostStates);
+        std::printf("%-32s %5zu %6zu %5d %4d %3d %3d %3zu %7.2f%% %8d %9s %5d %5zu\n", file.c_str(), columns.size(),
+                    def->trucks.size(), cars, vip, mystery, booth, colours.size(), 100.0 * s.winShare(), s.softlocked,
+                    dead.c_str(), s.queueSlack, s.solved.names.size());
+        points.push_back({tools::IndexFromFileName(file) + 1, s.winShare()});
+        if (!s.solved.won) ++bad;
+    }
+    if (!plot.empty()) {
+        std::sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.number < b.number; });
+        if (!tools::PlotLadder(points, plot)) {
+            std::cerr << plot << ": cannot be written\n";
+            return 2;
+        }
+        std::cout << "plot: " << plot << "\n";
+    }
+    return bad ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"truckload-levels: checks, solves, plays, measures and makes the game's levels"};
+    app.require_subcommand(1);
+
+    std::vector<std::string> files;
+    auto* check = app.add_subcommand("check", "the game's level checker plus the shipping rules");
+    check->add_option("files", files, "level files")->required()->check(CLI::ExistingFile);
+
+    std::string file;
+    bool census = false, script = false;
+    std::uint64_t maxStates = 5000000;
+    auto* solve = app.add_subcommand("solve", "a winning tap order, or the proof that none exists");
+    solve->add_option("file", file, "a level file")->required()->check(CLI::ExistingFile);
+    solve->add_flag("--census", census, "walk every reachable state: dead ends and softlocks (slower)");
+    solve->add_option("--max-states", maxStates, "bound on the states walked")->check(CLI::PositiveNumber);
+    solve->add_flag("--script", script, "print the winning order as a headless script instead");
+
+    auto* play = app.add_subcommand("play", "the bot: plays the solver's order through the real level scene");
+    play->add_option("files", files, "level files")->required()->check(CLI::ExistingFile);
+    int randomRuns = 0;
+    std::uint32_t randomSeed = 1;
+    play->add_option("--random", randomRuns, "instead: this many random orders each, game against model")->check(CLI::PositiveNumber);
+    play->add_option("--seed", randomSeed, "with --random: the first order's seed");
+
+    int runs = 2000;
+    std::uint64_t censusStates = 300000;
+    std::string plot;
+    auto* stats = app.add_subcommand("stats", "difficulty figures per level, and a plot along the ladder");
+    stats->add_option("files", files, "level files")->required()->check(CLI::ExistingFile);
+    stats->add_option("--runs", runs, "random tap orders per level")->check(CLI::PositiveNumber);
+    stats->add_option("--census-states", censusStates, "bound on the states of the dead-end census")->check(CLI::PositiveNumber);
+    stats->add_option("--plot", plot, "write the plot of the win shares as a PNG");
+
+    tools::GenSpec spec;
+    std::uint32_t seed = 1;
+    std::string out;
+    auto* gen = app.add_subcommand("gen", "packs a solvable lot from constraints");
+    gen->add_option("--seed", seed, "seed of the candidates")->required();
+    gen->add_option("--name", spec.name, "the level's name");
+    gen->add_option("--colours", spec.colours, "colours")->check(CLI::Range(1, 9));
+    gen->add_option("--trucks", spec.trucks, "trucks")->check(CLI::Range(1, 40));
+    gen->add_option("--columns", spec.columns, "columns of the lot")->check(CLI::Range(1, tools::kMaxCarColumns));
+    gen->add_option("--rows", spec.rows, "rows of the lot")->check(CLI::Range(1, 8));
+    gen->add_option("--vip", spec.vipTrucks, "VIP trucks")->check(CLI::Range(0, 10));
+    gen->add_option("--mystery", spec.mystery, "mystery cars")->check(CLI::Range(0, 30));
+    gen->add_option("--booth", spec.boothCars, "cars in a booth")->check(CLI::Range(0, 12));
+    gen->add_option("--share", spec.targetShare, "the share of random tap orders that should win")->check(CLI::Range(0.0, 1.0));
+    gen->add_option("--tries", spec.tries, "candidates")->check(CLI::PositiveNumber);
+    gen->add_option("--out", out, "write the level here (default: standard output)");
+    std::string ladderDir;
+    int ladderFrom = 2, ladderTo = 64;
+    gen->add_option("--ladder", ladderDir, "make the shipped ladder's levels into this folder instead");
+    gen->add_option("--from", ladderFrom, "with --ladder: the first level number")->check(CLI::Range(2, 64));
+    gen->add_option("--to", ladderTo, "with --ladder: the last level number")->check(CLI::Range(2, 64));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    if (*check) return Check(files);
+    if (*solve) return Solve(file, census, maxStates, script);
+    if (*play) return randomRuns > 0 ? PlayRandomly(files, randomRuns, randomSeed) : Play(files);
+    if (*stats) return Stats(files, runs, censusStates, plot);
+    if (*gen && !ladderDir.empty()) return tools::MakeLadder(ladderDir, ladderFrom, ladderTo, seed) ? 1 : 0;
+    if (*gen) {
+        const tools::GenResult r = tools::Generate(spec, seed);
+        if (!r.level) {
+            std::fprintf(stderr, "gen: none of %d candidates is solvable without a softlock\n", r.candidates);
+            return 1;
+        }
+        const std::string text = tools::LevelText(*r.level);
+        std::fprintf(stderr, "gen: %d of %d candidates kept; random orders win %.2f%%\n", r.kept, r.candidates, 100 * r.share);
+        if (out.empty()) std::cout << text;
+        else {
+            std::ofstream o(out);
+            o << text;
+            if (!o) {
+                std::fprintf(stderr, "gen: %s cannot be written\n", out.c_str());
+                return 2;
+            }
+        }
+        return 0;
+    }
+    return 2;
+}
