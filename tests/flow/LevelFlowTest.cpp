@@ -32,17 +32,8 @@ std::string Key(std::string_view k) { return std::string(k); }
 // shipped level `file` under that index.
 class Game {
 public:
-    explicit Game(int index, std::function<void(eng::PrefStore&)> prepare = {}, int file = 1) {
-        auto store = eng::MakeMemoryPrefStore();
-        store->SetInt(Key(PrefKeys::TotalLevelPlayer), index);
-        if (prepare) prepare(*store);
-        driver::DriverOptions o;
-        o.headless = true;
-        o.levelFile = ShippedLevelFile(file);
-        std::string error;
-        session_ = driver::Session::Open(o, std::move(store), &error);
-        if (!session_) throw std::runtime_error(error);
-    }
+    explicit Game(int index, std::function<void(eng::PrefStore&)> prepare = {}, int file = 1)
+        : session_(drivertest::OpenAtIndex(index, ShippedLevelFile(file), prepare)) {}
     driver::Session& s() { return *session_; }
     eng::Engine& e() { return session_->engine(); }
     eng::PrefStore& prefs() { return e().prefs(); }
