@@ -55,6 +55,8 @@ void LoadLevel::Start() {
     CoinsAvailable = false;
     const bool livesGate = PlayerPrefs::GetString(Key(PrefKeys::UnlimitedHeart)) == PrefKeys::kLocked;
     LifeTimer* lives = LifeTimer::instance;
+    replayIndex_ = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel);
+    replayText_ = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText), 0);
 
     if (livesGate && lives && lives->Heart <= 0) {
         // No life left: the lives-over popup instead of a level.
@@ -78,6 +80,7 @@ void LoadLevel::Start() {
         std::string label;
         if (PlayerPrefs::GetString(Key(PrefKeys::LevelTesting)) == PrefKeys::kLocked) {
             PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), LevelPlayed);
+            replayText_ = LevelPlayed;
             label = "Level " + std::to_string(levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText))));
         } else {
             int shown = levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)));
@@ -172,12 +175,11 @@ void LoadLevel::Gameover() {
 
 void LoadLevel::GameoverWithoutInterstitial() {
     using eng::PlayerPrefs;
-    // One level back, to play again the level just won; never below the first level (a
-    // step back from index 0 would store a level that does not exist).
-    int index = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
-    int text = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText), 0);
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), index > 0 ? index - 1 : 0);
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), text > 0 ? text - 1 : 0);
+    // The level just won, again: the saved index and number are put back as this level
+    // found them. Stepping the index back one would miss after the last level, whose win
+    // stores the start of the loop, and would step back twice on a second press.
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), replayIndex_);
+    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), replayText_);
     eng::Time::setTimeScale(1.0f);
     StartCoroutine(ReloadAfter(false));
     if (sound_controller::instance) sound_controller::instance->playsound(0);

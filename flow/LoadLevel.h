@@ -57,7 +57,7 @@ public:
 
     // The panels' handlers.
     void Gameover();                     // retry the same level
-    void GameoverWithoutInterstitial();  // step the index back one, then reload
+    void GameoverWithoutInterstitial();  // replay the level just won
     void PlayAgain();                    // reload now
     void MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup);
     void LoadNextLevel();
@@ -90,6 +90,10 @@ private:
     eng::Routine ReloadAfter(bool reduceTime);
     void LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked);
     bool levelScheduled_ = false;
+    // What a replay stores: the saved index and the number counter as this level found
+    // them (the counter one back in the looping phase, where each start counts it on).
+    int replayIndex_ = 0;
+    int replayText_ = 0;
     eng::Ref<eng::GameObject> levelObject_;
     std::string buildError_;
 };

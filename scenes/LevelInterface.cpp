@@ -211,11 +211,8 @@ void BuildLevelInterface(eng::Engine& engine) {
     RewardParts rewardParts = BuildCoinCounter(engine);
 
     // The lives banner: the count on a heart and the refill countdown.
-    eng::GameObject* banner = Make("HeartLeftBanner", canvas);
-    Rect(banner, {0.0f, 0.0f}, {690.0f, 2321.0f}, {300.0f, 100.0f});
-    auto* bannerImg = banner->AddComponent<eng::Image>();
-    bannerImg->sprite = "counter_bg";
-    bannerImg->raycastTarget = false;
+    eng::GameObject* banner =
+        Picture("HeartLeftBanner", canvas, {0.0f, 0.0f}, {690.0f, 2321.0f}, {300.0f, 100.0f}, "counter_bg")->gameObject();
     Picture("HeartIcon", banner, {0.0f, 0.5f}, {45.0f, 0.0f}, {90.0f, 90.0f}, "heart");
     eng::Text* heartCount = Label("HeartTextCounter", banner, {0.0f, 0.5f}, {45.0f, 0.0f}, {90.0f, 90.0f}, "5", 44.0f);
     eng::Text* countdown = Label("TextCounter", banner, {0.5f, 0.5f}, {40.0f, 0.0f}, {200.0f, 90.0f}, "FULL", 48.0f);

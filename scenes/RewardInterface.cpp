@@ -36,8 +36,7 @@ eng::GameObject* Pile(const std::string& name, eng::GameObject* coinCanvas, floa
 
 eng::Text* CoinLine(const std::string& name, eng::GameObject* parent, glm::vec2 pos, float size) {
     Picture(name + "Coin", parent, {0.5f, 0.5f}, pos - glm::vec2(size * 1.1f, 0.0f), {size, size}, "coin");
-    eng::Text* t = Label(name, parent, {0.5f, 0.5f}, pos + glm::vec2(size * 0.4f, 0.0f), {size * 3.0f, size}, "0", size * 0.8f);
-    return t;
+    return Label(name, parent, {0.5f, 0.5f}, pos + glm::vec2(size * 0.4f, 0.0f), {size * 3.0f, size}, "0", size * 0.8f);
 }
 
 }  // namespace
@@ -45,10 +44,9 @@ eng::Text* CoinLine(const std::string& name, eng::GameObject* parent, glm::vec2 
 RewardParts BuildCoinCounter(eng::Engine& engine) {
     RewardParts out;
     out.coinCanvas = UiCanvas(engine, "CoinCanvas", 10);
-    eng::GameObject* coinBox = Make("CoinCounter", out.coinCanvas);
-    Rect(coinBox, {0.0f, 0.0f}, CoinAnimation::kCounterPosition, {300.0f, 100.0f});
-    coinBox->AddComponent<eng::Image>()->sprite = "counter_bg";
-    coinBox->GetComponent<eng::Image>()->raycastTarget = false;
+    eng::GameObject* coinBox =
+        Picture("CoinCounter", out.coinCanvas, {0.0f, 0.0f}, CoinAnimation::kCounterPosition, {300.0f, 100.0f}, "counter_bg")
+            ->gameObject();
     Picture("CoinIcon", coinBox, {0.0f, 0.5f}, {40.0f, 0.0f}, {90.0f, 90.0f}, "coin");
     out.counter = Label("Counter", coinBox, {0.5f, 0.5f}, {30.0f, 0.0f}, {200.0f, 90.0f}, "0", 56.0f);
     return out;

@@ -115,14 +115,10 @@ eng::GameObject* Popup(const std::string& name, eng::GameObject* parent, const s
 
 eng::GameObject* Notice(const std::string& name, eng::GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
                         glm::vec2 size, eng::Image** board) {
-    eng::GameObject* g = Make(name, parent);
-    g->tag = "Panel";
-    Rect(g, anchor, pos, size);
-    auto* img = g->AddComponent<eng::Image>();
-    img->sprite = "popup";
-    img->raycastTarget = false;
+    eng::Image* img = Picture(name, parent, anchor, pos, size, "popup");
+    img->gameObject()->tag = "Panel";
     if (board) *board = img;
-    return g;
+    return img->gameObject();
 }
 
 eng::Slider* Bar(const std::string& name, eng::GameObject* parent, glm::vec2 pos, glm::vec2 size) {

@@ -22,12 +22,9 @@
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
 #include "tests/app/WindowTestUtil.h"
+#include "tests/driver/DriverTestUtil.h"
 
 namespace {
-
-std::string LevelFile(int n) {
-    return std::string(TRUCKLOAD_SOURCE_DIR) + "/content/levels/Level_0" + std::to_string(n) + ".json";
-}
 
 class RewardWindow : public window_test::OffscreenWindow {
 protected:
@@ -35,7 +32,7 @@ protected:
         auto store = eng::MakeMemoryPrefStore();
         store->SetInt(std::string(PrefKeys::TotalLevelPlayer), index);
         driver::DriverOptions o;
-        o.levelFile = LevelFile(level);
+        o.levelFile = drivertest::ShippedLevelFile(level);
         std::string error;
         session = driver::Session::Open(o, std::move(store), &error);
         ASSERT_TRUE(session) << error;

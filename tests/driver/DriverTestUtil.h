@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 
 #include "app/headless/Driver.h"
+#include "core/PrefKeys.h"
 #include "engine/PrefStore.h"
 #include "engine/Ui.h"
 
@@ -91,6 +93,25 @@ inline std::unique_ptr<driver::Session> OpenLevel(int level, std::uint32_t seed 
     o.seed = seed;
     std::string error;
     auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+    if (!s) throw std::runtime_error(error);
+    return s;
+}
+
+// A headless session of the level file `levelFile` played under the stored level index
+// `index`, on a fresh in-memory store that `prepare` fills first; the ads settings come
+// from `dataDir` when one is given. Throws when the session is refused.
+inline std::unique_ptr<driver::Session> OpenAtIndex(int index, const std::string& levelFile,
+                                                    const std::function<void(eng::PrefStore&)>& prepare = {},
+                                                    const std::string& dataDir = "") {
+    auto store = eng::MakeMemoryPrefStore();
+    store->SetInt(std::string(PrefKeys::TotalLevelPlayer), index);
+    if (prepare) prepare(*store);
+    driver::DriverOptions o;
+    o.headless = true;
+    o.levelFile = levelFile;
+    o.dataDir = dataDir;
+    std::string error;
+    auto s = driver::Session::Open(o, std::move(store), &error);
     if (!s) throw std::runtime_error(error);
     return s;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "ads/VarnelSDK.h"
 #include "app/headless/Driver.h"
 #include "core/PrefKeys.h"
 #include "engine/Audio.h"
@@ -17,6 +18,7 @@
 #include "flow/LoadLevel.h"
 #include "flow/RandomSequence.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/Truck_lock_system.h"
 #include "tests/driver/DriverTestUtil.h"
 
 namespace {
@@ -30,17 +32,8 @@ std::string Key(std::string_view k) { return std::string(k); }
 // shipped level `file` under that index.
 class Game {
 public:
-    explicit Game(int index, std::function<void(eng::PrefStore&)> prepare = {}, int file = 1) {
-        auto store = eng::MakeMemoryPrefStore();
-        store->SetInt(Key(PrefKeys::TotalLevelPlayer), index);
-        if (prepare) prepare(*store);
-        driver::DriverOptions o;
-        o.headless = true;
-        o.levelFile = ShippedLevelFile(file);
-        std::string error;
-        session_ = driver::Session::Open(o, std::move(store), &error);
-        if (!session_) throw std::runtime_error(error);
-    }
+    explicit Game(int index, std::function<void(eng::PrefStore&)> prepare = {}, int file = 1)
+        : session_(drivertest::OpenAtIndex(index, ShippedLevelFile(file), prepare)) {}
     driver::Session& s() { return *session_; }
     eng::Engine& e() { return session_->engine(); }
     eng::PrefStore& prefs() { return e().prefs(); }
@@ -311,15 +304,33 @@ TEST(LevelFlow, DeveloperButtonsStepThroughTheLevels) {
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 2);
 }
 
-TEST(LevelFlow, ReplayStepsBackOneLevelButNeverBelowTheFirst) {
-    for (auto [index, after] : {std::pair{3, 2}, std::pair{0, 0}}) {
-        Game g(index);
-        g.Play("settle 2\n");
-        LoadLevel::instance->GameoverWithoutInterstitial();
-        g.Play("settle 6\n");
-        EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalLevelPlayer)), after);
-        EXPECT_EQ(LoadLevel::instance->LevelPlayed, after);
+// The replay button of the level-complete panel plays the level just won again under the
+// number it showed, also after the win of the last level (which stores the loop's start)
+// and in the looping phase, where every start counts the number on. A second press in
+// the moment before the reload changes nothing.
+TEST(LevelFlow, ReplayPlaysTheLevelJustWonAgainUnderItsNumber) {
+    struct Case {
+        int index;
+        bool looping;  // "LevelTesting" already "Unlocked", the number counter at 70
+        const char* label;
+    };
+    for (const Case& c : {Case{0, false, "Level 1"}, Case{3, false, "Level 4"}, Case{63, false, "Level 64"},
+                          Case{20, true, "Level 71"}}) {
+        SCOPED_TRACE(c.index);
+        Game g(c.index, [&](eng::PrefStore& p) {
+            if (!c.looping) return;
+            p.SetString(Key(PrefKeys::LevelTesting), "Unlocked");
+            p.SetInt(Key(PrefKeys::TotalLevelPlayerText), 70);
+        });
+        json s = g.Play(kWinLevel1);
+        ASSERT_TRUE(Has(s["panels"], "LevelComplete")) << s["panels"];
+        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, c.label);
+
+        s = g.Play("press ReplayBtn\npress ReplayBtn\nsettle 6\n");
+        EXPECT_EQ(s["LevelPlayed"], c.index);
+        EXPECT_EQ(s["prefs"]["TotalLevelPlayer"], c.index);
         EXPECT_TRUE(LoadLevel::instance->levelObject());
+        EXPECT_EQ(g.e().Find("LevelText")->GetComponent<eng::Text>()->text, c.label);
     }
 }
 
@@ -355,8 +366,21 @@ TEST(LevelFlow, AWatchedAdForALifeGrantsItAndStartsTheLevel) {
         p.SetString(Key(PrefKeys::UnlimitedHeart), "locked");
         p.SetInt(Key(PrefKeys::TotalHeart), 0);
     });
-    // Once the rewarded ad has loaded, the offer shows it; its reward is the life.
-    json s = g.Play("wait 10\ntap LifeAdBtn\nwait 40\nsettle 5\n");
+    // Once the rewarded ad has loaded, the offer shows it; its reward is the life, paid by
+    // the scene's reward dispatcher and by nothing else: one ad, one life, also when the
+    // reward event comes twice.
+    g.Play("wait 10\ntap LifeAdBtn\n");
+    Truck_lock_system* rewards = Truck_lock_system::instance;
+    VarnelSDK* ads = VarnelSDK::Registered();
+    ASSERT_TRUE(rewards && ads);
+    EXPECT_EQ(rewards->pendingKind(), Truck_lock_system::kExtraLives);
+    for (int i = 0; i < 60 * 40 && rewards->grantsMade() == 0; ++i) g.s().Step();
+    ASSERT_EQ(rewards->grantsMade(), 1);
+    EXPECT_EQ(LifeTimer::instance->Heart, 1);
+    EXPECT_EQ(ads->OnRewardAdReward.listenerCount(), 1u) << "the dispatcher is the one payer";
+    ads->OnRewardAdReward.Invoke();
+    EXPECT_EQ(LifeTimer::instance->Heart, 1);
+    json s = g.Play("wait 10\nsettle 5\n");
     EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalHeart)), 1);
     ASSERT_TRUE(LoadLevel::instance);
     EXPECT_TRUE(LoadLevel::instance->levelObject()) << "the level is played with the new life";

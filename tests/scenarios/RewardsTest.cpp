@@ -49,16 +49,7 @@ public:
     Game(int index, const std::string& ads, std::function<void(eng::PrefStore&)> prepare = {},
          std::string levelFile = ShippedLevelFile(2)) {
         WriteFile(dir_ / "ads.json", ads);
-        auto store = eng::MakeMemoryPrefStore();
-        store->SetInt(Key(PrefKeys::TotalLevelPlayer), index);
-        if (prepare) prepare(*store);
-        driver::DriverOptions o;
-        o.headless = true;
-        o.levelFile = std::move(levelFile);
-        o.dataDir = dir_.str();
-        std::string error;
-        session_ = driver::Session::Open(o, std::move(store), &error);
-        if (!session_) throw std::runtime_error(error);
+        session_ = drivertest::OpenAtIndex(index, levelFile, prepare, dir_.str());
     }
     eng::Engine& e() { return session_->engine(); }
     eng::PrefStore& prefs() { return e().prefs(); }
