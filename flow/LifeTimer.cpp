@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ads/VarnelSDK.h"
 #include "core/DateText.h"
 #include "core/PrefKeys.h"
 #include "engine/Engine.h"
@@ -36,7 +35,6 @@ std::string LifeTimer::CountdownText(int left) {
 void LifeTimer::Awake() {
     instance = this;
     StartTimer();
-    if (VarnelSDK* ads = VarnelSDK::Registered()) rewardToken_ = ads->OnRewardAdReward.AddListener([this] { OnRewardEarned(); });
 }
 
 void LifeTimer::Start() {
@@ -54,8 +52,6 @@ void LifeTimer::Update() {
 
 void LifeTimer::OnDestroy() {
     if (instance == this) instance = nullptr;
-    if (rewardToken_)
-        if (VarnelSDK* ads = VarnelSDK::Registered()) ads->OnRewardAdReward.RemoveListener(rewardToken_);
 }
 
 void LifeTimer::StartTimer() {
@@ -178,30 +174,16 @@ void LifeTimer::IncreaseHeart() {
 }
 
 void LifeTimer::CallForIncreaseHeart() {
-    // The reward for a watched ad is one life ("ExtraLives"); with no rewarded ad to show
-    // the player gets the short notice instead.
-    if (Truck_lock_system* rewards = Truck_lock_system::instance) {
-        // The scene's reward dispatcher pays every rewarded ad, this one too.
-        if (!rewards->OfferRewardedAd("ExtraLives")) eng::Debug::Log("Rewardedadnot");
-        if (sound_controller::instance) sound_controller::instance->playsound(0);
-        return;
-    }
-    VarnelSDK* ads = VarnelSDK::Registered();
-    if (ads && ads->isRewardAdLoaded()) {
-        lifePending_ = true;
-        ads->ShowRewardedAd();
-    } else {
+    // The reward for a watched ad is one life ("ExtraLives"). The scene's reward dispatcher
+    // pays it, as it pays every rewarded ad; nothing here listens for the reward, so one ad
+    // is one life. With no rewarded ad to show, or no dispatcher to pay for it, the player
+    // gets the short notice instead.
+    Truck_lock_system* rewards = Truck_lock_system::instance;
+    if (!rewards || !rewards->OfferRewardedAd("ExtraLives")) {
         eng::Debug::Log("Rewardedadnot");
-        if (UiControl::instance) UiControl::instance->NoRewardedAdAvailable();
+        if (!rewards && UiControl::instance) UiControl::instance->NoRewardedAdAvailable();
     }
     if (sound_controller::instance) sound_controller::instance->playsound(0);
-}
-
-void LifeTimer::OnRewardEarned() {
-    // Only the ad this popup asked for pays a life, once.
-    if (!lifePending_) return;
-    lifePending_ = false;
-    IncreaseHeart();
 }
 
 void LifeTimer::QuitAndReload() {

@@ -4,7 +4,6 @@
 // a life for a watched rewarded ad, and saves both when the scene is left through the
 // loading overlay (QuitAndReload), which every retry and level change goes through.
 #pragma once
-#include <cstdint>
 #include <string>
 
 #include "engine/Component.h"
@@ -53,9 +52,5 @@ private:
     eng::Routine _counter();
     void RestartCountdown();
     void ShowLives();
-    // The rewarded ad this popup asked for has been watched to the end.
-    void OnRewardEarned();
     bool counting_ = false;
-    bool lifePending_ = false;  // a rewarded ad for a life is on screen
-    std::uint64_t rewardToken_ = 0;
 };

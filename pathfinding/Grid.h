@@ -31,6 +31,8 @@ struct NodeArray {
     std::vector<std::uint8_t> walkable;
     std::vector<std::int32_t> movementPenalty;
     std::vector<std::uint8_t> neighbours;
+    // Set once any cell is given a penalty: until then every step costs its length alone.
+    bool penalised = false;
 
     Node& At(int x, int y) { return nodes[static_cast<std::size_t>(x) * static_cast<std::size_t>(sizeY) + static_cast<std::size_t>(y)]; }
     int IndexOf(const Node& n) const { return n.gridX * sizeY + n.gridY; }
@@ -43,6 +45,7 @@ struct NodeArray {
     void BuildNeighbours();
     void SetMovementPenalty(Node& n, int penalty) {
         n.movementPenalty = penalty;
+        if (penalty != 0) penalised = true;
         movementPenalty[static_cast<std::size_t>(IndexOf(n))] = penalty;
     }
 

@@ -131,6 +131,179 @@ inline __attribute__((always_inline)) void Pathfinding::SortDown(OpenSlot item) 
 }
 
 bool Pathfinding::Search(NodeArray& nodes, Node* startNode, Node* targetNode) {
+    bool found = false;
+    if (SearchNarrow(nodes, startNode, targetNode, found)) return found;
+    return SearchWide(nodes, startNode, targetNode);
+}
+
+namespace {
+
+constexpr std::uint64_t kKeyBits = 0xffffffff00000000ull;
+
+// Slots are key << 32 | node. `a` is preferred over `b` exactly when a's key is smaller:
+// clearing b's node half (or filling it) turns the key comparison into one comparison
+// of whole words.
+inline bool Before(std::uint64_t a, std::uint64_t b) { return a < (b & kKeyBits); }
+inline bool After(std::uint64_t a, std::uint64_t b) { return a > (b | ~kKeyBits); }
+
+// The same heap moves as the wide search, on one-word slots.
+inline __attribute__((always_inline)) void NarrowSortUp(std::uint64_t* open, std::int32_t* slotOf, int slot,
+                                                         std::uint64_t item) {
+    while (slot > 0) {
+        const int parentSlot = (slot - 1) >> 1;
+        const std::uint64_t up = open[parentSlot];
+        if (!Before(item, up)) break;
+        open[slot] = up;
+        slotOf[static_cast<std::uint32_t>(up)] = slot;
+        slot = parentSlot;
+    }
+    open[slot] = item;
+    slotOf[static_cast<std::uint32_t>(item)] = slot;
+}
+
+inline __attribute__((always_inline)) void NarrowSortDown(std::uint64_t* open, std::int32_t* slotOf, int count,
+                                                           std::uint64_t item) {
+    int slot = 0;
+    int left = 1;
+    if (left < count) {
+        std::uint64_t l = open[left], r = open[left + 1];
+        while (true) {
+            const int below = 2 * left + 1;
+            const std::uint64_t a = open[below], b = open[below + 1], c = open[below + 2], d = open[below + 3];
+            const bool goRight = Before(r, l);
+            const int swapSlot = left + static_cast<int>(goRight);
+            const std::uint64_t child = goRight ? r : l;
+            if (!After(item, child)) break;
+            open[slot] = child;
+            slotOf[static_cast<std::uint32_t>(child)] = slot;
+            slot = swapSlot;
+            left = 2 * slot + 1;
+            if (left >= count) break;
+            l = goRight ? c : a;
+            r = goRight ? d : b;
+        }
+    }
+    open[slot] = item;
+    slotOf[static_cast<std::uint32_t>(item)] = slot;
+}
+
+}  // namespace
+
+// A key of 32 bits holds (fCost, hCost) when neither needs more room than the lot can
+// ask of it: hCost below 2^hBits, and fCost measured from the start's gCost in the bits
+// above. Every cost is then the length of a path of at most count - 1 steps of 14 or
+// less, with no penalty to add. The start's own key never meets another one (it is
+// alone in the heap and taken out first), so it may be anything.
+bool Pathfinding::SearchNarrow(NodeArray& nodes, Node* startNode, Node* targetNode, bool& found) {
+    found = false;
+    const int sizeX = nodes.sizeX;
+    const int sizeY = nodes.sizeY;
+    const long long cells = static_cast<long long>(sizeX) * sizeY;
+    if (cells <= 0 || !startNode || !targetNode) return true;
+    if (nodes.penalised || cells >= (1ll << 24) || sizeY > 65536) return false;
+    const std::int64_t maxH = 14ll * (std::max(sizeX, sizeY) - 1);
+    int hBits = 1;
+    while ((1ll << hBits) <= maxH) hBits++;
+    const std::int64_t maxF = 14ll * (cells - 1) + maxH;
+    if (hBits >= 31 || maxF >= (1ll << (32 - hBits)) - 1) return false;
+    const std::int32_t g0 = startNode->gCost;
+    if (static_cast<std::int64_t>(g0) + maxF > std::numeric_limits<std::int32_t>::max()) return false;
+
+    const int count = static_cast<int>(cells);
+    if (nodes.neighbours.size() != static_cast<std::size_t>(count)) nodes.BuildNeighbours();
+    if (seen_.size() < static_cast<std::size_t>(count)) {
+        narrowOpen_.assign(2 * static_cast<std::size_t>(count) + 8, kEmptyKey);
+        seen_.assign(static_cast<std::size_t>(count), Seen{0, 0});
+        slotOf_.assign(static_cast<std::size_t>(count), 0);
+        parentOf_.assign(static_cast<std::size_t>(count), 0);
+        narrowStamp_ = 0;
+    }
+    if (unclosed_.size() < static_cast<std::size_t>(count)) unclosed_.resize(static_cast<std::size_t>(count));
+    if (narrowStamp_ == std::numeric_limits<std::uint32_t>::max()) {
+        for (Seen& v : seen_) v.mark = 0;
+        narrowStamp_ = 0;
+    }
+    const std::uint32_t openMark = ++narrowStamp_;
+
+    Node* const base = nodes.nodes.data();
+    Seen* const seen = seen_.data();
+    std::int32_t* const slotOf = slotOf_.data();
+    std::int32_t* const parentOf = parentOf_.data();
+    std::uint8_t* const unclosed = unclosed_.data();
+    std::memcpy(unclosed, nodes.neighbours.data(), static_cast<std::size_t>(count));
+    std::uint64_t* const open = narrowOpen_.data();
+
+    const int si = static_cast<int>(startNode - base);
+    const int ti = static_cast<int>(targetNode - base);
+    const int tx = targetNode->gridX, ty = targetNode->gridY;
+    // x = n / sizeY by a multiplication: exact for n < 2^24 and sizeY <= 2^16
+    const std::uint64_t perColumn = (1ull << 40) / static_cast<std::uint64_t>(sizeY) + 1;
+
+    static constexpr int kDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    static constexpr int kDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    static constexpr std::int32_t kStep[8] = {14, 10, 14, 10, 10, 14, 10, 14};
+    int offset[8];
+    for (int k = 0; k < 8; k++) offset[k] = kDx[k] * sizeY + kDy[k];
+    const std::uint32_t hMask = (1u << hBits) - 1;
+
+    seen[si] = Seen{openMark, g0};
+    parentOf[si] = -1;
+    open[0] = static_cast<std::uint32_t>(si);
+    slotOf[si] = 0;
+    int openCount = 1;
+
+    while (openCount > 0) {
+        const int ci = static_cast<int>(static_cast<std::uint32_t>(open[0]));
+        const int last = --openCount;
+        const std::uint64_t moved = open[last];
+        open[last] = kEmptyKey;
+        if (ci == ti) {
+            found = true;
+            break;
+        }
+        if (last > 0) NarrowSortDown(open, slotOf, openCount, moved);
+        const int cx = static_cast<int>((static_cast<std::uint64_t>(ci) * perColumn) >> 40);
+        const int cy = ci - cx * sizeY;
+        const std::int32_t cg = seen[ci].g;
+
+        for (unsigned bits = unclosed[ci]; bits != 0; bits &= bits - 1) {
+            const int k = __builtin_ctz(bits);
+            const int ni = ci + offset[k];
+            unclosed[ni] = static_cast<std::uint8_t>(unclosed[ni] & ~(0x80u >> k));
+            Seen& v = seen[ni];
+            const std::int32_t newCost = cg + kStep[k];
+            if (v.mark != openMark) {
+                v = Seen{openMark, newCost};
+                parentOf[ni] = ci;
+                const std::uint32_t h = static_cast<std::uint32_t>(Octile(cx + kDx[k] - tx, cy + kDy[k] - ty));
+                const std::uint32_t key = ((static_cast<std::uint32_t>(newCost - g0) + h) << hBits) | h;
+                NarrowSortUp(open, slotOf, openCount++, static_cast<std::uint64_t>(key) << 32 | static_cast<std::uint32_t>(ni));
+            } else if (newCost < v.g) {
+                v.g = newCost;
+                parentOf[ni] = ci;
+                const int slot = slotOf[ni];
+                const std::uint32_t h = static_cast<std::uint32_t>(open[slot] >> 32) & hMask;
+                const std::uint32_t key = ((static_cast<std::uint32_t>(newCost - g0) + h) << hBits) | h;
+                NarrowSortUp(open, slotOf, slot, static_cast<std::uint64_t>(key) << 32 | static_cast<std::uint32_t>(ni));
+            }
+        }
+    }
+    // what is left in the heap goes back to empty for the next search (the target, when
+    // found, still sits in the top slot)
+    for (int i = 0; i <= openCount; i++) open[i] = kEmptyKey;
+
+    if (found) {
+        for (int i = ti; i != si; i = parentOf[i]) {
+            Node& n = base[i];
+            n.gCost = seen[i].g;
+            n.hCost = Octile(n.gridX - tx, n.gridY - ty);
+            n.parent = base + parentOf[i];
+        }
+    }
+    return true;
+}
+
+bool Pathfinding::SearchWide(NodeArray& nodes, Node* startNode, Node* targetNode) {
     const int sizeX = nodes.sizeX;
     const int sizeY = nodes.sizeY;
     const int count = sizeX * sizeY;

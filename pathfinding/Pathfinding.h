@@ -51,6 +51,11 @@ private:
     PathRequestManager* Manager();
     Grid* TheGrid();
 
+    // The search on lots whose costs fit a 32-bit key (every lot without penalties the
+    // game builds); false when it does not apply, and the wide search runs instead.
+    bool SearchNarrow(NodeArray& nodes, Node* startNode, Node* targetNode, bool& found);
+    bool SearchWide(NodeArray& nodes, Node* startNode, Node* targetNode);
+
     struct OpenSlot {
         std::uint64_t key;  // fCost, then hCost: the smaller comes out first
         std::int32_t node;
@@ -78,4 +83,17 @@ private:
     // to be skipped.
     std::vector<std::uint8_t> unclosed_;
     std::uint32_t stamp_ = 0;
+
+    // The narrow search's state, struct-of-arrays: what a visit to a neighbour reads (its
+    // stamp and cost) sits in 8 bytes, apart from the heap slots and parents written less
+    // often. Heap slots are one word each: the key above, the node number below.
+    struct Seen {
+        std::uint32_t mark;
+        std::int32_t g;
+    };
+    std::vector<std::uint64_t> narrowOpen_;
+    std::vector<Seen> seen_;
+    std::vector<std::int32_t> slotOf_;
+    std::vector<std::int32_t> parentOf_;
+    std::uint32_t narrowStamp_ = 0;
 };

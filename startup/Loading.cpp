@@ -64,6 +64,10 @@ void Loading::OnConsentInfoUpdated(const sdk::FormError* error) {
 }
 
 void Loading::Update() {
+    // The back key on the consent question answers it as its cancel button does: no data
+    // for personal ads, and the game goes on. Leaving the question open would leave the
+    // key dead; the loading panel after it only waits and takes no key.
+    if (GDPR_Popup && GDPR_Popup->activeInHierarchy() && eng::Input::GetKeyDown(eng::KeyEscape)) OnUserClickCancel();
     if (_doInitialize) {
         _doInitialize = false;
         Initialize();

@@ -197,6 +197,13 @@ bool WindowLoop::Frame() {
     glm::vec2 toPixels(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f,
                        wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f);
     if (o.beforeEvents && !o.beforeEvents(e)) return false;
+    // A tap at `at`, counted in `taken`: the game gets it, and the car under it lights at once.
+    auto tap = [&](glm::vec2 at, long& taken) {
+        e.SetPointer(at);
+        e.QueueTap(at);
+        frame->NotePress(at, e.time().unscaledTime);
+        ++taken;
+    };
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         glm::vec2 canvas;
@@ -221,20 +228,12 @@ bool WindowLoop::Frame() {
         case SDL_MOUSEBUTTONDOWN:
             // Touches arrive again as mouse clicks; they are taken below, once.
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            if (PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels, &canvas)) {
-                e.SetPointer(canvas);
-                e.QueueTap(canvas);
-                frame->NotePress(canvas, e.time().unscaledTime);
-                ++stats.clicks;
-            }
+            if (PixelsToCanvas(fit, glm::vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)) * toPixels, &canvas))
+                tap(canvas, stats.clicks);
             break;
         case SDL_FINGERDOWN:
-            if (PixelsToCanvas(fit, glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)), &canvas)) {
-                e.SetPointer(canvas);
-                e.QueueTap(canvas);
-                frame->NotePress(canvas, e.time().unscaledTime);
-                ++stats.touches;
-            }
+            if (PixelsToCanvas(fit, glm::vec2(ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)), &canvas))
+                tap(canvas, stats.touches);
             break;
         case SDL_KEYDOWN:
             if (ev.key.repeat) break;

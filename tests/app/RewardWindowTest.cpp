@@ -26,17 +26,13 @@
 
 namespace {
 
-std::string LevelFile(int n) {
-    return drivertest::ClassicLevelFile(n);
-}
-
 class RewardWindow : public window_test::OffscreenWindow {
 protected:
     void Open(int index, int level) {
         auto store = eng::MakeMemoryPrefStore();
         store->SetInt(std::string(PrefKeys::TotalLevelPlayer), index);
         driver::DriverOptions o;
-        o.levelFile = LevelFile(level);
+        o.levelFile = drivertest::ClassicLevelFile(level);
         std::string error;
         session = driver::Session::Open(o, std::move(store), &error);
         ASSERT_TRUE(session) << error;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "ads/VarnelSDK.h"
 #include "app/headless/Driver.h"
 #include "core/PrefKeys.h"
 #include "engine/Audio.h"
@@ -17,6 +18,7 @@
 #include "flow/LoadLevel.h"
 #include "flow/RandomSequence.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/Truck_lock_system.h"
 #include "tests/driver/DriverTestUtil.h"
 
 namespace {
@@ -364,8 +366,21 @@ TEST(LevelFlow, AWatchedAdForALifeGrantsItAndStartsTheLevel) {
         p.SetString(Key(PrefKeys::UnlimitedHeart), "locked");
         p.SetInt(Key(PrefKeys::TotalHeart), 0);
     });
-    // Once the rewarded ad has loaded, the offer shows it; its reward is the life.
-    json s = g.Play("wait 10\ntap LifeAdBtn\nwait 40\nsettle 5\n");
+    // Once the rewarded ad has loaded, the offer shows it; its reward is the life, paid by
+    // the scene's reward dispatcher and by nothing else: one ad, one life, also when the
+    // reward event comes twice.
+    g.Play("wait 10\ntap LifeAdBtn\n");
+    Truck_lock_system* rewards = Truck_lock_system::instance;
+    VarnelSDK* ads = VarnelSDK::Registered();
+    ASSERT_TRUE(rewards && ads);
+    EXPECT_EQ(rewards->pendingKind(), Truck_lock_system::kExtraLives);
+    for (int i = 0; i < 60 * 40 && rewards->grantsMade() == 0; ++i) g.s().Step();
+    ASSERT_EQ(rewards->grantsMade(), 1);
+    EXPECT_EQ(LifeTimer::instance->Heart, 1);
+    EXPECT_EQ(ads->OnRewardAdReward.listenerCount(), 1u) << "the dispatcher is the one payer";
+    ads->OnRewardAdReward.Invoke();
+    EXPECT_EQ(LifeTimer::instance->Heart, 1);
+    json s = g.Play("wait 10\nsettle 5\n");
     EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalHeart)), 1);
     ASSERT_TRUE(LoadLevel::instance);
     EXPECT_TRUE(LoadLevel::instance->levelObject()) << "the level is played with the new life";

@@ -392,4 +392,67 @@ TEST_F(PathLot, CellsChangedAfterTheBuildAreSearchedAsTheyNowStand) {
     EXPECT_GT(found, 5);
 }
 
+
+// Penalties and the costs a start carries from an earlier search change what a key must
+// hold: the search gives the plain search's path whichever way it keys the open set.
+struct CarriedCase {
+    const char* what;
+    int sizeX, sizeY;
+    int startG;          // the start's gCost before the search
+    int penaltyPercent;  // cells given a penalty
+    int penalty;
+};
+
+void PrintTo(const CarriedCase& c, std::ostream* os) { *os << c.what; }
+
+class CarriedCosts : public PathLot, public ::testing::WithParamInterface<CarriedCase> {};
+
+TEST_P(CarriedCosts, GiveThePathThePlainSearchGives) {
+    const CarriedCase& c = GetParam();
+    MakeLot({static_cast<float>(c.sizeX), static_cast<float>(c.sizeY)}, 0.5f);
+    std::mt19937 rng(static_cast<unsigned>(c.sizeX * 131 + c.sizeY));
+    NodeArray& cells = *grid->grid;
+    for (int x = 0; x < c.sizeX; ++x)
+        for (int y = 0; y < c.sizeY; ++y) {
+            Node& n = cells.At(x, y);
+            if (rng() % 100 < 25) cells.SetWalkable(n, false);
+            if (static_cast<int>(rng() % 100) < c.penaltyPercent) cells.SetMovementPenalty(n, c.penalty);
+        }
+    int found = 0;
+    for (int q = 0; q < 40; ++q) {
+        Node* from = &cells.At(static_cast<int>(rng() % static_cast<unsigned>(c.sizeX)),
+                               static_cast<int>(rng() % static_cast<unsigned>(c.sizeY)));
+        Node* to = &cells.At(static_cast<int>(rng() % static_cast<unsigned>(c.sizeX)),
+                             static_cast<int>(rng() % static_cast<unsigned>(c.sizeY)));
+        if (!from->walkable || !to->walkable) continue;
+        from->gCost = c.startG;
+        bool plainOk = false;
+        std::vector<glm::vec3> plain = PlainSearch(*grid, from->worldPosition, to->worldPosition, plainOk);
+        const int plainCost = to->gCost - from->gCost;
+        ASSERT_EQ(pathfinding->Search(cells, from, to), plainOk) << c.what << ", query " << q;
+        if (plainOk) {
+            EXPECT_EQ(pathfinding->RetracePath(from, to), plain) << c.what << ", query " << q;
+            EXPECT_EQ(from->gCost, c.startG) << "the start keeps what it carried";
+            EXPECT_EQ(to->gCost - from->gCost, plainCost) << c.what << ", query " << q;
+        }
+        found += plainOk;
+    }
+    EXPECT_GT(found, 10) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pathfinding, CarriedCosts,
+    ::testing::Values(CarriedCase{"no penalty, start at 0", 18, 12, 0, 0, 0},
+                      CarriedCase{"no penalty, start carrying a cost", 18, 12, 5000, 0, 0},
+                      CarriedCase{"no penalty, start carrying a negative cost", 18, 12, -7000, 0, 0},
+                      // 6 x 6 at a quarter blocked: the costs reached stay far below the 500
+                      // left to the top of int, though a key bound by the lot's size would not
+                      CarriedCase{"start just below the top of the range", 6, 6, 2147483647 - 500, 0, 0},
+                      CarriedCase{"a few cells penalised", 18, 12, 0, 20, 25},
+                      CarriedCase{"most cells penalised lightly", 15, 21, 300, 80, 3},
+                      CarriedCase{"a long thin lot", 4, 150, 0, 0, 0},
+                      // more nodes than a 32-bit key has room for when split into (f, h)
+                      CarriedCase{"a lot too big for the short key", 300, 300, 0, 0, 0}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 }  // namespace

@@ -111,6 +111,28 @@ TEST_F(FirstSceneTest, CancelMakesEveryRecordedRequestNonPersonalised) {
     EXPECT_TRUE(facade->isRewardAdLoaded());
 }
 
+// The back key on the consent question is its cancel; on the loading panel after the
+// answer it does nothing, and the level scene comes as it would.
+TEST_F(FirstSceneTest, BackOnTheConsentQuestionCancelsAndOnTheLoadingPanelDoesNothing) {
+    Start();
+    Steps(1);
+    ASSERT_TRUE(PopupShown());
+    engine.QueueKey(eng::KeyEscape);
+    Steps(1);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ(engine.prefs().GetInt("npa", -1), 1);
+    EXPECT_EQ(engine.prefs().GetInt("isConsentBox", 0), 1);
+    EXPECT_EQ(engine.time().timeScale, 1.0);
+    EXPECT_EQ(sdk::AdNetwork::initializeCalls(), 1);
+
+    engine.QueueKey(eng::KeyEscape);
+    int frames = FramesUntilLevelScene();
+    EXPECT_GE(frames, 118);
+    EXPECT_LE(frames, 123);
+    EXPECT_EQ(sdk::AdNetwork::initializeCalls(), 1) << "the services start once";
+    EXPECT_FALSE(engine.quitRequested);
+}
+
 TEST_F(FirstSceneTest, AStoredAnswerSkipsThePopupAndKeepsIt) {
     engine.prefs().SetString("npa", "1");
     engine.prefs().SetInt("npa", 1);
