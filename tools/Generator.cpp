@@ -43,10 +43,10 @@ json Queue() {
 
 }  // namespace
 
-json Pack(const GenSpec& spec, std::uint32_t seed) {
+json Pack(const LotPlan& plan, std::uint32_t seed) {
     std::mt19937 rng(seed);
-    const int colours = std::clamp(spec.colours, 1, level::kColorCount);
-    const int trucks = std::max(spec.trucks, colours);
+    const int colours = std::clamp(plan.colours, 1, level::kColorCount);
+    const int trucks = std::max(plan.trucks, colours);
     // The colours of this level, and the lane: every colour at least once.
     // Colours come in in a fixed order, the plainest first, so a player meets them one by one.
     static const int kOrder[level::kColorCount] = {0, 1, 2, 5, 4, 6, 3, 8, 7};
@@ -59,7 +59,7 @@ json Pack(const GenSpec& spec, std::uint32_t seed) {
     json trucksJson = json::array();
     std::vector<int> vipColour;
     std::vector<int> vipTrucks;
-    for (int t = 1; t < trucks && static_cast<int>(vipTrucks.size()) < spec.vipTrucks; ++t) vipTrucks.push_back(t);
+    for (int t = 1; t < trucks && static_cast<int>(vipTrucks.size()) < plan.vipTrucks; ++t) vipTrucks.push_back(t);
     std::shuffle(vipTrucks.begin(), vipTrucks.end(), rng);
     for (int t = 0; t < trucks; ++t) {
         json truck = {{"name", "Truck_" + Two(t + 1)}, {"color", level::ColorName(lane[static_cast<std::size_t>(t)])},
@@ -88,7 +88,7 @@ json Pack(const GenSpec& spec, std::uint32_t seed) {
             }
     std::shuffle(cars.begin(), cars.end(), rng);
     std::vector<Car> booth;
-    for (auto it = cars.begin(); it != cars.end() && static_cast<int>(booth.size()) < spec.boothCars;) {
+    for (auto it = cars.begin(); it != cars.end() && static_cast<int>(booth.size()) < plan.boothCars;) {
         if (!it->vip) {
             booth.push_back(*it);
             it = cars.erase(it);
@@ -98,8 +98,8 @@ json Pack(const GenSpec& spec, std::uint32_t seed) {
     }
 
     // A booth and its exit take the width of three columns and a half beside the lot.
-    const int columns = std::clamp(spec.columns, 1, booth.empty() ? kMaxCarColumns : kMaxCarColumns - 4);
-    int rows = std::max(spec.rows, 1);
+    const int columns = std::clamp(plan.columns, 1, booth.empty() ? kMaxCarColumns : kMaxCarColumns - 4);
+    int rows = std::max(plan.rows, 1);
     while (columns * rows < static_cast<int>(cars.size())) ++rows;
     const float left = kMainX - static_cast<float>(columns / 2) + 0.5f;
     std::vector<std::pair<float, float>> slots;
@@ -116,7 +116,7 @@ json Pack(const GenSpec& spec, std::uint32_t seed) {
         return false;
     };
     int mystery = 0;
-    for (std::size_t i = 0; i < cars.size() && mystery < spec.mystery; ++i) {
+    for (std::size_t i = 0; i < cars.size() && mystery < plan.mystery; ++i) {
         const auto [x, z] = slots[i];
         if (!cars[i].vip && z < top && taken(x - 1, z) && taken(x + 1, z) && taken(x, z + 2))
             cars[i].mystery = true, ++mystery;
@@ -149,7 +149,7 @@ json Pack(const GenSpec& spec, std::uint32_t seed) {
     }
 
     return json{{"format", 1},
-                {"name", spec.name},
+                {"name", plan.name},
                 {"tutorial", false},
                 {"grid", {{"worldSize", {24, 30}}, {"nodeRadius", 0.5}, {"position", {0, 0, 0}}}},
                 {"lane", Lane(trucks)},
@@ -160,7 +160,7 @@ json Pack(const GenSpec& spec, std::uint32_t seed) {
                 {"helicopter", {{"position", {27.9, 7, -6.1}}, {"rotation", {0, 0, 0}}}}};
 }
 
-GenResult Generate(const GenSpec& spec, std::uint32_t seed) {
+GenResult Generate(const LotPlan& plan, std::uint32_t seed) {
     GenResult out;
     struct Kept {
         double gap;
@@ -168,29 +168,29 @@ GenResult Generate(const GenSpec& spec, std::uint32_t seed) {
         json level;
     };
     std::vector<Kept> kept;
-    for (int t = 0; t < spec.tries; ++t) {
-        json candidate = Pack(spec, seed * 1000003u + static_cast<std::uint32_t>(t));
+    for (int t = 0; t < plan.tries; ++t) {
+        json candidate = Pack(plan, seed * 1000003u + static_cast<std::uint32_t>(t));
         ++out.candidates;
-        const level::LevelParseResult parsed = level::ParseLevel(candidate.dump(), spec.name);
-        if (!parsed.level || !ShippingProblems(*parsed.level, spec.name).empty()) continue;
+        const level::LevelParseResult parsed = level::ParseLevel(candidate.dump(), plan.name);
+        if (!parsed.level || !ShippingProblems(*parsed.level, plan.name).empty()) continue;
         SolveOptions quick;
         quick.maxStates = 100000;
         if (!Solve(*parsed.level, quick).won) continue;
         int softlocked = 0;
-        const double share = RandomWinShare(*parsed.level, spec.runs, seed + static_cast<std::uint32_t>(t), &softlocked);
+        const double share = RandomWinShare(*parsed.level, plan.runs, seed + static_cast<std::uint32_t>(t), &softlocked);
         if (softlocked > 0) continue;
         // Compared on a log scale: 2 % against 4 % is as far as 20 % against 40 %.
-        const double gap = std::abs(std::log(std::max(share, 1e-4)) - std::log(std::max(spec.targetShare, 1e-4)));
+        const double gap = std::abs(std::log(std::max(share, 1e-4)) - std::log(std::max(plan.targetShare, 1e-4)));
         kept.push_back({gap, share, std::move(candidate)});
     }
     out.kept = static_cast<int>(kept.size());
     std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.gap < b.gap; });
     // The nearest that no reachable state leaves without a move (as far as the census looks).
     for (Kept& k : kept) {
-        const level::LevelParseResult parsed = level::ParseLevel(k.level.dump(), spec.name);
+        const level::LevelParseResult parsed = level::ParseLevel(k.level.dump(), plan.name);
         SolveOptions census;
         census.wholeCensus = true;
-        census.maxStates = spec.censusStates;
+        census.maxStates = plan.censusStates;
         if (Solve(*parsed.level, census).softlocks > 0) continue;
         out.level = std::move(k.level);
         out.share = k.share;

@@ -11,7 +11,7 @@
 
 namespace tools {
 
-struct GenSpec {
+struct LotPlan {
     std::string name = "Level";
     int colours = 3;
     int trucks = 4;
@@ -33,10 +33,10 @@ struct GenResult {
     int kept = 0;                         // solvable, no softlock
 };
 
-GenResult Generate(const GenSpec& spec, std::uint32_t seed);
+GenResult Generate(const LotPlan& plan, std::uint32_t seed);
 
 // One candidate from a seed, unchecked.
-nlohmann::json Pack(const GenSpec& spec, std::uint32_t seed);
+nlohmann::json Pack(const LotPlan& plan, std::uint32_t seed);
 
 // The same level written one car a line, as the shipped levels are.
 std::string LevelText(const nlohmann::json& level);

@@ -13,10 +13,10 @@ std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 }  // namespace
 
-std::vector<GenSpec> LadderSpecs() {
-    std::vector<GenSpec> specs;
+std::vector<LotPlan> LadderPlans() {
+    std::vector<LotPlan> plans;
     for (int n = 2; n <= 64; ++n) {
-        GenSpec s;
+        LotPlan s;
         s.name = "Level_" + Two(n);
         // A saw-tooth: each block of five climbs to a peak on its fourth level, and the
         // fifth is a breather. The base falls from about a third of random orders won to
@@ -54,51 +54,51 @@ std::vector<GenSpec> LadderSpecs() {
         }
         s.tries = 60;
         s.runs = 400;
-        specs.push_back(s);
+        plans.push_back(s);
     }
-    return specs;
+    return plans;
 }
 
 int MakeLadder(const std::string& dir, int from, int to, std::uint32_t seed) {
     int failed = 0;
-    for (GenSpec spec : LadderSpecs()) {
-        const int n = std::stoi(spec.name.substr(6));
+    for (LotPlan plan : LadderPlans()) {
+        const int n = std::stoi(plan.name.substr(6));
         if (n < from || n > to) continue;
         GenResult best;
         // The ladder grows: later levels keep more trucks and colours even when easier.
         const int minTrucks = 3 + (n - 2) / 15, minColours = 2 + (n - 2) / 21;
-        spec.trucks = std::max(spec.trucks, minTrucks);
-        spec.colours = std::max(spec.colours, minColours);
+        plan.trucks = std::max(plan.trucks, minTrucks);
+        plan.colours = std::max(plan.colours, minColours);
         // Too easy or too hard for its place: one truck more or less, a few times.
         for (int round = 0; round < 6; ++round) {
-            GenResult r = Generate(spec, seed + static_cast<std::uint32_t>(n * 101 + round));
-            if (r.level && (!best.level || std::abs(std::log(r.share / spec.targetShare)) <
-                                               std::abs(std::log(std::max(best.share, 1e-4) / spec.targetShare))))
+            GenResult r = Generate(plan, seed + static_cast<std::uint32_t>(n * 101 + round));
+            if (r.level && (!best.level || std::abs(std::log(r.share / plan.targetShare)) <
+                                               std::abs(std::log(std::max(best.share, 1e-4) / plan.targetShare))))
                 best = r;
             // Harder: one truck more; easier: one fewer, or one colour fewer once every
             // colour has only its one truck.
             auto easier = [&] {
-                if (spec.trucks > std::max(spec.colours, minTrucks)) --spec.trucks;
-                else if (spec.colours > minColours) --spec.colours;
+                if (plan.trucks > std::max(plan.colours, minTrucks)) --plan.trucks;
+                else if (plan.colours > minColours) --plan.colours;
             };
             if (!r.level) {
                 easier();
                 continue;
             }
-            if (r.share > spec.targetShare * 1.6) ++spec.trucks;
-            else if (r.share < spec.targetShare / 1.6) easier();
+            if (r.share > plan.targetShare * 1.6) ++plan.trucks;
+            else if (r.share < plan.targetShare / 1.6) easier();
             else break;
-            spec.rows = std::clamp((3 * spec.trucks + spec.columns - 1) / spec.columns, 2, 8);
+            plan.rows = std::clamp((3 * plan.trucks + plan.columns - 1) / plan.columns, 2, 8);
         }
         if (!best.level) {
-            std::fprintf(stderr, "%s: no level made\n", spec.name.c_str());
+            std::fprintf(stderr, "%s: no level made\n", plan.name.c_str());
             ++failed;
             continue;
         }
-        const std::string file = dir + "/" + spec.name + ".json";
+        const std::string file = dir + "/" + plan.name + ".json";
         std::ofstream(file) << LevelText(*best.level);
-        std::fprintf(stderr, "%s: %zu trucks, random orders win %.2f%% (asked %.2f%%)\n", spec.name.c_str(),
-                     (*best.level)["trucks"].size(), 100 * best.share, 100 * spec.targetShare);
+        std::fprintf(stderr, "%s: %zu trucks, random orders win %.2f%% (asked %.2f%%)\n", plan.name.c_str(),
+                     (*best.level)["trucks"].size(), 100 * best.share, 100 * plan.targetShare);
     }
     return failed;
 }

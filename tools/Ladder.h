@@ -10,7 +10,7 @@
 namespace tools {
 
 // Levels 2..64 (index 1..63).
-std::vector<GenSpec> LadderSpecs();
+std::vector<LotPlan> LadderPlans();
 
 // Generates levels `from`..`to` (numbers) into `dir` as Level_NN.json; progress on stderr.
 // Returns the number of levels that could not be made.

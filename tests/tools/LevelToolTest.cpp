@@ -97,10 +97,10 @@ TEST(SolverTest, PruningKeepsTheAnswer) {
     int unwinnable = 0, winnable = 0;
     for (const Case& c : cases)
         for (std::uint32_t seed = 1; seed <= 8; ++seed) {
-            tools::GenSpec spec;
-            spec.colours = c.colours, spec.trucks = c.trucks, spec.columns = c.columns, spec.rows = c.rows;
-            spec.vipTrucks = c.vip, spec.mystery = c.mystery, spec.boothCars = c.booth;
-            level::LevelParseResult r = level::ParseLevel(tools::Pack(spec, seed).dump(), "packed");
+            tools::LotPlan plan;
+            plan.colours = c.colours, plan.trucks = c.trucks, plan.columns = c.columns, plan.rows = c.rows;
+            plan.vipTrucks = c.vip, plan.mystery = c.mystery, plan.boothCars = c.booth;
+            level::LevelParseResult r = level::ParseLevel(tools::Pack(plan, seed).dump(), "packed");
             ASSERT_TRUE(r.level) << r.Describe("packed");
             tools::SolveOptions plain;
             plain.symmetry = plain.dominance = false;

@@ -203,21 +203,21 @@ int main(int argc, char** argv) {
     stats->add_option("--census-states", censusStates, "bound on the states of the dead-end census")->check(CLI::PositiveNumber);
     stats->add_option("--plot", plot, "write the plot of the win shares as a PNG");
 
-    tools::GenSpec spec;
+    tools::LotPlan plan;
     std::uint32_t seed = 1;
     std::string out;
     auto* gen = app.add_subcommand("gen", "packs a solvable lot from constraints");
     gen->add_option("--seed", seed, "seed of the candidates")->required();
-    gen->add_option("--name", spec.name, "the level's name");
-    gen->add_option("--colours", spec.colours, "colours")->check(CLI::Range(1, 9));
-    gen->add_option("--trucks", spec.trucks, "trucks")->check(CLI::Range(1, 40));
-    gen->add_option("--columns", spec.columns, "columns of the lot")->check(CLI::Range(1, tools::kMaxCarColumns));
-    gen->add_option("--rows", spec.rows, "rows of the lot")->check(CLI::Range(1, 8));
-    gen->add_option("--vip", spec.vipTrucks, "VIP trucks")->check(CLI::Range(0, 10));
-    gen->add_option("--mystery", spec.mystery, "mystery cars")->check(CLI::Range(0, 30));
-    gen->add_option("--booth", spec.boothCars, "cars in a booth")->check(CLI::Range(0, 12));
-    gen->add_option("--share", spec.targetShare, "the share of random tap orders that should win")->check(CLI::Range(0.0, 1.0));
-    gen->add_option("--tries", spec.tries, "candidates")->check(CLI::PositiveNumber);
+    gen->add_option("--name", plan.name, "the level's name");
+    gen->add_option("--colours", plan.colours, "colours")->check(CLI::Range(1, 9));
+    gen->add_option("--trucks", plan.trucks, "trucks")->check(CLI::Range(1, 40));
+    gen->add_option("--columns", plan.columns, "columns of the lot")->check(CLI::Range(1, tools::kMaxCarColumns));
+    gen->add_option("--rows", plan.rows, "rows of the lot")->check(CLI::Range(1, 8));
+    gen->add_option("--vip", plan.vipTrucks, "VIP trucks")->check(CLI::Range(0, 10));
+    gen->add_option("--mystery", plan.mystery, "mystery cars")->check(CLI::Range(0, 30));
+    gen->add_option("--booth", plan.boothCars, "cars in a booth")->check(CLI::Range(0, 12));
+    gen->add_option("--share", plan.targetShare, "the share of random tap orders that should win")->check(CLI::Range(0.0, 1.0));
+    gen->add_option("--tries", plan.tries, "candidates")->check(CLI::PositiveNumber);
     gen->add_option("--out", out, "write the level here (default: standard output)");
     std::string ladderDir;
     int ladderFrom = 2, ladderTo = 64;
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
     if (*stats) return Stats(files, runs, censusStates, plot);
     if (*gen && !ladderDir.empty()) return tools::MakeLadder(ladderDir, ladderFrom, ladderTo, seed) ? 1 : 0;
     if (*gen) {
-        const tools::GenResult r = tools::Generate(spec, seed);
+        const tools::GenResult r = tools::Generate(plan, seed);
         if (!r.level) {
             std::fprintf(stderr, "gen: none of %d candidates is solvable without a softlock\n", r.candidates);
             return 1;
