@@ -38,6 +38,18 @@ std::optional<level::LevelDef> Load(const std::string& file, bool shipping) {
     return c.level;
 }
 
+// Runs one subcommand's work on each level that loads; a refused level, or one the work
+// finds wanting, counts as bad without stopping the rest.
+template <class Work>
+int ForEachLevel(const std::vector<std::string>& files, Work work) {
+    int bad = 0;
+    for (const auto& file : files) {
+        auto def = Load(file, false);
+        if (!def || !work(file, *def)) ++bad;
+    }
+    return bad;
+}
+
 int Check(const std::vector<std::string>& files) {
     int bad = 0;
     for (const auto& f : files) {
@@ -78,17 +90,11 @@ int Solve(const std::string& file, bool census, std::uint64_t maxStates, bool sc
 }
 
 int PlayRandomly(const std::vector<std::string>& files, int runs, std::uint32_t seed) {
-    int bad = 0;
-    for (const auto& file : files) {
-        auto def = Load(file, false);
-        if (!def) {
-            ++bad;
-            continue;
-        }
+    const int bad = ForEachLevel(files, [&](const std::string& file, const level::LevelDef& def) {
         int won = 0, lost = 0, differ = 0;
         for (int i = 0; i < runs; ++i) {
-            const auto order = tools::RandomOrder(*def, seed + static_cast<std::uint32_t>(i));
-            const tools::BotResult b = tools::PlayThrough(*def, file, tools::IndexFromFileName(file), order, true);
+            const auto order = tools::RandomOrder(def, seed + static_cast<std::uint32_t>(i));
+            const tools::BotResult b = tools::PlayThrough(def, file, tools::IndexFromFileName(file), order, true);
             won += b.won;
             lost += b.lost;
             if (!b.won && !b.lost) {
@@ -98,36 +104,29 @@ int PlayRandomly(const std::vector<std::string>& files, int runs, std::uint32_t 
         }
         std::printf("%s: %d random orders: %d won and %d lost alike by game and model, %d part ways\n", file.c_str(), runs,
                     won, lost, differ);
-        bad += differ > 0;
-    }
+        return differ == 0;
+    });
     return bad ? 1 : 0;
 }
 
 int Play(const std::vector<std::string>& files) {
-    int bad = 0;
-    for (const auto& file : files) {
-        auto def = Load(file, false);
-        if (!def) {
-            ++bad;
-            continue;
-        }
-        tools::SolveResult r = tools::Solve(*def);
+    const int bad = ForEachLevel(files, [](const std::string& file, const level::LevelDef& def) {
+        tools::SolveResult r = tools::Solve(def);
         if (!r.won) {
             std::cerr << file << ": the solver finds no winning order to play\n";
-            ++bad;
-            continue;
+            return false;
         }
         const auto t0 = std::chrono::steady_clock::now();
-        tools::BotResult b = tools::PlayThrough(*def, file, tools::IndexFromFileName(file), r.names);
+        tools::BotResult b = tools::PlayThrough(def, file, tools::IndexFromFileName(file), r.names);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (b.won)
+        if (b.won) {
             std::printf("%s: won by the game in %d taps, %.1f s of game time in %.2f s (%.0fx)\n", file.c_str(), b.taps,
                         b.gameSeconds, wall, wall > 0 ? b.gameSeconds / wall : 0.0);
-        else {
-            std::fprintf(stderr, "%s: not won: %s\n", file.c_str(), b.failure.c_str());
-            ++bad;
+            return true;
         }
-    }
+        std::fprintf(stderr, "%s: not won: %s\n", file.c_str(), b.failure.c_str());
+        return false;
+    });
     return bad ? 1 : 0;
 }
 
@@ -135,28 +134,22 @@ int Stats(const std::vector<std::string>& files, int runs, std::uint64_t census,
     std::printf("%-32s %5s %6s %5s %4s %3s %3s %3s %8s %8s %9s %5s %5s\n", "level", "cols", "trucks", "cars", "vip", "mys",
                 "bth", "col", "win%", "softlk", "deadends", "slack", "taps");
     std::vector<tools::LadderPoint> points;
-    int bad = 0;
-    for (const auto& file : files) {
-        auto def = Load(file, false);
-        if (!def) {
-            ++bad;
-            continue;
-        }
-        const tools::LevelStats s = tools::StatsOf(*def, runs, 1, census);
+    const int bad = ForEachLevel(files, [&](const std::string& file, const level::LevelDef& def) {
+        const tools::LevelStats s = tools::StatsOf(def, runs, 1, census);
         std::set<int> colours;
-        int vip = 0, mystery = 0, booth = 0, cars = static_cast<int>(def->cars.size());
-        for (const auto& t : def->trucks) colours.insert(t.color), vip += t.vip;
-        for (const auto& c : def->cars) mystery += c.mystery;
-        for (const auto& b : def->booths) booth += static_cast<int>(b.cars.size()), cars += static_cast<int>(b.cars.size());
+        int vip = 0, mystery = 0, booth = 0, cars = static_cast<int>(def.cars.size());
+        for (const auto& t : def.trucks) colours.insert(t.color), vip += t.vip;
+        for (const auto& c : def.cars) mystery += c.mystery;
+        for (const auto& b : def.booths) booth += static_cast<int>(b.cars.size()), cars += static_cast<int>(b.cars.size());
         std::set<int> columns;
-        for (const auto& c : def->cars) columns.insert(static_cast<int>(std::floor(c.position.x)));
+        for (const auto& c : def.cars) columns.insert(static_cast<int>(std::floor(c.position.x)));
         const std::string dead = s.solved.exhaustive ? std::to_string(s.solved.lostStates) : ">" + std::to_string(s.solved.lostStates);
         std::printf("%-32s %5zu %6zu %5d %4d %3d %3d %3zu %7.2f%% %8d %9s %5d %5zu\n", file.c_str(), columns.size(),
-                    def->trucks.size(), cars, vip, mystery, booth, colours.size(), 100.0 * s.winShare(), s.softlocked,
+                    def.trucks.size(), cars, vip, mystery, booth, colours.size(), 100.0 * s.winShare(), s.softlocked,
                     dead.c_str(), s.queueSlack, s.solved.names.size());
         points.push_back({tools::IndexFromFileName(file) + 1, s.winShare()});
-        if (!s.solved.won) ++bad;
-    }
+        return s.solved.won;
+    });
     if (!plot.empty()) {
         std::sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.number < b.number; });
         if (!tools::PlotLadder(points, plot)) {
