@@ -13,31 +13,8 @@ packages=(
   fonts-dejavu-core
 )
 
-if ! command -v dpkg-query >/dev/null 2>&1; then
-  echo "setup: dpkg-query not found; this set-up needs Debian 12 with these packages:" >&2
-  echo "  ${packages[*]}" >&2
-  exit 1
-fi
-
-missing=()
-for p in "${packages[@]}"; do
-  if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)" != "installed" ]]; then
-    missing+=("$p")
-  fi
-done
-
-if ((${#missing[@]} > 0)); then
-  if [[ "$(id -u)" == 0 ]]; then
-    echo "setup: installing ${missing[*]}"
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-  else
-    echo "setup: these packages are missing: ${missing[*]}" >&2
-    echo "setup: install them with:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+source "$root/scripts/packages.sh"
+ensure_packages setup "" "${packages[@]}"
 
 # Every switch is given outright, so that a build folder once configured otherwise (by
 # hand, or for CI) still builds the game, its tests and its benchmarks the same way.

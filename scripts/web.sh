@@ -30,23 +30,8 @@ log() { echo "web: $*"; }
 # --- packages from apt ------------------------------------------------------------------
 packages=(emscripten cmake python3 dpkg-dev xz-utils tcl nlohmann-json3-dev libglm-dev libcli11-dev fonts-dejavu-core)
 if ((run_test)); then packages+=(chromium); fi
-missing=()
-for p in "${packages[@]}"; do
-  if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)" != "installed" ]]; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  if [[ "$(id -u)" == 0 ]]; then
-    log "installing ${missing[*]}"
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-  else
-    echo "web: these packages are missing: ${missing[*]}" >&2
-    echo "web: install them with:  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+source "$root/scripts/packages.sh"
+ensure_packages web --no-install-recommends "${packages[@]}"
 
 # --- the compiler's own configuration and cache -----------------------------------------
 # Debian's configuration freezes the compiler's library cache under /usr/share; ours is
