@@ -52,6 +52,11 @@ public:
     const std::vector<Car>& cars() const { return cars_; }
     const std::vector<SpotState>& spots() const { return spots_; }
     const std::vector<int>& waiting() const { return waiting_; }  // car indices, in order
+    // The order the next truck change's first queue pass walks: the waiting cars as the
+    // last change left them (some may have gone since), then those parked after it.
+    const std::vector<int>& backing() const { return backing_; }
+    // The spot a waiting car booked, or -1.
+    int spotOf(int car) const { return spotOf_[static_cast<std::size_t>(car)]; }
     int matched() const { return matched_; }                      // MatchedChecked
     int pointsEarned() const { return points_; }
     int totalPoints() const { return static_cast<int>(trucks_.size()); }

@@ -1,6 +1,8 @@
 // The level tool: the solver's reachability against the game's own grid, its pruning
 // against a search without it, softlocks found by the census and ended by the game, the
 // checker's empty-stop rule, the bot against the real level scene, and the PNG plot.
+#include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,8 +87,9 @@ TEST(LotMapTest, BlocksTheCellsTheGamesGridBlocks) {
     }
 }
 
-// Symmetry and dominance never change the answer: small packed lots of every kind,
-// solved with and without them, agree on whether they can be won.
+// Symmetry, dominance and the merging of states alike but for names never change the
+// answer: small packed lots of every kind, solved with and without them, agree on
+// whether they can be won, lost and softlocked.
 TEST(SolverTest, PruningKeepsTheAnswer) {
     struct Case {
         int colours, trucks, columns, rows, vip, mystery, booth;
@@ -107,9 +110,19 @@ TEST(SolverTest, PruningKeepsTheAnswer) {
             plain.wholeCensus = true;
             const tools::SolveResult full = tools::Solve(*r.level, plain);
             const tools::SolveResult pruned = tools::Solve(*r.level);
+            tools::SolveOptions merged;
+            merged.wholeCensus = true;
+            const tools::SolveResult census = tools::Solve(*r.level, merged);
             ASSERT_TRUE(full.exhaustive);
+            ASSERT_TRUE(census.exhaustive);
             EXPECT_EQ(pruned.won, full.won) << "seed " << seed;
             EXPECT_LE(pruned.states, full.states);
+            // The census merges states that differ only in names; it must still find a
+            // softlock exactly where the walk over every distinct state finds one.
+            EXPECT_EQ(census.won, full.won) << "seed " << seed;
+            EXPECT_EQ(census.softlocks > 0, full.softlocks > 0) << "seed " << seed;
+            EXPECT_EQ(census.losingTaps > 0, full.losingTaps > 0) << "seed " << seed;
+            EXPECT_LE(census.states, full.states);
             (full.won ? winnable : unwinnable) += 1;
             if (pruned.won) {
                 // The order it gives wins the model when played back.
@@ -138,6 +151,47 @@ TEST(SolverTest, CensusFindsTheSealedTruckPoint) {
         for (const auto& n : order) blue += n.rfind("Blue", 0) == 0;
         EXPECT_EQ(blue, 3);
     }
+}
+
+// Every way to colour the sealed lot's six cars three red and three blue, with spots 1
+// and 2 in the corner and out of it: the merged census finds a softlock exactly when
+// the walk over every distinct state does, and each order it names really ends where no
+// tap does anything.
+TEST(SolverTest, MergedCensusFindsTheSoftlocksTheExactOneFinds) {
+    level::LevelDef def = Parse(kSource / "tests/tools/SealedLot.json");
+    ASSERT_EQ(def.cars.size(), 6u);
+    int sealed = 0, open = 0;
+    // The same lot with spots 1 and 2 moved out of the corner: nothing seals it.
+    level::LevelDef unsealed = def;
+    unsealed.queueSpots[0].position = {-1.0f, 5.0f};
+    unsealed.queueSpots[1].position = {-10.0f, 5.0f};
+    for (unsigned variant = 0; variant < 128; ++variant) {
+        const unsigned reds = variant & 63;
+        if (variant == 64) def = unsealed;
+        if (std::popcount(reds) != 3) continue;
+        for (std::size_t i = 0; i < 6; ++i)
+            def.cars[i].color = static_cast<int>((reds >> i) & 1 ? CarColor::Red : CarColor::Blue);
+        tools::SolveOptions exact, merged;
+        exact.wholeCensus = merged.wholeCensus = true;
+        exact.symmetry = exact.dominance = false;
+        const tools::SolveResult e = tools::Solve(def, exact), m = tools::Solve(def, merged);
+        ASSERT_TRUE(e.exhaustive && m.exhaustive);
+        EXPECT_EQ(m.won, e.won) << "variant " << variant;
+        EXPECT_EQ(m.softlocks > 0, e.softlocks > 0) << "variant " << variant;
+        (e.softlocks > 0 ? sealed : open) += 1;
+        const tools::LotMap lot(def);
+        const auto names = tools::CarNames(def);
+        for (const auto& order : m.softlockOrders) {
+            rules::LevelModel model = rules::ModelOf(def);
+            std::vector<std::uint8_t> revealed(names.size(), 0);
+            for (const auto& n : order)
+                model.Tap(static_cast<int>(std::find(names.begin(), names.end(), n) - names.begin()));
+            EXPECT_EQ(model.status(), rules::LevelStatus::Playing);
+            EXPECT_TRUE(tools::MovesOf(lot, model, revealed).empty()) << "variant " << variant;
+        }
+    }
+    EXPECT_GT(sealed, 0);
+    EXPECT_GT(open, 0);
 }
 
 // The game ends that state as a failure, with the retry; a lot that can still move is left alone.
