@@ -173,3 +173,140 @@ TEST(LevelModel, BoothCarsComeOutOneAfterAnother) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the two abilities
+
+namespace {
+
+using rules::CarKind;
+using rules::LevelModel;
+using rules::LevelStatus;
+using rules::TapOutcome;
+using rules::TruckFill;
+
+constexpr CarColor kRed = CarColor::Red, kBlue = CarColor::Blue, kGreen = CarColor::Green;
+const std::vector<int> kRow = {1, 2, 3, 4, 5};
+const std::vector<int> kExtra = {6, 7, 8};
+
+TruckFill Plain(CarColor c) { return TruckFill{c, false, 0, 0, 0, 0, 0}; }
+TruckFill Vip(CarColor c, int vipCars, int normalCars) { return TruckFill{c, true, vipCars, normalCars, 0, 0, 0}; }
+std::vector<CarKind> Cars(std::initializer_list<CarColor> colours) {
+    std::vector<CarKind> out;
+    for (CarColor c : colours) out.push_back({c, false});
+    return out;
+}
+
+TEST(LevelModelAbilities, ExtraSpotsRaiseTheCapacityOnceAndOnlyWhereTheLevelHasThem) {
+    LevelModel m({Plain(kRed)}, Cars({kBlue, kBlue, kBlue, kBlue, kBlue, kGreen, kGreen, kGreen, kGreen}), kRow, {},
+                 kExtra);
+    EXPECT_FALSE(m.extraSpotsOpen());
+    EXPECT_EQ(m.queueCapacity(), 5);
+    EXPECT_EQ(m.rowSpots(), 5);
+    ASSERT_TRUE(m.OpenExtraSpots());
+    EXPECT_TRUE(m.extraSpotsOpen());
+    EXPECT_EQ(m.queueCapacity(), 8);
+    ASSERT_EQ(m.spots().size(), 8u);
+    EXPECT_EQ(m.spots()[5].number, 6);
+
+    const std::string opened = m.Key();
+    EXPECT_FALSE(m.OpenExtraSpots()) << "once per level";
+    EXPECT_EQ(m.Key(), opened);
+
+    // Five cars of no use to the truck no longer end the level; eight do.
+    for (int car = 0; car < 5; ++car) ASSERT_EQ(m.Tap(car), TapOutcome::ToQueue);
+    EXPECT_EQ(m.status(), LevelStatus::Playing);
+    for (int car = 5; car < 8; ++car) ASSERT_EQ(m.Tap(car), TapOutcome::ToQueue);
+    EXPECT_EQ(m.status(), LevelStatus::Lost);
+    EXPECT_EQ(m.Tap(8), TapOutcome::Refused);
+
+    LevelModel none({Plain(kRed)}, Cars({kBlue}), kRow);
+    EXPECT_FALSE(none.OpenExtraSpots()) << "a level without extra spots";
+    EXPECT_EQ(none.queueCapacity(), 5);
+
+    LevelModel lost({Plain(kRed)}, Cars({kBlue, kBlue, kBlue, kBlue, kBlue}), kRow, {}, kExtra);
+    for (int car = 0; car < 5; ++car) lost.Tap(car);
+    ASSERT_EQ(lost.status(), LevelStatus::Lost);
+    EXPECT_FALSE(lost.OpenExtraSpots()) << "the level is over";
+    EXPECT_EQ(lost.spots().size(), 5u);
+}
+
+TEST(LevelModelAbilities, OpenedOnAFullRowTheNextCarGoesToTheFirstExtraSpot) {
+    // A row of four spots is full before the queue counts as full: the fifth car has
+    // nowhere to go until the extra spots open.
+    LevelModel m({Plain(kRed)}, Cars({kBlue, kBlue, kBlue, kBlue, kGreen}), {1, 2, 3, 4}, {}, {7, 6, 8});
+    for (int car = 0; car < 4; ++car) ASSERT_EQ(m.Tap(car), TapOutcome::ToQueue);
+    ASSERT_EQ(m.Tap(4), TapOutcome::Refused);
+    ASSERT_TRUE(m.OpenExtraSpots());
+    ASSERT_EQ(m.Tap(4), TapOutcome::ToQueue);
+    EXPECT_TRUE(m.spots()[5].filled) << "spot number 6, the lowest of the extra ones";
+    EXPECT_FALSE(m.spots()[4].filled);
+}
+
+TEST(LevelModelAbilities, ARowSpotStillNamedTakesTheNextCarBeforeLowerNumbers) {
+    // Extra spots numbered below the row's free spot: the game keeps sending the next car
+    // to the row spot it named, and only then picks by number again.
+    LevelModel m({Plain(kRed)}, Cars({kBlue, kBlue, kBlue}), {5, 6}, {}, {1, 2});
+    ASSERT_EQ(m.Tap(0), TapOutcome::ToQueue);  // spot 5
+    ASSERT_TRUE(m.OpenExtraSpots());
+    ASSERT_EQ(m.Tap(1), TapOutcome::ToQueue);
+    EXPECT_TRUE(m.spots()[1].filled) << "spot 6, still named";
+    ASSERT_EQ(m.Tap(2), TapOutcome::ToQueue);
+    EXPECT_TRUE(m.spots()[2].filled) << "then spot 1, the lowest";
+}
+
+TEST(LevelModelAbilities, TheHelicopterLiftsWhatTheTruckHasAPlaceFor) {
+    // Cars: 0 red, 1 red VIP, 2 red VIP, 3 blue, 4 red.
+    std::vector<CarKind> cars = {{kRed, false}, {kRed, true}, {kRed, true}, {kBlue, false}, {kRed, false}};
+    LevelModel m({Vip(kRed, 1, 2), Plain(kBlue)}, cars, kRow);
+    EXPECT_TRUE(m.CanLift(1));
+    EXPECT_FALSE(m.CanLift(3)) << "another colour";
+    EXPECT_FALSE(m.CanLift(-1));
+    EXPECT_FALSE(m.CanLift(99));
+
+    ASSERT_EQ(m.Tap(1), TapOutcome::ToTruck);  // the VIP place is taken
+    EXPECT_FALSE(m.CanLift(2)) << "VIP places full";
+    const std::string before = m.Key();
+    EXPECT_EQ(m.Lift(2), TapOutcome::Refused);
+    EXPECT_EQ(m.Key(), before) << "a refused lift changes nothing";
+    EXPECT_FALSE(m.CanLift(1)) << "gone already";
+
+    ASSERT_TRUE(m.CanLift(0));
+    ASSERT_EQ(m.Lift(0), TapOutcome::ToTruck);
+    EXPECT_EQ(m.mainTruck()->normalReceived, 1);
+    EXPECT_EQ(m.mainTruck()->booked, 2);
+    EXPECT_EQ(m.matched(), 2);
+    EXPECT_TRUE(m.cars()[0].gone);
+    EXPECT_FALSE(m.cars()[0].inLot);
+
+    // The third delivery sends the truck off and brings the blue one up; the car left
+    // waiting in the queue goes aboard it.
+    ASSERT_EQ(m.Tap(3), TapOutcome::ToQueue);
+    ASSERT_EQ(m.Lift(4), TapOutcome::ToTruck);
+    EXPECT_EQ(m.pointsEarned(), 1);
+    EXPECT_EQ(m.mainTruckIndex(), 1);
+    EXPECT_TRUE(m.waiting().empty());
+    EXPECT_EQ(m.matched(), 1);
+    EXPECT_EQ(m.mainTruck()->booked, 1);
+}
+
+TEST(LevelModelAbilities, ALiftThatWinsEndsTheLevel) {
+    LevelModel m({Plain(kRed)}, Cars({kRed, kRed, kRed, kBlue}), kRow);
+    ASSERT_EQ(m.Tap(0), TapOutcome::ToTruck);
+    ASSERT_EQ(m.Tap(1), TapOutcome::ToTruck);
+    ASSERT_EQ(m.Lift(2), TapOutcome::ToTruck);
+    EXPECT_EQ(m.status(), LevelStatus::Won);
+    EXPECT_FALSE(m.CanLift(3));
+    EXPECT_EQ(m.Lift(3), TapOutcome::Refused);
+}
+
+TEST(LevelModelAbilities, LiftingTheCarABoothsNextCarWaitsBehindLetsItOut) {
+    // Car 1 is the booth's first car, out at the exit; car 2 waits inside behind it.
+    LevelModel m({Plain(kRed), Plain(kBlue)}, Cars({kBlue, kRed, kRed}), kRow, {-1, -1, 1});
+    EXPECT_FALSE(m.CanLift(2)) << "still inside the booth";
+    EXPECT_EQ(m.Lift(2), TapOutcome::Refused);
+    ASSERT_EQ(m.Lift(1), TapOutcome::ToTruck);
+    EXPECT_TRUE(m.cars()[2].inLot);
+    EXPECT_TRUE(m.CanLift(2));
+}
+
+}  // namespace
