@@ -72,7 +72,7 @@ TapOutcome LevelModel::Tap(int car) {
         return TapOutcome::ToTruck;
     }
     // With every spot taken the game has nowhere to send the car: it stays in the lot.
-    const int spot = pinned_ >= 0 ? pinned_ : NextFreeSpot(spots_);
+    const int spot = NextSpot();
     if (spot < 0) return TapOutcome::Refused;
     pinned_ = -1;
     spots_[static_cast<std::size_t>(spot)].filled = true;
@@ -92,7 +92,7 @@ bool LevelModel::OpenExtraSpots() {
     if (status_ != LevelStatus::Playing || extraOpen_ || extraNumbers_.empty()) return false;
     // The spot the game names for the next car: the lowest free one of the row, or, with
     // the row full, a taken one.
-    const int named = pinned_ >= 0 ? pinned_ : NextFreeSpot(spots_);
+    const int named = NextSpot();
     for (int n : extraNumbers_) spots_.push_back(SpotState{n, false});
     extraOpen_ = true;
     const int next = SpotAfterOpening(spots_, named);

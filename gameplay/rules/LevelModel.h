@@ -63,6 +63,9 @@ public:
     int queueCapacity() const { return QueueCapacity(extraOpen_); }
     // The queue row's spots come first in spots(); from this index on, the extra spots.
     int rowSpots() const { return rowSpots_; }
+    // The spot the next car sent to the queue takes (the game's AvalibleSpot), or -1 when
+    // every spot is taken.
+    int NextSpot() const { return pinned_ >= 0 ? pinned_ : NextFreeSpot(spots_); }
 
     // The helicopter: whether it may lift this car now. It lights the cars of the lot of
     // the loading stop's truck colour that still have a place of their kind on it, with

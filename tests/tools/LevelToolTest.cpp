@@ -10,6 +10,8 @@
 #include "app/headless/Driver.h"
 #include "engine/PrefStore.h"
 #include "flow/LevelTemplate.h"
+#include "gameplay/QueueHandling.h"
+#include "gameplay/QueueSpotChecker.h"
 #include "gameplay/rules/FromLevel.h"
 #include "pathfinding/Grid.h"
 #include "tools/Bot.h"
@@ -83,6 +85,61 @@ TEST(LotMapTest, BlocksTheCellsTheGamesGridBlocks) {
             }
         EXPECT_EQ(differ, 0);
     }
+}
+
+// The extra spots, once open and booked, block the cells the game's grid finds blocked,
+// and a car sent to one drives to the node the game's grid hands out for it.
+TEST(LotMapTest, ExtraSpotsAreJudgedLikeTheRow) {
+    const fs::path p = kSource / "content/levels/Level_12.json";
+    const level::LevelDef def = Parse(p);
+    ASSERT_EQ(def.extraSpots.size(), 3u);
+    auto session = Open(p);
+    session->Settle();
+    eng::EngineScope scope(session->engine());
+    Grid* grid = Grid::instance;
+    QueueHandling* queue = QueueHandling::instance;
+    ASSERT_TRUE(grid && grid->grid && queue);
+    // Opened as keep-playing opens them, then every spot booked as a parking car books it.
+    queue->MakeOtherQueueSpotAvailable2();
+    ASSERT_EQ(queue->AllQueueSpot.size(), 8u);
+    for (eng::GameObject* spot : queue->AllQueueSpot) {
+        auto* checker = spot->GetComponent<QueueSpotChecker>();
+        checker->SpotState = CurrentState::Filled;
+        spot->layer = checker->UnWalkable;
+    }
+    auto built = grid->Build();
+
+    // The model with all eight spots taken: none of its cars goes to the first truck.
+    rules::LevelModel m = rules::ModelOf(def);
+    ASSERT_TRUE(m.OpenExtraSpots());
+    const rules::TruckFill first = *m.mainTruck();
+    for (int car = 0; car < static_cast<int>(m.cars().size()) && m.NextSpot() >= 0; ++car)
+        if (m.cars()[static_cast<std::size_t>(car)].kind.color != first.color) m.Tap(car);
+    ASSERT_EQ(m.NextSpot(), -1);
+
+    const tools::LotMap lot(def);
+    std::vector<std::uint8_t> blocked;
+    lot.Occupancy(m, blocked);
+    int differ = 0;
+    for (int x = 0; x < lot.sizeX(); ++x)
+        for (int y = 0; y < lot.sizeY(); ++y) {
+            const bool gameBlocked = !built->At(x, y).walkable;
+            // The cars sent to the queue have left the lot in the model, not in this game.
+            bool carCell = false;
+            for (int c = 0; c < lot.carCount(); ++c)
+                for (int cell : lot.carCells(c)) carCell = carCell || cell == x * lot.sizeY() + y;
+            if (carCell) continue;
+            const bool toolBlocked = blocked[static_cast<std::size_t>(x * lot.sizeY() + y)] != 0;
+            if (gameBlocked != toolBlocked && ++differ < 5) ADD_FAILURE() << "cell " << x << ", " << y << ": game " << gameBlocked;
+        }
+    EXPECT_EQ(differ, 0);
+    for (std::size_t i = 0; i < queue->AllQueueSpot.size(); ++i) {
+        const Node* node = grid->NodeFromWorldPoint(queue->AllQueueSpot[i]->transform.position());
+        ASSERT_TRUE(node);
+        EXPECT_EQ(lot.spotTarget(static_cast<int>(i)), node->gridX * lot.sizeY() + node->gridY) << "spot " << i;
+    }
+    EXPECT_EQ(m.rowSpots(), 5);
+    EXPECT_FALSE(lot.spotCells()[static_cast<std::size_t>(m.rowSpots())].empty()) << "the first extra spot lies on the grid";
 }
 
 // Symmetry and dominance never change the answer: small packed lots of every kind,
