@@ -277,7 +277,43 @@ TEST(BotTest, PlaysTheSolversOrderAndNamesTheTapWhereTheGameDisagrees) {
     twice.insert(twice.begin() + 1, twice.front());
     const tools::BotResult lost = tools::PlayThrough(def, p.string(), 2, twice);
     EXPECT_FALSE(lost.won);
-    EXPECT_NE(lost.failure.find("tap 2"), std::string::npos) << lost.failure;
+    EXPECT_NE(lost.failure.find("step 2 (" + r.names.front() + ")"), std::string::npos) << lost.failure;
+}
+
+// Orders with the abilities in them: random ones where the level unlocks both end alike in
+// game and model, a lift the truck has no place for is named, and the script presses the
+// buttons a player presses.
+TEST(BotTest, PlaysTheAbilitiesOfAnOrder) {
+    const fs::path p = kSource / "content/levels/Level_16.json";
+    const level::LevelDef def = Parse(p);
+    const int index = tools::IndexFromFileName(p.string());
+    ASSERT_EQ(index, 15);
+    int withBoth = 0;
+    for (std::uint32_t seed = 1; seed <= 12 && withBoth < 2; ++seed) {
+        const auto order = tools::RandomOrder(def, seed, index);
+        const bool spots = std::find(order.begin(), order.end(), tools::kExtraSpotsStep) != order.end();
+        const bool lift = std::any_of(order.begin(), order.end(), [](const std::string& s) { return s.rfind(tools::kLiftStepPrefix, 0) == 0; });
+        if (!spots || !lift) continue;
+        ++withBoth;
+        const tools::BotResult b = tools::PlayThrough(def, p.string(), index, order, true);
+        EXPECT_TRUE(b.won || b.lost) << "seed " << seed << ": " << b.failure;
+        EXPECT_EQ(b.taps, static_cast<int>(order.size())) << "seed " << seed;
+    }
+    EXPECT_EQ(withBoth, 2) << "random orders that use both abilities";
+    EXPECT_TRUE(tools::RandomOrder(def, 1) == tools::RandomOrder(def, 1, 0)) << "no abilities by default";
+
+    // A car of a colour no truck at the stop takes.
+    const rules::LevelModel m = rules::ModelOf(def);
+    const auto names = tools::CarNames(def);
+    std::string other;
+    for (std::size_t c = 0; c < names.size() && other.empty(); ++c)
+        if (m.cars()[c].kind.color != m.mainTruck()->color) other = names[c];
+    const tools::BotResult refused = tools::PlayThrough(def, p.string(), index, {tools::LiftStep(other)});
+    EXPECT_NE(refused.failure.find("step 1 (+lift:" + other + "): the model cannot lift"), std::string::npos) << refused.failure;
+
+    EXPECT_EQ(tools::ScriptOf({"Car_01", std::string(tools::kExtraSpotsStep), tools::LiftStep("Car_02")}),
+              "# the solver's winning order, a step at a time, each played to rest\nsettle\n"
+              "tap Car_01\nsettle\npress TileBtn\nsettle\npress HelicopterBtn\ntap Car_02\nsettle\ndump\n");
 }
 
 TEST(PlotTest, WritesAPngOfTheLadder) {

@@ -15,6 +15,7 @@
 #include "engine/PrefStore.h"
 #include "flow/LevelTemplate.h"
 #include "gameplay/rules/FromLevel.h"
+#include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
 #include "gameplay/rules/LevelModel.h"
 #include "tests/driver/DriverTestUtil.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 level::LevelDef Classic(int n) {
     auto r = level::ParseLevel(drivertest::ClassicLevel(n), "Level");
@@ -314,6 +316,48 @@ TEST(LevelModel, BoothCarsComeOutOneAfterAnother) {
 }
 
 }  // namespace
+
+// In the game the helicopter lights only the cars it lists in the lot, and a mystery car
+// joins that list when it is revealed: a hidden one is never lit, and a tap on it in the
+// pick does nothing. The model's rule would lift it; the caller, who judges the reveal,
+// leaves it out. Lifting the booth's car at the exit lets the next one out, in both.
+TEST(LevelModel, TheHelicopterNeverPicksAHiddenMysteryCar) {
+    const fs::path file = fs::path(TRUCKLOAD_SOURCE_DIR) / "content" / "examples" / "Variants.json";
+    auto r = level::ParseLevel(drivertest::ReadFile(file), "Variants.json");
+    ASSERT_TRUE(r.level) << r.Describe("Variants.json");
+    const level::LevelDef& def = *r.level;
+    const std::vector<std::string> names = tools::CarNames(def);
+    auto index = [&](const std::string& n) { return static_cast<int>(std::find(names.begin(), names.end(), n) - names.begin()); };
+    driver::DriverOptions o;
+    o.headless = true;
+    o.levelFile = file.string();
+    std::string error;
+    auto session = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+    ASSERT_TRUE(session) << error;
+    session->Settle();
+    rules::LevelModel model = rules::ModelOf(def);
+    ASSERT_TRUE(Contains(Look(*session).hidden, "Mystery"));
+    EXPECT_TRUE(model.CanLift(index("Mystery"))) << "by the rules alone";
+
+    {
+        eng::EngineScope scope(session->engine());
+        QueueHandling::instance->MakeChopperWork();
+    }
+    session->Step();
+    EXPECT_EQ(Look(*session).lit, (std::vector<std::string>{"Booth_1", "Front"}));
+    ASSERT_EQ(session->Tap("Mystery"), "");
+    session->Settle();
+    EXPECT_TRUE(Contains(Look(*session).hidden, "Mystery")) << "still there, still hidden";
+    EXPECT_EQ(session->Snapshot()["isTruckMoving"], false) << "no flight started";
+
+    ASSERT_EQ(session->Tap("Booth_1"), "");
+    session->Settle();
+    ASSERT_EQ(model.Lift(index("Booth_1")), rules::TapOutcome::ToTruck);
+    const json s = session->Snapshot();
+    EXPECT_EQ(Differ(model, def, rules::LaneOrder(def), names, s), "");
+    EXPECT_TRUE(Has(s["AllCars"], "Booth_2")) << "the next car came out of the booth";
+    EXPECT_TRUE(model.cars()[static_cast<std::size_t>(index("Booth_2"))].inLot);
+}
 
 // ---------------------------------------------------------------- the two abilities
 
