@@ -32,7 +32,7 @@ std::vector<Move> ListMoves(const LotMap& lot, const rules::LevelModel& m, const
     std::vector<Move> moves;
     const rules::TruckFill* truck = m.mainTruck();
     if (m.status() != rules::LevelStatus::Playing || !truck) return moves;
-    const bool spotFree = rules::NextFreeSpot(m.spots()) >= 0;
+    const bool spotFree = m.NextSpot() >= 0;
     const auto& cars = m.cars();
     std::vector<Move> queued;
     for (std::size_t i = 0; i < cars.size(); ++i) {
@@ -57,7 +57,7 @@ std::vector<Move> ListMoves(const LotMap& lot, const rules::LevelModel& m, const
 std::vector<Move> MovesOf(const LotMap& lot, const rules::LevelModel& m, const std::vector<std::uint8_t>& revealed) {
     std::vector<std::uint8_t> blocked, toTruck, toSpot;
     bool truckFlooded = false, spotFlooded = false;
-    const int spot = rules::NextFreeSpot(m.spots());
+    const int spot = m.NextSpot();
     if (m.status() == rules::LevelStatus::Playing) lot.Occupancy(m, blocked);
     return ListMoves(lot, m, revealed, [&](int c, bool truck) {
         if (truck) {
@@ -294,6 +294,9 @@ public:
         }
         t |= (n & 0xf) << 24;
         t |= (order & 0xffffff) << 28;
+        // The extra spots, and the spot the next car takes when it is not the lowest free.
+        t |= static_cast<std::uint64_t>(m.extraSpotsOpen()) << 52;
+        t |= static_cast<std::uint64_t>((m.NextSpot() + 1) & 0xf) << 53;
         key[2 * lotWords_ + 1] = t;
     }
 
@@ -327,6 +330,7 @@ public:
         const auto& spots = m.spots();
         for (std::size_t s = 0; s < spots.size(); ++s)
             if (spots[s].filled) key_[lotWords_] |= 1ULL << s;
+        key_[lotWords_] |= static_cast<std::uint64_t>((m.NextSpot() + 1) & 0xff) << 32;
         // Bounded: past a few million sets it starts over rather than fill the memory.
         if (table_.size() >= kMaxEntries) {
             table_.Clear();
@@ -346,7 +350,7 @@ private:
         const std::size_t at = reach_.size();
         reach_.resize(at + 2 * lotWords_, 0);
         lot_.Occupancy(m, blocked_);
-        const int spot = rules::NextFreeSpot(m.spots());
+        const int spot = m.NextSpot();
         lot_.Flood(blocked_, lot_.truckTarget(), toTruck_);
         if (spot >= 0) lot_.Flood(blocked_, lot_.spotTarget(spot), toSpot_);
         const auto& cars = m.cars();

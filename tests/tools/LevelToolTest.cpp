@@ -12,6 +12,8 @@
 #include "app/headless/Driver.h"
 #include "engine/PrefStore.h"
 #include "flow/LevelTemplate.h"
+#include "gameplay/QueueHandling.h"
+#include "gameplay/QueueSpotChecker.h"
 #include "gameplay/rules/FromLevel.h"
 #include "pathfinding/Grid.h"
 #include "tools/Bot.h"
@@ -85,6 +87,61 @@ TEST(LotMapTest, BlocksTheCellsTheGamesGridBlocks) {
             }
         EXPECT_EQ(differ, 0);
     }
+}
+
+// The extra spots, once open and booked, block the cells the game's grid finds blocked,
+// and a car sent to one drives to the node the game's grid hands out for it.
+TEST(LotMapTest, ExtraSpotsAreJudgedLikeTheRow) {
+    const fs::path p = kSource / "content/levels/Level_12.json";
+    const level::LevelDef def = Parse(p);
+    ASSERT_EQ(def.extraSpots.size(), 3u);
+    auto session = Open(p);
+    session->Settle();
+    eng::EngineScope scope(session->engine());
+    Grid* grid = Grid::instance;
+    QueueHandling* queue = QueueHandling::instance;
+    ASSERT_TRUE(grid && grid->grid && queue);
+    // Opened as keep-playing opens them, then every spot booked as a parking car books it.
+    queue->MakeOtherQueueSpotAvailable2();
+    ASSERT_EQ(queue->AllQueueSpot.size(), 8u);
+    for (eng::GameObject* spot : queue->AllQueueSpot) {
+        auto* checker = spot->GetComponent<QueueSpotChecker>();
+        checker->SpotState = CurrentState::Filled;
+        spot->layer = checker->UnWalkable;
+    }
+    auto built = grid->Build();
+
+    // The model with all eight spots taken: none of its cars goes to the first truck.
+    rules::LevelModel m = rules::ModelOf(def);
+    ASSERT_TRUE(m.OpenExtraSpots());
+    const rules::TruckFill first = *m.mainTruck();
+    for (int car = 0; car < static_cast<int>(m.cars().size()) && m.NextSpot() >= 0; ++car)
+        if (m.cars()[static_cast<std::size_t>(car)].kind.color != first.color) m.Tap(car);
+    ASSERT_EQ(m.NextSpot(), -1);
+
+    const tools::LotMap lot(def);
+    std::vector<std::uint8_t> blocked;
+    lot.Occupancy(m, blocked);
+    int differ = 0;
+    for (int x = 0; x < lot.sizeX(); ++x)
+        for (int y = 0; y < lot.sizeY(); ++y) {
+            const bool gameBlocked = !built->At(x, y).walkable;
+            // The cars sent to the queue have left the lot in the model, not in this game.
+            bool carCell = false;
+            for (int c = 0; c < lot.carCount(); ++c)
+                for (int cell : lot.carCells(c)) carCell = carCell || cell == x * lot.sizeY() + y;
+            if (carCell) continue;
+            const bool toolBlocked = blocked[static_cast<std::size_t>(x * lot.sizeY() + y)] != 0;
+            if (gameBlocked != toolBlocked && ++differ < 5) ADD_FAILURE() << "cell " << x << ", " << y << ": game " << gameBlocked;
+        }
+    EXPECT_EQ(differ, 0);
+    for (std::size_t i = 0; i < queue->AllQueueSpot.size(); ++i) {
+        const Node* node = grid->NodeFromWorldPoint(queue->AllQueueSpot[i]->transform.position());
+        ASSERT_TRUE(node);
+        EXPECT_EQ(lot.spotTarget(static_cast<int>(i)), node->gridX * lot.sizeY() + node->gridY) << "spot " << i;
+    }
+    EXPECT_EQ(m.rowSpots(), 5);
+    EXPECT_FALSE(lot.spotCells()[static_cast<std::size_t>(m.rowSpots())].empty()) << "the first extra spot lies on the grid";
 }
 
 // Symmetry, dominance and the merging of states alike but for names never change the
@@ -274,7 +331,43 @@ TEST(BotTest, PlaysTheSolversOrderAndNamesTheTapWhereTheGameDisagrees) {
     twice.insert(twice.begin() + 1, twice.front());
     const tools::BotResult lost = tools::PlayThrough(def, p.string(), 2, twice);
     EXPECT_FALSE(lost.won);
-    EXPECT_NE(lost.failure.find("tap 2"), std::string::npos) << lost.failure;
+    EXPECT_NE(lost.failure.find("step 2 (" + r.names.front() + ")"), std::string::npos) << lost.failure;
+}
+
+// Orders with the abilities in them: random ones where the level unlocks both end alike in
+// game and model, a lift the truck has no place for is named, and the script presses the
+// buttons a player presses.
+TEST(BotTest, PlaysTheAbilitiesOfAnOrder) {
+    const fs::path p = kSource / "content/levels/Level_16.json";
+    const level::LevelDef def = Parse(p);
+    const int index = tools::IndexFromFileName(p.string());
+    ASSERT_EQ(index, 15);
+    int withBoth = 0;
+    for (std::uint32_t seed = 1; seed <= 12 && withBoth < 2; ++seed) {
+        const auto order = tools::RandomOrder(def, seed, index);
+        const bool spots = std::find(order.begin(), order.end(), tools::kExtraSpotsStep) != order.end();
+        const bool lift = std::any_of(order.begin(), order.end(), [](const std::string& s) { return s.rfind(tools::kLiftStepPrefix, 0) == 0; });
+        if (!spots || !lift) continue;
+        ++withBoth;
+        const tools::BotResult b = tools::PlayThrough(def, p.string(), index, order, true);
+        EXPECT_TRUE(b.won || b.lost) << "seed " << seed << ": " << b.failure;
+        EXPECT_EQ(b.taps, static_cast<int>(order.size())) << "seed " << seed;
+    }
+    EXPECT_EQ(withBoth, 2) << "random orders that use both abilities";
+    EXPECT_TRUE(tools::RandomOrder(def, 1) == tools::RandomOrder(def, 1, 0)) << "no abilities by default";
+
+    // A car of a colour no truck at the stop takes.
+    const rules::LevelModel m = rules::ModelOf(def);
+    const auto names = tools::CarNames(def);
+    std::string other;
+    for (std::size_t c = 0; c < names.size() && other.empty(); ++c)
+        if (m.cars()[c].kind.color != m.mainTruck()->color) other = names[c];
+    const tools::BotResult refused = tools::PlayThrough(def, p.string(), index, {tools::LiftStep(other)});
+    EXPECT_NE(refused.failure.find("step 1 (+lift:" + other + "): the model cannot lift"), std::string::npos) << refused.failure;
+
+    EXPECT_EQ(tools::ScriptOf({"Car_01", std::string(tools::kExtraSpotsStep), tools::LiftStep("Car_02")}),
+              "# the solver's winning order, a step at a time, each played to rest\nsettle\n"
+              "tap Car_01\nsettle\npress TileBtn\nsettle\npress HelicopterBtn\ntap Car_02\nsettle\ndump\n");
 }
 
 TEST(PlotTest, WritesAPngOfTheLadder) {

@@ -98,7 +98,7 @@ int PlayRandomly(const std::vector<std::string>& files, int runs, std::uint32_t 
     const int bad = ForEachLevel(files, [&](const std::string& file, const level::LevelDef& def) {
         int won = 0, lost = 0, differ = 0;
         for (int i = 0; i < runs; ++i) {
-            const auto order = tools::RandomOrder(def, seed + static_cast<std::uint32_t>(i));
+            const auto order = tools::RandomOrder(def, seed + static_cast<std::uint32_t>(i), tools::IndexFromFileName(file));
             const tools::BotResult b = tools::PlayThrough(def, file, tools::IndexFromFileName(file), order, true);
             won += b.won;
             lost += b.lost;
