@@ -56,7 +56,7 @@ void AppendMissing(std::vector<eng::Ref<eng::GameObject>>& into, const std::vect
 
 void QueueHandling::Awake() {
     instance = this;
-    TotalSpacesForCarWaiting = 5;
+    TotalSpacesForCarWaiting = rules::QueueCapacity(false);
 }
 
 void QueueHandling::OnDestroy() {
@@ -69,7 +69,7 @@ eng::Routine QueueHandling::SceneStart() {
     MakeNextSpotFree();
     MatchedChecked = 0;
     isTruckMoving = true;  // the trucks are rolling into their stops
-    TotalSpacesForCarWaiting = 5;
+    TotalSpacesForCarWaiting = rules::QueueCapacity(false);
     if (AbilityAvailableHeli)
         AbilityAvailableHeli->text =
             ChargeLabel(savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges));
@@ -254,7 +254,7 @@ void QueueHandling::BringUpFailure() {
         // The player has just paid to go on: this queue gets its chance first.
         if (ll->CoinsAvailable) return;
         if (ll->LevelFailed) ll->LevelFailed->SetActive(true);
-        if (TotalSpacesForCarWaiting == 8 && ll->KeepPlaying) ll->KeepPlaying->SetActive(false);
+        if (TotalSpacesForCarWaiting == rules::QueueCapacity(true) && ll->KeepPlaying) ll->KeepPlaying->SetActive(false);
     }
     eng::Time::setTimeScale(0.0f);
     feedback::PlaySound(2);
@@ -268,7 +268,7 @@ void QueueHandling::OpenExtraSpots() {
         AllQueueSpot.push_back(spot);
         AllAvailableSpots.push_back(spot);
     }
-    TotalSpacesForCarWaiting = 8;
+    TotalSpacesForCarWaiting = rules::QueueCapacity(true);
 }
 
 void QueueHandling::MakeOtherQueueSpotAvailable2() {

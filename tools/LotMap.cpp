@@ -109,10 +109,12 @@ LotMap::LotMap(const level::LevelDef& def) : tutorial_(def.tutorial) {
         }
     }
     for (const Box& b : carBoxes) carCells_.push_back(cellsOf(b));
-    for (const auto& s : def.queueSpots) {
-        spotCells_.push_back(cellsOf(SquareBox(s.position, level::kSpotSize)));
-        spotTarget_.push_back(NodeAt(s.position.x, s.position.y));
-    }
+    // The row, then the extra spots, as the model appends them when they open.
+    for (const auto* spots : {&def.queueSpots, &def.extraSpots})
+        for (const auto& s : *spots) {
+            spotCells_.push_back(cellsOf(SquareBox(s.position, level::kSpotSize)));
+            spotTarget_.push_back(NodeAt(s.position.x, s.position.y));
+        }
     for (const auto& s : def.lane.stops)
         if (s.role == level::StopRole::Main) truckTarget_ = NodeAt(s.x, def.lane.z - 5.0f);
 

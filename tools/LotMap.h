@@ -1,6 +1,6 @@
 // The lot of a level as the path search sees it, without an engine: the walkability grid's
-// cells, the cells each car, booth and booked queue spot blocks, where a car starts its
-// search and where it drives to. Whether a car can get out is the question the rules
+// cells, the cells each car, booth and booked queue spot (the extra ones too) blocks,
+// where a car starts its search and where it drives to. Whether a car can get out is the question the rules
 // model leaves to its caller; this answers it the way the game's grid and A* do: a car
 // finds a path when its own cells (freed for its own search) touch the part of the lot
 // that the target lies in, moving to any of the eight cells around, diagonals included.
@@ -32,6 +32,8 @@ public:
     bool tutorial() const { return tutorial_; }
     const std::vector<int>& carCells(int car) const { return carCells_[static_cast<std::size_t>(car)]; }
     const std::vector<std::vector<int>>& boothCells() const { return boothCells_; }
+    // Per queue spot in the model's order: the row's, then the extra spots' (blocking
+    // only once opened and booked, as the model's spots() say).
     const std::vector<std::vector<int>>& spotCells() const { return spotCells_; }
     // Whether a mystery car's probe looks past this car.
     bool InAnyProbe(int car) const;
@@ -46,7 +48,8 @@ public:
                   const std::vector<std::uint8_t>& reach) const;
 
     int truckTarget() const { return truckTarget_; }
-    // The target of a car sent to the queue spot at this index of the model's spots.
+    // The target of a car sent to the queue spot at this index of the model's spots; from
+    // the model's rowSpots() on, the extra spots.
     int spotTarget(int spot) const { return spotTarget_[static_cast<std::size_t>(spot)]; }
 
     // Whether a hidden mystery car would be revealed now: one probe meets nothing.

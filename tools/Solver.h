@@ -1,8 +1,12 @@
 // The level solver: searches tap orders over the rules model, each tap resolved to rest
 // before the next, the way a player plays, with the lot's paths judged by LotMap.
 //
-// The search is a depth-first walk over whole states of the level (the model's key plus
-// which mystery cars are revealed), each state looked at once. Two things keep it small:
+// The search is a depth-first walk over the states of the level still being played, each
+// looked at once. A state is stored packed and merged with those that differ from it only
+// in names: a car that has left the lot counts by its kind and its spot alone, and of
+// free-standing twins in the lot only how many are left. Which cars can reach where
+// they would drive is worked out once per set of cars in the lot and booked spots.
+// Two more things keep the walk small:
 // - symmetry: cars that are interchangeable right now (same colour and kind, both free to
 //   leave, going to the same place, and neither standing in anybody's way, so that the
 //   lot after either tap blocks the same cells for every other car) lead to states that
@@ -37,9 +41,9 @@ struct SolveResult {
     bool exhaustive = false;           // every reachable state was seen
     std::vector<int> order;            // a winning order: model car indices
     std::vector<std::string> names;    // the same, by car name
-    std::uint64_t states = 0;
-    std::uint64_t lostStates = 0;      // states where the level is lost
-    std::uint64_t winStates = 0;
+    std::uint64_t states = 0;          // states still being played, each seen once
+    std::uint64_t losingTaps = 0;      // taps from those states that lose the level: dead ends
+    std::uint64_t winningTaps = 0;     // taps from those states that win it
     // States where no tap does anything and the level is neither won nor lost: the tap
     // orders that reach them (a few), and how many there are.
     std::uint64_t softlocks = 0;

@@ -72,7 +72,7 @@ LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std
         SolveResult quick = Solve(def);
         if (quick.won) {
             quick.exhaustive = false;
-            quick.lostStates = s.solved.lostStates;
+            quick.losingTaps = s.solved.losingTaps;
             quick.softlocks = s.solved.softlocks;
             s.solved = quick;
         }

@@ -46,7 +46,9 @@ LevelModel ModelOf(const level::LevelDef& def) {
         }
     std::vector<int> spots;
     for (const auto& s : def.queueSpots) spots.push_back(s.number);
-    return LevelModel(std::move(trucks), std::move(cars), std::move(spots), std::move(after));
+    std::vector<int> extra;
+    for (const auto& s : def.extraSpots) extra.push_back(s.number);
+    return LevelModel(std::move(trucks), std::move(cars), std::move(spots), std::move(after), std::move(extra));
 }
 
 }  // namespace rules

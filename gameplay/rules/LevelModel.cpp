@@ -5,8 +5,8 @@
 namespace rules {
 
 LevelModel::LevelModel(std::vector<TruckFill> trucks, std::vector<CarKind> cars, std::vector<int> spotNumbers,
-                       std::vector<int> comesOutAfter)
-    : trucks_(std::move(trucks)) {
+                       std::vector<int> comesOutAfter, std::vector<int> extraSpotNumbers)
+    : trucks_(std::move(trucks)), extraNumbers_(std::move(extraSpotNumbers)) {
     cars_.reserve(cars.size());
     for (std::size_t i = 0; i < cars.size(); ++i) {
         const int after = i < comesOutAfter.size() ? comesOutAfter[i] : -1;
@@ -15,6 +15,7 @@ LevelModel::LevelModel(std::vector<TruckFill> trucks, std::vector<CarKind> cars,
     }
     spotOf_.assign(cars_.size(), -1);
     for (int n : spotNumbers) spots_.push_back(SpotState{n, false});
+    rowSpots_ = static_cast<int>(spots_.size());
     if (trucks_.empty()) status_ = LevelStatus::Won;
 }
 
@@ -49,7 +50,7 @@ std::vector<std::optional<CarKind>> LevelModel::WaitingKinds(const std::vector<i
 }
 
 bool LevelModel::ParkedStuck() const {
-    const bool full = static_cast<int>(waiting_.size()) >= kQueueSpaces;
+    const bool full = static_cast<int>(waiting_.size()) >= queueCapacity();
     if (!full) return false;
     const auto kinds = WaitingKinds(waiting_);
     return QueueStuck(true, false, mainTruck(), NoWaitingCarFits(mainTruck(), kinds));
@@ -67,12 +68,13 @@ TapOutcome LevelModel::Tap(int car) {
         c.inLot = false;
         c.gone = true;
         LeaveLot(car);
-        if (DeliveredFillsTruck(matched_)) TruckChange();
+        Delivered();
         return TapOutcome::ToTruck;
     }
     // With every spot taken the game has nowhere to send the car: it stays in the lot.
-    const int spot = NextFreeSpot(spots_);
+    const int spot = NextSpot();
     if (spot < 0) return TapOutcome::Refused;
+    pinned_ = -1;
     spots_[static_cast<std::size_t>(spot)].filled = true;
     spotOf_[static_cast<std::size_t>(car)] = spot;
     waiting_.push_back(car);
@@ -80,6 +82,45 @@ TapOutcome LevelModel::Tap(int car) {
     LeaveLot(car);
     if (ParkedStuck()) status_ = LevelStatus::Lost;
     return TapOutcome::ToQueue;
+}
+
+void LevelModel::Delivered() {
+    if (DeliveredFillsTruck(matched_)) TruckChange();
+}
+
+bool LevelModel::OpenExtraSpots() {
+    if (status_ != LevelStatus::Playing || extraOpen_ || extraNumbers_.empty()) return false;
+    // The spot the game names for the next car: the lowest free one of the row, or, with
+    // the row full, a taken one.
+    const int named = NextSpot();
+    for (int n : extraNumbers_) spots_.push_back(SpotState{n, false});
+    extraOpen_ = true;
+    const int next = SpotAfterOpening(spots_, named);
+    pinned_ = next == NextFreeSpot(spots_) ? -1 : next;
+    return true;
+}
+
+bool LevelModel::CanLift(int car) const {
+    if (status_ != LevelStatus::Playing || car < 0 || car >= static_cast<int>(cars_.size())) return false;
+    const TruckFill* truck = mainTruck();
+    const Car& c = cars_[static_cast<std::size_t>(car)];
+    return truck && c.inLot && HelicopterCanLift(*truck, c.kind);
+}
+
+TapOutcome LevelModel::Lift(int car) {
+    if (!CanLift(car)) return TapOutcome::Refused;
+    Car& c = cars_[static_cast<std::size_t>(car)];
+    TruckFill& truck = *Main();
+    // At the pick: the place of its kind. The car is out of the lot at once, and out of
+    // the booth's way once the helicopter has it up.
+    LiftAboard(truck, c.kind);
+    c.inLot = false;
+    c.gone = true;
+    LeaveLot(car);
+    // On arrival, against the same truck: nothing else moves while the helicopter flies.
+    BookPlace(truck);
+    Delivered();
+    return TapOutcome::ToTruck;
 }
 
 void LevelModel::LeaveLot(int car) {
@@ -111,7 +152,7 @@ void LevelModel::TruckChange() {
         ++main_;
 
         // The queue-full check the arriving trucks start, judged before the first pass.
-        const bool full = static_cast<int>(waiting_.size()) >= kQueueSpaces;
+        const bool full = static_cast<int>(waiting_.size()) >= queueCapacity();
         bool nothingFits = false;
         if (full) nothingFits = NoWaitingCarFits(mainTruck(), WaitingKinds(waiting_));
 
@@ -142,6 +183,7 @@ void LevelModel::Pass(const std::vector<int>& backing, const bool* nothingFits) 
     for (int w : entries) {
         Car& c = cars_[static_cast<std::size_t>(w)];
         if (c.gone) continue;  // left the scene: skipped without a wait
+        pinned_ = -1;          // the entry ends with the next spot picked from all
         if (TruckFill* truck = Main(); truck && PassSends(*truck, c.kind, sent)) {
             sent += 1;
             TakeFromQueue(*truck, matched_);
@@ -163,6 +205,7 @@ std::string LevelModel::Key() const {
     k += static_cast<char>(matched_);
     k += static_cast<char>(points_);
     k += static_cast<char>(status_);
+    k += static_cast<char>(extraOpen_ | ((pinned_ + 1) << 1));
     if (const TruckFill* t = mainTruck()) {
         k += static_cast<char>(t->booked);
         k += static_cast<char>(t->vipReceived);

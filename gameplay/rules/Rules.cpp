@@ -163,6 +163,11 @@ int NextFreeSpot(std::span<const SpotState> spots) {
     return best;
 }
 
+int SpotAfterOpening(std::span<const SpotState> spots, int named) {
+    if (named >= 0 && named < static_cast<int>(spots.size()) && !spots[static_cast<std::size_t>(named)].filled) return named;
+    return NextFreeSpot(spots);
+}
+
 bool TruckLeftWins(int& pointsEarned, int totalPointsToComplete) {
     pointsEarned += 1;
     return pointsEarned == totalPointsToComplete;

@@ -25,6 +25,8 @@ constexpr int kExtraSpotsFromLevel = 10;
 constexpr int kHelicopterFromLevel = 14;
 
 inline bool ExtraSpotsUnlocked(int levelPlayed) { return levelPlayed > kExtraSpotsFromLevel; }
+// The queue's capacity as the queue-full checks count it (TotalSpacesForCarWaiting).
+constexpr int QueueCapacity(bool extraSpotsOpen) { return extraSpotsOpen ? kQueueSpacesWithExtra : kQueueSpaces; }
 inline bool HelicopterUnlocked(int levelPlayed) { return levelPlayed > kHelicopterFromLevel; }
 
 // What the rules need to know of a car.
@@ -132,6 +134,10 @@ struct SpotState {
 };
 // Index of the spot to hand out next, or -1 when every spot is filled.
 int NextFreeSpot(std::span<const SpotState> spots);
+// The spot handed out next once the extra spots have joined `spots`: the one named before
+// (`named`, an index or -1) while it is still free, so the next car still goes where it
+// was going; a taken one would turn every car away, so then the lowest free spot.
+int SpotAfterOpening(std::span<const SpotState> spots, int named);
 
 // A filled truck has left: one more point; true when that point wins the level.
 bool TruckLeftWins(int& pointsEarned, int totalPointsToComplete);

@@ -2,6 +2,8 @@
 // against a search without it, softlocks found by the census and ended by the game, the
 // checker's empty-stop rule, the generator's lot outlines and ordered lots, the bot against
 // the real level scene, and the PNG plot.
+#include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +14,8 @@
 #include "app/headless/Driver.h"
 #include "engine/PrefStore.h"
 #include "flow/LevelTemplate.h"
+#include "gameplay/QueueHandling.h"
+#include "gameplay/QueueSpotChecker.h"
 #include "gameplay/rules/FromLevel.h"
 #include "pathfinding/Grid.h"
 #include "tools/Bot.h"
@@ -87,8 +91,64 @@ TEST(LotMapTest, BlocksTheCellsTheGamesGridBlocks) {
     }
 }
 
-// Symmetry and dominance never change the answer: small packed lots of every kind,
-// solved with and without them, agree on whether they can be won.
+// The extra spots, once open and booked, block the cells the game's grid finds blocked,
+// and a car sent to one drives to the node the game's grid hands out for it.
+TEST(LotMapTest, ExtraSpotsAreJudgedLikeTheRow) {
+    const fs::path p = kSource / "content/levels/Level_12.json";
+    const level::LevelDef def = Parse(p);
+    ASSERT_EQ(def.extraSpots.size(), 3u);
+    auto session = Open(p);
+    session->Settle();
+    eng::EngineScope scope(session->engine());
+    Grid* grid = Grid::instance;
+    QueueHandling* queue = QueueHandling::instance;
+    ASSERT_TRUE(grid && grid->grid && queue);
+    // Opened as keep-playing opens them, then every spot booked as a parking car books it.
+    queue->MakeOtherQueueSpotAvailable2();
+    ASSERT_EQ(queue->AllQueueSpot.size(), 8u);
+    for (eng::GameObject* spot : queue->AllQueueSpot) {
+        auto* checker = spot->GetComponent<QueueSpotChecker>();
+        checker->SpotState = CurrentState::Filled;
+        spot->layer = checker->UnWalkable;
+    }
+    auto built = grid->Build();
+
+    // The model with all eight spots taken: none of its cars goes to the first truck.
+    rules::LevelModel m = rules::ModelOf(def);
+    ASSERT_TRUE(m.OpenExtraSpots());
+    const rules::TruckFill first = *m.mainTruck();
+    for (int car = 0; car < static_cast<int>(m.cars().size()) && m.NextSpot() >= 0; ++car)
+        if (m.cars()[static_cast<std::size_t>(car)].kind.color != first.color) m.Tap(car);
+    ASSERT_EQ(m.NextSpot(), -1);
+
+    const tools::LotMap lot(def);
+    std::vector<std::uint8_t> blocked;
+    lot.Occupancy(m, blocked);
+    int differ = 0;
+    for (int x = 0; x < lot.sizeX(); ++x)
+        for (int y = 0; y < lot.sizeY(); ++y) {
+            const bool gameBlocked = !built->At(x, y).walkable;
+            // The cars sent to the queue have left the lot in the model, not in this game.
+            bool carCell = false;
+            for (int c = 0; c < lot.carCount(); ++c)
+                for (int cell : lot.carCells(c)) carCell = carCell || cell == x * lot.sizeY() + y;
+            if (carCell) continue;
+            const bool toolBlocked = blocked[static_cast<std::size_t>(x * lot.sizeY() + y)] != 0;
+            if (gameBlocked != toolBlocked && ++differ < 5) ADD_FAILURE() << "cell " << x << ", " << y << ": game " << gameBlocked;
+        }
+    EXPECT_EQ(differ, 0);
+    for (std::size_t i = 0; i < queue->AllQueueSpot.size(); ++i) {
+        const Node* node = grid->NodeFromWorldPoint(queue->AllQueueSpot[i]->transform.position());
+        ASSERT_TRUE(node);
+        EXPECT_EQ(lot.spotTarget(static_cast<int>(i)), node->gridX * lot.sizeY() + node->gridY) << "spot " << i;
+    }
+    EXPECT_EQ(m.rowSpots(), 5);
+    EXPECT_FALSE(lot.spotCells()[static_cast<std::size_t>(m.rowSpots())].empty()) << "the first extra spot lies on the grid";
+}
+
+// Symmetry, dominance and the merging of states alike but for names never change the
+// answer: small packed lots of every kind, solved with and without them, agree on
+// whether they can be won, lost and softlocked.
 TEST(SolverTest, PruningKeepsTheAnswer) {
     struct Case {
         int colours, trucks, columns, rows, vip, mystery, booth;
@@ -109,9 +169,19 @@ TEST(SolverTest, PruningKeepsTheAnswer) {
             plain.wholeCensus = true;
             const tools::SolveResult full = tools::Solve(*r.level, plain);
             const tools::SolveResult pruned = tools::Solve(*r.level);
+            tools::SolveOptions merged;
+            merged.wholeCensus = true;
+            const tools::SolveResult census = tools::Solve(*r.level, merged);
             ASSERT_TRUE(full.exhaustive);
+            ASSERT_TRUE(census.exhaustive);
             EXPECT_EQ(pruned.won, full.won) << "seed " << seed;
             EXPECT_LE(pruned.states, full.states);
+            // The census merges states that differ only in names; it must still find a
+            // softlock exactly where the walk over every distinct state finds one.
+            EXPECT_EQ(census.won, full.won) << "seed " << seed;
+            EXPECT_EQ(census.softlocks > 0, full.softlocks > 0) << "seed " << seed;
+            EXPECT_EQ(census.losingTaps > 0, full.losingTaps > 0) << "seed " << seed;
+            EXPECT_LE(census.states, full.states);
             (full.won ? winnable : unwinnable) += 1;
             if (pruned.won) {
                 // The order it gives wins the model when played back.
@@ -140,6 +210,47 @@ TEST(SolverTest, CensusFindsTheSealedTruckPoint) {
         for (const auto& n : order) blue += n.rfind("Blue", 0) == 0;
         EXPECT_EQ(blue, 3);
     }
+}
+
+// Every way to colour the sealed lot's six cars three red and three blue, with spots 1
+// and 2 in the corner and out of it: the merged census finds a softlock exactly when
+// the walk over every distinct state does, and each order it names really ends where no
+// tap does anything.
+TEST(SolverTest, MergedCensusFindsTheSoftlocksTheExactOneFinds) {
+    level::LevelDef def = Parse(kSource / "tests/tools/SealedLot.json");
+    ASSERT_EQ(def.cars.size(), 6u);
+    int sealed = 0, open = 0;
+    // The same lot with spots 1 and 2 moved out of the corner: nothing seals it.
+    level::LevelDef unsealed = def;
+    unsealed.queueSpots[0].position = {-1.0f, 5.0f};
+    unsealed.queueSpots[1].position = {-10.0f, 5.0f};
+    for (unsigned variant = 0; variant < 128; ++variant) {
+        const unsigned reds = variant & 63;
+        if (variant == 64) def = unsealed;
+        if (std::popcount(reds) != 3) continue;
+        for (std::size_t i = 0; i < 6; ++i)
+            def.cars[i].color = static_cast<int>((reds >> i) & 1 ? CarColor::Red : CarColor::Blue);
+        tools::SolveOptions exact, merged;
+        exact.wholeCensus = merged.wholeCensus = true;
+        exact.symmetry = exact.dominance = false;
+        const tools::SolveResult e = tools::Solve(def, exact), m = tools::Solve(def, merged);
+        ASSERT_TRUE(e.exhaustive && m.exhaustive);
+        EXPECT_EQ(m.won, e.won) << "variant " << variant;
+        EXPECT_EQ(m.softlocks > 0, e.softlocks > 0) << "variant " << variant;
+        (e.softlocks > 0 ? sealed : open) += 1;
+        const tools::LotMap lot(def);
+        const auto names = tools::CarNames(def);
+        for (const auto& order : m.softlockOrders) {
+            rules::LevelModel model = rules::ModelOf(def);
+            std::vector<std::uint8_t> revealed(names.size(), 0);
+            for (const auto& n : order)
+                model.Tap(static_cast<int>(std::find(names.begin(), names.end(), n) - names.begin()));
+            EXPECT_EQ(model.status(), rules::LevelStatus::Playing);
+            EXPECT_TRUE(tools::MovesOf(lot, model, revealed).empty()) << "variant " << variant;
+        }
+    }
+    EXPECT_GT(sealed, 0);
+    EXPECT_GT(open, 0);
 }
 
 // The game ends that state as a failure, with the retry; a lot that can still move is left alone.
@@ -276,7 +387,43 @@ TEST(BotTest, PlaysTheSolversOrderAndNamesTheTapWhereTheGameDisagrees) {
     twice.insert(twice.begin() + 1, twice.front());
     const tools::BotResult lost = tools::PlayThrough(def, p.string(), 2, twice);
     EXPECT_FALSE(lost.won);
-    EXPECT_NE(lost.failure.find("tap 2"), std::string::npos) << lost.failure;
+    EXPECT_NE(lost.failure.find("step 2 (" + r.names.front() + ")"), std::string::npos) << lost.failure;
+}
+
+// Orders with the abilities in them: random ones where the level unlocks both end alike in
+// game and model, a lift the truck has no place for is named, and the script presses the
+// buttons a player presses.
+TEST(BotTest, PlaysTheAbilitiesOfAnOrder) {
+    const fs::path p = kSource / "content/levels/Level_16.json";
+    const level::LevelDef def = Parse(p);
+    const int index = tools::IndexFromFileName(p.string());
+    ASSERT_EQ(index, 15);
+    int withBoth = 0;
+    for (std::uint32_t seed = 1; seed <= 12 && withBoth < 2; ++seed) {
+        const auto order = tools::RandomOrder(def, seed, index);
+        const bool spots = std::find(order.begin(), order.end(), tools::kExtraSpotsStep) != order.end();
+        const bool lift = std::any_of(order.begin(), order.end(), [](const std::string& s) { return s.rfind(tools::kLiftStepPrefix, 0) == 0; });
+        if (!spots || !lift) continue;
+        ++withBoth;
+        const tools::BotResult b = tools::PlayThrough(def, p.string(), index, order, true);
+        EXPECT_TRUE(b.won || b.lost) << "seed " << seed << ": " << b.failure;
+        EXPECT_EQ(b.taps, static_cast<int>(order.size())) << "seed " << seed;
+    }
+    EXPECT_EQ(withBoth, 2) << "random orders that use both abilities";
+    EXPECT_TRUE(tools::RandomOrder(def, 1) == tools::RandomOrder(def, 1, 0)) << "no abilities by default";
+
+    // A car of a colour no truck at the stop takes.
+    const rules::LevelModel m = rules::ModelOf(def);
+    const auto names = tools::CarNames(def);
+    std::string other;
+    for (std::size_t c = 0; c < names.size() && other.empty(); ++c)
+        if (m.cars()[c].kind.color != m.mainTruck()->color) other = names[c];
+    const tools::BotResult refused = tools::PlayThrough(def, p.string(), index, {tools::LiftStep(other)});
+    EXPECT_NE(refused.failure.find("step 1 (+lift:" + other + "): the model cannot lift"), std::string::npos) << refused.failure;
+
+    EXPECT_EQ(tools::ScriptOf({"Car_01", std::string(tools::kExtraSpotsStep), tools::LiftStep("Car_02")}),
+              "# the solver's winning order, a step at a time, each played to rest\nsettle\n"
+              "tap Car_01\nsettle\npress TileBtn\nsettle\npress HelicopterBtn\ntap Car_02\nsettle\ndump\n");
 }
 
 TEST(PlotTest, WritesAPngOfTheLadder) {

@@ -61,7 +61,7 @@ int Check(const std::vector<std::string>& files) {
     return bad ? 1 : 0;
 }
 
-int Solve(const std::string& file, bool census, std::uint64_t maxStates, bool script) {
+int Solve(const std::string& file, bool census, bool complete, std::uint64_t maxStates, bool script) {
     auto def = Load(file, false);
     if (!def) return 1;
     tools::SolveOptions o;
@@ -80,12 +80,17 @@ int Solve(const std::string& file, bool census, std::uint64_t maxStates, bool sc
                 static_cast<unsigned long long>(r.states), ms);
     if (r.won) std::printf("order (%zu taps): %s\n", r.names.size(), Joined(r.names).c_str());
     if (census)
-        std::printf("census%s: %llu states won, %llu lost, %llu softlocks\n", r.exhaustive ? "" : " (incomplete)",
-                    static_cast<unsigned long long>(r.winStates), static_cast<unsigned long long>(r.lostStates),
+        std::printf("census%s: %llu winning taps, %llu losing taps, %llu softlocks\n", r.exhaustive ? "" : " (incomplete)",
+                    static_cast<unsigned long long>(r.winningTaps), static_cast<unsigned long long>(r.losingTaps),
                     static_cast<unsigned long long>(r.softlocks));
     for (const auto& order : r.softlockOrders)
         std::printf("softlock: no tap does anything after: %s\n", Joined(order).c_str());
     if (!r.won) return 1;
+    if (complete && !r.exhaustive) {
+        std::fprintf(stderr, "%s: the census did not walk every state within --max-states %llu\n", file.c_str(),
+                     static_cast<unsigned long long>(maxStates));
+        return 1;
+    }
     return r.softlocks ? 1 : 0;
 }
 
@@ -93,7 +98,7 @@ int PlayRandomly(const std::vector<std::string>& files, int runs, std::uint32_t 
     const int bad = ForEachLevel(files, [&](const std::string& file, const level::LevelDef& def) {
         int won = 0, lost = 0, differ = 0;
         for (int i = 0; i < runs; ++i) {
-            const auto order = tools::RandomOrder(def, seed + static_cast<std::uint32_t>(i));
+            const auto order = tools::RandomOrder(def, seed + static_cast<std::uint32_t>(i), tools::IndexFromFileName(file));
             const tools::BotResult b = tools::PlayThrough(def, file, tools::IndexFromFileName(file), order, true);
             won += b.won;
             lost += b.lost;
@@ -143,7 +148,7 @@ int Stats(const std::vector<std::string>& files, int runs, std::uint64_t census,
         for (const auto& b : def.booths) booth += static_cast<int>(b.cars.size()), cars += static_cast<int>(b.cars.size());
         std::set<int> columns;
         for (const auto& c : def.cars) columns.insert(static_cast<int>(std::floor(c.position.x)));
-        const std::string dead = s.solved.exhaustive ? std::to_string(s.solved.lostStates) : ">" + std::to_string(s.solved.lostStates);
+        const std::string dead = s.solved.exhaustive ? std::to_string(s.solved.losingTaps) : ">" + std::to_string(s.solved.losingTaps);
         std::printf("%-32s %5zu %6zu %5d %4d %3d %3d %3zu %7.2f%% %8d %9s %5d %5zu\n", file.c_str(), columns.size(),
                     def.trucks.size(), cars, vip, mystery, booth, colours.size(), 100.0 * s.winShare(), s.softlocked,
                     dead.c_str(), s.queueSlack, s.solved.names.size());
@@ -172,11 +177,12 @@ int main(int argc, char** argv) {
     check->add_option("files", files, "level files")->required()->check(CLI::ExistingFile);
 
     std::string file;
-    bool census = false, script = false;
+    bool census = false, complete = false, script = false;
     std::uint64_t maxStates = 5000000;
     auto* solve = app.add_subcommand("solve", "a winning tap order, or the proof that none exists");
     solve->add_option("file", file, "a level file")->required()->check(CLI::ExistingFile);
     solve->add_flag("--census", census, "walk every reachable state: dead ends and softlocks (slower)");
+    solve->add_flag("--complete", complete, "with --census: fail unless every reachable state was walked");
     solve->add_option("--max-states", maxStates, "bound on the states walked")->check(CLI::PositiveNumber);
     solve->add_flag("--script", script, "print the winning order as a headless script instead");
 
@@ -229,7 +235,7 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;
     }
     if (*check) return Check(files);
-    if (*solve) return Solve(file, census, maxStates, script);
+    if (*solve) return Solve(file, census || complete, complete, maxStates, script);
     if (*play) return randomRuns > 0 ? PlayRandomly(files, randomRuns, randomSeed) : Play(files);
     if (*stats) return Stats(files, runs, censusStates, plot);
     plan.shape = tools::ShapeNamed(shape).value_or(tools::LotShape::Block);

@@ -214,6 +214,43 @@ TEST(Rules, WhatTheHelicopterMayLiftAndWhatAPressSpends) {
 
     EXPECT_FALSE(rules::ExtraSpotsUnlocked(10));
     EXPECT_TRUE(rules::ExtraSpotsUnlocked(11));
+
+    // Picked, the car counts in the place of its kind; the booking waits for the delivery.
+    struct Lift {
+        TruckFill before;
+        CarKind car;
+        TruckFill after;
+    };
+    const Lift lifts[] = {
+        {Plain(R, 1), red, Plain(R, 1)},
+        {Vip(R, 1, 2, 0, 0, 0), redVip, Vip(R, 1, 2, 1, 0, 0)},
+        {Vip(R, 1, 2, 1, 0, 1), red, Vip(R, 1, 2, 1, 1, 1)},
+    };
+    for (const Lift& l : lifts) {
+        TruckFill t = l.before;
+        rules::LiftAboard(t, l.car);
+        EXPECT_EQ(t, l.after);
+    }
+}
+
+TEST(Rules, TheExtraSpotsRaiseTheCapacityAndAreHandedOutByNumber) {
+    EXPECT_EQ(rules::QueueCapacity(false), 5);
+    EXPECT_EQ(rules::QueueCapacity(true), 8);
+    using S = std::vector<rules::SpotState>;
+    struct Row {
+        const char* what;
+        S spots;  // the row, then the extra spots just opened
+        int named;
+        int next;
+    };
+    const Row rows[] = {
+        {"a row spot free stays named", {{1, true}, {2, false}, {6, false}, {7, false}}, 1, 1},
+        {"full row: the lowest extra spot", {{1, true}, {2, true}, {7, false}, {6, false}}, 1, 3},
+        {"named stays even when an extra spot's number is lower", {{4, false}, {5, true}, {2, false}}, 0, 0},
+        {"nothing named", {{1, true}, {6, false}}, -1, 1},
+        {"everything taken", {{1, true}, {6, true}}, 0, -1},
+    };
+    for (const Row& r : rows) EXPECT_EQ(rules::SpotAfterOpening(r.spots, r.named), r.next) << r.what;
 }
 
 }  // namespace
