@@ -14,10 +14,11 @@ std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 // From level 41 on the ladder is laid out by hand, one row a level: the loop (levels 10 to
 // 64 again and again) ends here, so it has to stay worth replaying. Every few levels a
 // peak, then a breather; the breathers and the peaks both get a little harder along the
-// way, and colours grow from four to six (random orders hardly ever win a lot of seven).
-// Lots change shape and width from one level to the next, and VIP trucks, mystery cars and
-// booths keep coming back, now and then two in one level. The breathers are ordered lots:
-// the cars wanted first stand nearest the way out.
+// way. Random orders hardly ever win an open lot of seven colours, so those stay at four to
+// six; seven and eight come with a large booth that lets its cars out in the lane's order
+// (52, 59, 62 and the last level). Lots change shape and width from one level to the next,
+// and VIP trucks, mystery cars and booths keep coming back, now and then two in one level.
+// The breathers are ordered lots: the cars wanted first stand nearest the way out.
 struct Rung {
     int n;
     double share;  // random orders won, asked
@@ -41,19 +42,19 @@ const Rung kLateLadder[] = {
     {49, 0.070, false, kBlock, 5, 4, 6, 1, 0, 3, 0.5},
     {50, 0.030, false, kFunnel, 8, 5, 6, 1, 2, 0, -1},
     {51, 0.0045, true, kAisle, 9, 6, 7, 0, 0, 0, -1},
-    {52, 0.060, false, kBlock, 5, 4, 6, 0, 0, 4, 0.5},
+    {52, 0.070, false, kBlock, 5, 7, 7, 0, 0, 12, 0},
     {53, 0.030, false, kSteps, 9, 5, 6, 2, 0, 0, -1},
     {54, 0.013, false, kBlock, 9, 5, 7, 0, 4, 0, -1},
     {55, 0.004, true, kFunnel, 9, 6, 7, 1, 0, 0, -1},
-    {56, 0.050, false, kBlock, 5, 4, 7, 0, 2, 4, 0.5},
+    {56, 0.050, false, kBlock, 5, 6, 7, 0, 2, 10, 0.5},
     {57, 0.025, false, kAisle, 9, 5, 7, 2, 0, 0, -1},
     {58, 0.011, false, kBlock, 9, 5, 7, 0, 4, 0, -1},
-    {59, 0.0035, true, kSteps, 5, 6, 7, 0, 0, 4, -1},
+    {59, 0.0035, true, kSteps, 5, 7, 9, 0, 0, 12, 0},
     {60, 0.050, false, kFunnel, 9, 5, 6, 1, 2, 0, 0.5},
     {61, 0.030, false, kAisle, 9, 5, 7, 0, 0, 0, 0.5},
-    {62, 0.018, false, kBlock, 5, 5, 7, 1, 0, 4, -1},
+    {62, 0.015, false, kBlock, 5, 7, 8, 1, 0, 12, 0},
     {63, 0.009, false, kSteps, 9, 6, 7, 0, 4, 0, -1},
-    {64, 0.003, true, kBlock, 9, 6, 8, 2, 0, 0, -1},
+    {64, 0.003, true, kBlock, 5, 8, 8, 1, 0, 12, 0},
 };
 
 const Rung* LateRung(int n) {
