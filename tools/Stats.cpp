@@ -14,21 +14,37 @@ struct RandomRun {
     int taps = 0;
 };
 
-RandomRun PlayRandomly(const LotMap& lot, const level::LevelDef& def, std::mt19937& rng) {
+// With `abilities`, the blind player also presses their buttons now and then (each about
+// one step in ten while it has a charge), as the bot's random orders do: the spots once,
+// the helicopter on any car it lights.
+RandomRun PlayRandomly(const LotMap& lot, const level::LevelDef& def, std::mt19937& rng, const Abilities& abilities = {}) {
     RandomRun r;
     rules::LevelModel m = rules::ModelOf(def);
     std::vector<std::uint8_t> revealed(static_cast<std::size_t>(lot.carCount()), 0);
     Reveal(lot, m, revealed);
+    int liftsLeft = abilities.lifts;
     while (m.status() == rules::LevelStatus::Playing) {
         const std::vector<Move> moves = MovesOf(lot, m, revealed);
         if (moves.empty()) {
             r.softlocked = true;
             break;
         }
-        const auto pick = std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(rng);
-        m.Tap(moves[pick].car);
+        Move pick = moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(rng)];
+        if (abilities.any()) {
+            const unsigned press = std::uniform_int_distribution<unsigned>(0, 9)(rng);
+            for (const Move& a : AbilityMovesOf(lot, m, revealed, abilities.extraSpots && press == 0, press == 1 ? liftsLeft : 0))
+                if (a.kind == Move::Kind::ExtraSpots) pick = a;
+            if (press == 1 && liftsLeft != 0) {
+                const std::vector<Move> lifts = AbilityMovesOf(lot, m, revealed, false, liftsLeft);
+                if (!lifts.empty()) {
+                    pick = lifts[std::uniform_int_distribution<std::size_t>(0, lifts.size() - 1)(rng)];
+                    if (liftsLeft > 0) --liftsLeft;
+                }
+            }
+        }
+        Apply(m, pick);
         Reveal(lot, m, revealed);
-        ++r.taps;
+        r.taps += pick.kind == Move::Kind::Tap;
     }
     r.status = m.status();
     return r;
@@ -49,7 +65,7 @@ double RandomWinShare(const level::LevelDef& def, int runs, std::uint32_t seed, 
     return runs ? static_cast<double>(wins) / runs : 0.0;
 }
 
-LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std::uint64_t censusStates) {
+LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std::uint64_t censusStates, int levelIndex) {
     LevelStats s;
     LotMap lot(def);
     std::mt19937 rng(seed);
@@ -63,6 +79,15 @@ LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std
         taps += r.taps;
     }
     s.meanTaps = runs ? static_cast<double>(taps) / runs : 0.0;
+    // The same blind player with one charge of each ability the level unlocks.
+    const Abilities abilities = AbilitiesAt(levelIndex, 1);
+    if (abilities.any()) {
+        std::mt19937 withRng(seed);
+        for (int i = 0; i < runs; ++i) {
+            ++s.abilityRuns;
+            s.winsWithAbilities += PlayRandomly(lot, def, withRng, abilities).status == rules::LevelStatus::Won;
+        }
+    }
     SolveOptions o;
     o.wholeCensus = true;
     o.maxStates = censusStates;
