@@ -43,10 +43,56 @@ json Queue() {
 
 }  // namespace
 
+const char* ShapeName(LotShape shape) {
+    switch (shape) {
+        case LotShape::Block: return "block";
+        case LotShape::Aisle: return "aisle";
+        case LotShape::Steps: return "steps";
+        case LotShape::Funnel: return "funnel";
+    }
+    return "block";
+}
+
+std::optional<LotShape> ShapeNamed(const std::string& name) {
+    for (LotShape s : {LotShape::Block, LotShape::Aisle, LotShape::Steps, LotShape::Funnel})
+        if (name == ShapeName(s)) return s;
+    return std::nullopt;
+}
+
+namespace {
+
+// Whether the slot at column c, row r (row 0 the farthest from the queue) is part of a lot
+// of this outline.
+bool InShape(LotShape shape, int columns, int rows, int c, int r) {
+    switch (shape) {
+        case LotShape::Block: return true;
+        case LotShape::Aisle: return columns < 3 || c != columns / 2;
+        case LotShape::Steps: {
+            const int inset = std::min(r / 2, (columns - 1) / 2);
+            return c >= inset && c < columns - inset;
+        }
+        case LotShape::Funnel: {
+            const int inset = std::min((rows - 1 - r) / 2, (columns - 1) / 2);
+            return c >= inset && c < columns - inset;
+        }
+    }
+    return true;
+}
+
+int Capacity(LotShape shape, int columns, int rows) {
+    int n = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) n += InShape(shape, columns, rows, c, r);
+    return n;
+}
+
+}  // namespace
+
 json Pack(const LotPlan& plan, std::uint32_t seed) {
     std::mt19937 rng(seed);
     const int colours = std::clamp(plan.colours, 1, level::kColorCount);
     const int trucks = std::max(plan.trucks, colours);
+    const bool ordered = plan.spread >= 0;
     // The colours of this level, and the lane: every colour at least once.
     // Colours come in in a fixed order, the plainest first, so a player meets them one by one.
     static const int kOrder[level::kColorCount] = {0, 1, 2, 5, 4, 6, 3, 8, 7};
@@ -61,10 +107,11 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
     std::vector<int> vipTrucks;
     for (int t = 1; t < trucks && static_cast<int>(vipTrucks.size()) < plan.vipTrucks; ++t) vipTrucks.push_back(t);
     std::shuffle(vipTrucks.begin(), vipTrucks.end(), rng);
+    auto isVip = [&](int t) { return std::find(vipTrucks.begin(), vipTrucks.end(), t) != vipTrucks.end(); };
     for (int t = 0; t < trucks; ++t) {
         json truck = {{"name", "Truck_" + Two(t + 1)}, {"color", level::ColorName(lane[static_cast<std::size_t>(t)])},
                       {"stop", t == 0 ? std::string("Stop_Upcoming") : "Stop_" + std::to_string(t + 2)}};
-        if (std::find(vipTrucks.begin(), vipTrucks.end(), t) != vipTrucks.end()) {
+        if (isVip(t)) {
             truck["vip"] = {{"vipCars", 1}, {"normalCars", 2}};
             vipColour.push_back(lane[static_cast<std::size_t>(t)]);
         }
@@ -74,19 +121,31 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
     // Three cars a truck; a VIP place takes one of them as a VIP car.
     struct Car {
         int colour;
+        int truck = 0;     // the truck of the lane it is made for
         bool vip = false;
         bool mystery = false;
+        double key = 0;    // ordered lots: where it stands, the way out first
     };
     std::vector<Car> cars;
-    for (int c : lane)
-        for (int k = 0; k < 3; ++k) cars.push_back({c});
-    for (int c : vipColour)
-        for (Car& car : cars)
-            if (car.colour == c && !car.vip) {
-                car.vip = true;
-                break;
-            }
+    for (int t = 0; t < trucks; ++t)
+        for (int k = 0; k < 3; ++k) cars.push_back({lane[static_cast<std::size_t>(t)], t});
+    if (ordered) {
+        // The VIP car of the truck it is made for, so it stands where that truck's cars do.
+        for (int t = 0; t < trucks; ++t)
+            if (isVip(t)) cars[static_cast<std::size_t>(3 * t)].vip = true;
+    } else {
+        for (int c : vipColour)
+            for (Car& car : cars)
+                if (car.colour == c && !car.vip) {
+                    car.vip = true;
+                    break;
+                }
+    }
     std::shuffle(cars.begin(), cars.end(), rng);
+    if (ordered) {
+        std::normal_distribution<double> noise(0.0, plan.spread);
+        for (Car& car : cars) car.key = car.truck + (plan.spread > 0 ? noise(rng) : 0.0);
+    }
     std::vector<Car> booth;
     for (auto it = cars.begin(); it != cars.end() && static_cast<int>(booth.size()) < plan.boothCars;) {
         if (!it->vip) {
@@ -100,40 +159,84 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
     // A booth and its exit take the width of three columns and a half beside the lot.
     const int columns = std::clamp(plan.columns, 1, booth.empty() ? kMaxCarColumns : kMaxCarColumns - 4);
     int rows = std::max(plan.rows, 1);
-    while (columns * rows < static_cast<int>(cars.size())) ++rows;
+    while (Capacity(plan.shape, columns, rows) < static_cast<int>(cars.size())) ++rows;
     const float left = kMainX - static_cast<float>(columns / 2) + 0.5f;
-    std::vector<std::pair<float, float>> slots;
+    struct Slot {
+        int c, r;
+        float x, z;
+    };
+    std::vector<Slot> slots;
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) slots.emplace_back(left + static_cast<float>(c), kBottomRow + 2.0f * static_cast<float>(r));
+        for (int c = 0; c < columns; ++c)
+            if (InShape(plan.shape, columns, rows, c, r))
+                slots.push_back({c, r, left + static_cast<float>(c), kBottomRow + 2.0f * static_cast<float>(r)});
     std::shuffle(slots.begin(), slots.end(), rng);
     slots.resize(cars.size());
-    const float top = kBottomRow + 2.0f * static_cast<float>(rows - 1);
+    if (ordered) {
+        // How deep a slot lies: the fewest cars between it and open ground, straight towards
+        // the queue or along its row to the nearest column that is open from there up (an
+        // aisle, a gap in the upper rows, the lot's side). The shallowest slots take the
+        // cars wanted first.
+        std::vector<std::vector<int>> at(static_cast<std::size_t>(columns), std::vector<int>(static_cast<std::size_t>(rows), 0));
+        for (const Slot& o : slots) at[static_cast<std::size_t>(o.c)][static_cast<std::size_t>(o.r)] = 1;
+        auto cell = [&](int c, int r) { return at[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)]; };
+        auto openFrom = [&](int c, int r) {
+            for (int k = r; k < rows; ++k)
+                if (cell(c, k)) return false;
+            return true;
+        };
+        auto along = [&](int c, int r, int step) {
+            int cars = 0;
+            for (int k = c + step; k >= 0 && k < columns && !openFrom(k, r); k += step) cars += cell(k, r);
+            return cars;
+        };
+        std::vector<int> depth(slots.size());
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const int c = slots[i].c, r = slots[i].r;
+            int up = 0;
+            for (int k = r + 1; k < rows; ++k) up += cell(c, k);
+            depth[i] = std::min({up, along(c, r, -1), along(c, r, +1)});
+        }
+        std::vector<std::size_t> bySlot(slots.size());
+        for (std::size_t i = 0; i < bySlot.size(); ++i) bySlot[i] = i;
+        std::stable_sort(bySlot.begin(), bySlot.end(), [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
+        std::vector<Slot> sorted;
+        for (std::size_t i : bySlot) sorted.push_back(slots[i]);
+        slots = std::move(sorted);
+        auto byKey = [](const Car& a, const Car& b) { return a.key < b.key; };
+        std::stable_sort(cars.begin(), cars.end(), byKey);
+        std::stable_sort(booth.begin(), booth.end(), byKey);
+    }
     // Mystery cars sit with cars on their left, right and in front, so they start hidden
     // (a free side would reveal them at once).
     auto taken = [&](float x, float z) {
         for (const auto& s : slots)
-            if (std::abs(s.first - x) < 0.01f && std::abs(s.second - z) < 0.01f) return true;
+            if (std::abs(s.x - x) < 0.01f && std::abs(s.z - z) < 0.01f) return true;
         return false;
     };
+    std::vector<std::size_t> hideOrder(cars.size());
+    for (std::size_t i = 0; i < hideOrder.size(); ++i) hideOrder[i] = i;
+    // In an ordered lot the first cars are the shallow ones; hidden cars go anywhere.
+    if (ordered) std::shuffle(hideOrder.begin(), hideOrder.end(), rng);
     int mystery = 0;
-    for (std::size_t i = 0; i < cars.size() && mystery < plan.mystery; ++i) {
-        const auto [x, z] = slots[i];
-        if (!cars[i].vip && z < top && taken(x - 1, z) && taken(x + 1, z) && taken(x, z + 2))
-            cars[i].mystery = true, ++mystery;
+    for (std::size_t k = 0; k < hideOrder.size() && mystery < plan.mystery; ++k) {
+        const std::size_t i = hideOrder[k];
+        const float x = slots[i].x, z = slots[i].z;
+        if (!cars[i].vip && taken(x - 1, z) && taken(x + 1, z) && taken(x, z + 2)) cars[i].mystery = true, ++mystery;
     }
 
     // The car list reads top row first, left to right.
     std::vector<std::size_t> order(cars.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (slots[a].second != slots[b].second) return slots[a].second > slots[b].second;
-        return slots[a].first < slots[b].first;
+        if (slots[a].z != slots[b].z) return slots[a].z > slots[b].z;
+        return slots[a].x < slots[b].x;
     });
     json carsJson = json::array();
     int n = 0;
     for (std::size_t i : order) {
         json car = {{"name", "Car_" + Two(++n)}, {"color", level::ColorName(cars[i].colour)},
-                    {"position", {slots[i].first, slots[i].second}}};
+                    {"position", {slots[i].x, slots[i].z}}};
         if (cars[i].vip) car["vip"] = true;
         if (cars[i].mystery) car["mystery"] = true;
         carsJson.push_back(car);
@@ -172,19 +275,39 @@ GenResult Generate(const LotPlan& plan, std::uint32_t seed) {
         json candidate = Pack(plan, seed * 1000003u + static_cast<std::uint32_t>(t));
         ++out.candidates;
         const level::LevelParseResult parsed = level::ParseLevel(candidate.dump(), plan.name);
-        if (!parsed.level || !ShippingProblems(*parsed.level, plan.name).empty()) continue;
+        if (!parsed.level || !ShippingProblems(*parsed.level, plan.name).empty()) {
+            ++out.refused;
+            continue;
+        }
         SolveOptions quick;
         quick.maxStates = 100000;
-        if (!Solve(*parsed.level, quick).won) continue;
+        if (!Solve(*parsed.level, quick).won) {
+            ++out.unsolved;
+            continue;
+        }
         int softlocked = 0;
         const double share = RandomWinShare(*parsed.level, plan.runs, seed + static_cast<std::uint32_t>(t), &softlocked);
-        if (softlocked > 0) continue;
+        if (softlocked > 0) {
+            ++out.softlocked;
+            continue;
+        }
         // Compared on a log scale: 2 % against 4 % is as far as 20 % against 40 %.
         const double gap = std::abs(std::log(std::max(share, 1e-4)) - std::log(std::max(plan.targetShare, 1e-4)));
         kept.push_back({gap, share, std::move(candidate)});
     }
     out.kept = static_cast<int>(kept.size());
-    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.gap < b.gap; });
+    auto nearest = [](const Kept& a, const Kept& b) { return a.gap < b.gap; };
+    std::sort(kept.begin(), kept.end(), nearest);
+    if (plan.recheckRuns > 0) {
+        const std::size_t n = std::min(kept.size(), static_cast<std::size_t>(std::max(plan.recheckCandidates, 1)));
+        for (std::size_t i = 0; i < n; ++i) {
+            const level::LevelParseResult parsed = level::ParseLevel(kept[i].level.dump(), plan.name);
+            kept[i].share = RandomWinShare(*parsed.level, plan.recheckRuns, ~seed - static_cast<std::uint32_t>(i));
+            kept[i].gap = std::abs(std::log(std::max(kept[i].share, 1e-4)) - std::log(std::max(plan.targetShare, 1e-4)));
+        }
+        kept.resize(n);
+        std::sort(kept.begin(), kept.end(), nearest);
+    }
     // The nearest that no reachable state leaves without a move (as far as the census looks).
     for (Kept& k : kept) {
         const level::LevelParseResult parsed = level::ParseLevel(k.level.dump(), plan.name);

@@ -11,6 +11,17 @@
 
 namespace tools {
 
+// The outline of the lot's car grid. Holes fall at random wherever there are more slots
+// than cars.
+enum class LotShape {
+    Block,   // a full rectangle
+    Aisle,   // two blocks with an empty column between them, a way in from the queue
+    Steps,   // the rows narrow towards the queue, one column each side every second row
+    Funnel,  // the rows narrow away from the queue
+};
+const char* ShapeName(LotShape shape);
+std::optional<LotShape> ShapeNamed(const std::string& name);
+
 struct LotPlan {
     std::string name = "Level";
     int colours = 3;
@@ -20,9 +31,19 @@ struct LotPlan {
     int vipTrucks = 0;      // trucks with one VIP place and a VIP car for it
     int mystery = 0;        // cars that hide their colour
     int boothCars = 0;      // cars held in a booth on the lot's left (0: no booth)
+    LotShape shape = LotShape::Block;
+    // How closely the cars' places follow the lane: the cars nearest the way out are those
+    // of the trucks that come first, give or take this many trucks (a normal spread); a
+    // booth lets its cars out in that order too. Below 0: no order at all, every car
+    // anywhere. A small spread makes a lot easy to read however many colours it has.
+    double spread = -1;
     double targetShare = 0.3;  // the share of random tap orders that should win
     int tries = 40;            // candidates looked at
     int runs = 300;            // random orders per candidate
+    // The nearest few candidates measured again with this many fresh random orders before
+    // one is chosen (0: not), so that a candidate is not picked for a lucky first count.
+    int recheckRuns = 0;
+    int recheckCandidates = 6;
     std::uint64_t censusStates = 50000;  // bound of the softlock census of the one chosen
 };
 
@@ -31,6 +52,9 @@ struct GenResult {
     double share = 0;                     // its random win share
     int candidates = 0;                   // looked at
     int kept = 0;                         // solvable, no softlock
+    // Why the others were dropped: the checks refused them, the solver found no win
+    // within its bound, random play ran into a softlock.
+    int refused = 0, unsolved = 0, softlocked = 0;
 };
 
 GenResult Generate(const LotPlan& plan, std::uint32_t seed);

@@ -1,10 +1,12 @@
 // The level tool: the solver's reachability against the game's own grid, its pruning
 // against a search without it, softlocks found by the census and ended by the game, the
-// checker's empty-stop rule, the bot against the real level scene, and the PNG plot.
+// checker's empty-stop rule, the generator's lot outlines and ordered lots, the bot against
+// the real level scene, and the PNG plot.
 #include <algorithm>
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -353,6 +355,60 @@ TEST(LevelCheckTest, ALotWiderThanAPhoneIsRefusedForShipping) {
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("10 columns of cars wide"), std::string::npos) << problems[0];
     EXPECT_NE(problems[1].find("px across, below the 105 px"), std::string::npos) << problems[1];
+}
+
+// Full lots of each outline (as many cars as the outline has slots, so no holes): the rows'
+// widths from the farthest row to the queue, and an aisle's column left empty.
+TEST(GeneratorTest, PacksEachOutlineAsNamed) {
+    struct Case {
+        tools::LotShape shape;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {tools::LotShape::Steps, {7, 7, 5, 5}},
+        {tools::LotShape::Funnel, {5, 5, 7, 7}},
+        {tools::LotShape::Aisle, {6, 6, 6, 6}},
+    };
+    for (const Case& c : cases)
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::string(tools::ShapeName(c.shape)) + " seed " + std::to_string(seed));
+            tools::LotPlan plan;
+            plan.colours = 4, plan.trucks = 8, plan.columns = 7, plan.rows = 4, plan.shape = c.shape;
+            const level::LevelParseResult r = level::ParseLevel(tools::Pack(plan, seed).dump(), "packed");
+            ASSERT_TRUE(r.level) << r.Describe("packed");
+            EXPECT_TRUE(tools::ShippingProblems(*r.level, "packed").empty());
+            std::map<float, std::vector<float>> rows;  // by z, the farthest row first
+            for (const auto& car : r.level->cars) rows[car.position.y].push_back(car.position.x);
+            std::vector<int> widths;
+            for (const auto& [z, xs] : rows) widths.push_back(static_cast<int>(xs.size()));
+            EXPECT_EQ(widths, c.widths);
+            if (c.shape == tools::LotShape::Aisle) {
+                for (const auto& [z, xs] : rows)
+                    for (float x : xs) EXPECT_NE(x, 2.5f) << "a car in the aisle at z " << z;
+            }
+        }
+}
+
+// An ordered lot puts the first truck's cars within reach at the start, whatever the
+// outline, holes and seed: a player who reads the lot can fill it at once.
+TEST(GeneratorTest, AnOrderedLotLetsTheFirstTrucksCarsOutAtOnce) {
+    for (tools::LotShape shape : {tools::LotShape::Block, tools::LotShape::Aisle, tools::LotShape::Steps, tools::LotShape::Funnel})
+        for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(std::string(tools::ShapeName(shape)) + " seed " + std::to_string(seed));
+            tools::LotPlan plan;
+            plan.colours = 5, plan.trucks = 8, plan.columns = 7, plan.rows = 4, plan.shape = shape, plan.spread = 0;
+            const level::LevelParseResult r = level::ParseLevel(tools::Pack(plan, seed).dump(), "packed");
+            ASSERT_TRUE(r.level) << r.Describe("packed");
+            const level::LevelDef& def = *r.level;
+            const tools::LotMap lot(def);
+            const rules::LevelModel m = rules::ModelOf(def);
+            std::vector<std::uint8_t> revealed(static_cast<std::size_t>(lot.carCount()), 0);
+            tools::Reveal(lot, m, revealed);
+            int first = 0;
+            for (const tools::Move& move : tools::MovesOf(lot, m, revealed))
+                first += def.cars[static_cast<std::size_t>(move.car)].color == def.trucks.front().color;
+            EXPECT_GE(first, 3);
+        }
 }
 
 // The bot wins through the real game, and names the tap where a wrong order goes astray.

@@ -243,6 +243,11 @@ int main(int argc, char** argv) {
     gen->add_option("--vip", plan.vipTrucks, "VIP trucks")->check(CLI::Range(0, 10));
     gen->add_option("--mystery", plan.mystery, "mystery cars")->check(CLI::Range(0, 30));
     gen->add_option("--booth", plan.boothCars, "cars in a booth")->check(CLI::Range(0, 12));
+    std::string shape = "block";
+    gen->add_option("--shape", shape, "outline of the lot: block, aisle, steps or funnel")
+        ->check(CLI::IsMember({"block", "aisle", "steps", "funnel"}));
+    gen->add_option("--spread", plan.spread,
+                    "cars nearest the way out belong to the first trucks, give or take this many trucks (default: no order)");
     gen->add_option("--share", plan.targetShare, "the share of random tap orders that should win")->check(CLI::Range(0.0, 1.0));
     gen->add_option("--tries", plan.tries, "candidates")->check(CLI::PositiveNumber);
     gen->add_option("--out", out, "write the level here (default: standard output)");
@@ -262,11 +267,15 @@ int main(int argc, char** argv) {
                              noAbilities ? 0 : (charges == "any" ? tools::kAnyLifts : std::stoi(charges)), script);
     if (*play) return randomRuns > 0 ? PlayRandomly(files, randomRuns, randomSeed) : Play(files);
     if (*stats) return Stats(files, runs, censusStates, plot);
+    plan.shape = tools::ShapeNamed(shape).value_or(tools::LotShape::Block);
     if (*gen && !ladderDir.empty()) return tools::MakeLadder(ladderDir, ladderFrom, ladderTo, seed) ? 1 : 0;
     if (*gen) {
         const tools::GenResult r = tools::Generate(plan, seed);
         if (!r.level) {
-            std::fprintf(stderr, "gen: none of %d candidates is solvable without a softlock\n", r.candidates);
+            std::fprintf(stderr,
+                         "gen: none of %d candidates is solvable without a softlock (%d refused by the checks, %d not won "
+                         "within the solver's bound, %d with a softlock in random play, %d with one in the census)\n",
+                         r.candidates, r.refused, r.unsolved, r.softlocked, r.kept);
             return 1;
         }
         const std::string text = tools::LevelText(*r.level);
