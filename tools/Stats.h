@@ -26,8 +26,9 @@ struct LevelStats {
     int queueSlack = 0;          // spots still free at the fullest point of the winning order
 };
 
-// `levelIndex`: the abilities it unlocks are tried too (-1: none).
-LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std::uint64_t censusStates, int levelIndex = -1);
+// `levelIndex`: the abilities it unlocks are tried too (-1: none), those of `use` only.
+LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std::uint64_t censusStates, int levelIndex = -1,
+                   Abilities use = {true, 1});
 
 // The share of random tap orders that win, alone (for the generator).
 double RandomWinShare(const level::LevelDef& def, int runs, std::uint32_t seed, int* softlocked = nullptr);

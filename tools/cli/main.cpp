@@ -146,12 +146,14 @@ int Play(const std::vector<std::string>& files) {
     return bad ? 1 : 0;
 }
 
-int Stats(const std::vector<std::string>& files, int runs, std::uint64_t census, const std::string& plot) {
+int Stats(const std::vector<std::string>& files, int runs, std::uint64_t census, const std::string& abilities,
+          const std::string& plot) {
+    const tools::Abilities use{abilities != "lift", abilities != "spots" ? 1 : 0};
     std::printf("%-32s %5s %6s %5s %4s %3s %3s %3s %8s %8s %8s %9s %5s %5s\n", "level", "cols", "trucks", "cars", "vip", "mys",
                 "bth", "col", "win%", "win%+ab", "softlk", "deadends", "slack", "taps");
     std::vector<tools::LadderPoint> points;
     const int bad = ForEachLevel(files, [&](const std::string& file, const level::LevelDef& def) {
-        const tools::LevelStats s = tools::StatsOf(def, runs, 1, census, tools::IndexFromFileName(file));
+        const tools::LevelStats s = tools::StatsOf(def, runs, 1, census, tools::IndexFromFileName(file), use);
         std::set<int> colours;
         int vip = 0, mystery = 0, booth = 0, cars = static_cast<int>(def.cars.size());
         for (const auto& t : def.trucks) colours.insert(t.color), vip += t.vip;
@@ -228,6 +230,9 @@ int main(int argc, char** argv) {
     stats->add_option("files", files, "level files")->required()->check(CLI::ExistingFile);
     stats->add_option("--runs", runs, "random tap orders per level")->check(CLI::PositiveNumber);
     stats->add_option("--census-states", censusStates, "bound on the states of the dead-end census")->check(CLI::PositiveNumber);
+    std::string statsAbilities = "both";
+    stats->add_option("--abilities", statsAbilities, "which abilities the win%+ab player uses")
+        ->check(CLI::IsMember({"both", "spots", "lift"}));
     stats->add_option("--plot", plot, "write the plot of the win shares as a PNG");
 
     tools::LotPlan plan;
@@ -266,7 +271,7 @@ int main(int argc, char** argv) {
     if (*solve) return Solve(file, census || complete, complete, maxStates,
                              noAbilities ? 0 : (charges == "any" ? tools::kAnyLifts : std::stoi(charges)), script);
     if (*play) return randomRuns > 0 ? PlayRandomly(files, randomRuns, randomSeed) : Play(files);
-    if (*stats) return Stats(files, runs, censusStates, plot);
+    if (*stats) return Stats(files, runs, censusStates, statsAbilities, plot);
     plan.shape = tools::ShapeNamed(shape).value_or(tools::LotShape::Block);
     if (*gen && !ladderDir.empty()) return tools::MakeLadder(ladderDir, ladderFrom, ladderTo, seed) ? 1 : 0;
     if (*gen) {
