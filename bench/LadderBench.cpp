@@ -1,6 +1,8 @@
 // The ladder: the solver over all 64 shipped levels (total, and the slowest level as a
-// counter), and the bot's play of all 64 through the headless driver, as game time over
-// wall time (the counter "game_x_realtime"; the goal is at least 500).
+// counter), with one charge of each ability the level unlocks as `solve` has by default
+// (state.range(0) = 1) and with none (0), and the bot's play of all 64 through the
+// headless driver, as game time over wall time (the counter "game_x_realtime"; the goal is
+// at least 500).
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -41,8 +43,10 @@ void BM_SolveAllLevels(benchmark::State& state) {
     double slowest = 0;
     for (auto _ : state) {
         for (const auto& l : levels) {
+            tools::SolveOptions o;
+            o.abilities = tools::AbilitiesAt(tools::IndexFromFileName(l.file), static_cast<int>(state.range(0)));
             const auto t0 = std::chrono::steady_clock::now();
-            tools::SolveResult r = tools::Solve(l.def);
+            tools::SolveResult r = tools::Solve(l.def, o);
             slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             benchmark::DoNotOptimize(r.won);
         }
@@ -50,12 +54,17 @@ void BM_SolveAllLevels(benchmark::State& state) {
     state.counters["levels"] = static_cast<double>(levels.size());
     state.counters["slowest_ms"] = slowest * 1000;
 }
-BENCHMARK(BM_SolveAllLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SolveAllLevels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BotPlaysAllLevels(benchmark::State& state) {
     const auto& levels = Ladder();
     std::vector<std::vector<std::string>> orders;
-    for (const auto& l : levels) orders.push_back(tools::Solve(l.def).names);
+    for (const auto& l : levels) {
+        // The orders `play` plays: a fresh player's one charge of each ability.
+        tools::SolveOptions o;
+        o.abilities = tools::AbilitiesAt(tools::IndexFromFileName(l.file), 1);
+        orders.push_back(tools::Solve(l.def, o).names);
+    }
     double game = 0, wall = 0;
     int won = 0;
     for (auto _ : state) {

@@ -4,7 +4,8 @@
 # whose census does not finish within the bound. The suite runs only a bounded census.
 #   bash scripts/census.sh [LEVEL_FILE...]      # default: every shipped level
 # Levels run side by side, one per core (TRUCKLOAD_CENSUS_JOBS to change); the largest
-# need several GB each.
+# need several GB each. Without abilities by default; TRUCKLOAD_CENSUS_CHARGES=1 (or any)
+# walks the states the abilities open too, which the late levels do not finish.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"  # installs what is missing and builds into build/
@@ -12,6 +13,7 @@ build="$root/build"
 files=("$@")
 ((${#files[@]} > 0)) || files=("$root"/content/levels/Level_*.json)
 jobs="${TRUCKLOAD_CENSUS_JOBS:-$(nproc)}"
+charges="${TRUCKLOAD_CENSUS_CHARGES:-0}"
 printf '%s\n' "${files[@]}" |
-  xargs -P "$jobs" -I{} sh -c '"$1" solve --census --complete --max-states 300000000 "$2" | grep -v "^order" || { echo "census: $2 FAILED" >&2; exit 255; }' _ "$build/truckload-levels" {}
+  xargs -P "$jobs" -I{} sh -c '"$1" solve --census --complete --charges "$3" --max-states 300000000 "$2" | grep -v "^order" || { echo "census: $2 FAILED" >&2; exit 255; }' _ "$build/truckload-levels" {} "$charges"
 echo "census: no softlock in ${#files[@]} levels"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gameplay/rules/FromLevel.h"
+#include "tools/Bot.h"
 
 namespace tools {
 
@@ -74,6 +75,36 @@ void Reveal(const LotMap& lot, const rules::LevelModel& m, std::vector<std::uint
         if (lot.mystery(c) && !revealed[static_cast<std::size_t>(c)] && m.cars()[static_cast<std::size_t>(c)].inLot &&
             lot.Revealed(c, m))
             revealed[static_cast<std::size_t>(c)] = 1;
+}
+
+Abilities AbilitiesAt(int levelIndex, int charges) {
+    Abilities a;
+    a.extraSpots = rules::ExtraSpotsUnlocked(levelIndex) && charges != 0;
+    a.lifts = rules::HelicopterUnlocked(levelIndex) ? charges : 0;
+    return a;
+}
+
+void Apply(rules::LevelModel& m, const Move& step) {
+    switch (step.kind) {
+        case Move::Kind::Tap: m.Tap(step.car); break;
+        case Move::Kind::ExtraSpots: m.OpenExtraSpots(); break;
+        case Move::Kind::Lift: m.Lift(step.car); break;
+    }
+}
+
+std::vector<Move> AbilityMovesOf(const LotMap& lot, const rules::LevelModel& m,
+                                 const std::vector<std::uint8_t>& revealed, bool extraSpots, int liftsLeft) {
+    std::vector<Move> moves;
+    if (m.status() != rules::LevelStatus::Playing) return moves;
+    if (extraSpots && !m.extraSpotsOpen()) {
+        rules::LevelModel probe = m;
+        if (probe.OpenExtraSpots()) moves.push_back({-1, false, Move::Kind::ExtraSpots});
+    }
+    if (liftsLeft != 0)
+        for (int c = 0; c < lot.carCount(); ++c)
+            if (m.CanLift(c) && (!lot.mystery(c) || revealed[static_cast<std::size_t>(c)]))
+                moves.push_back({c, true, Move::Kind::Lift});
+    return moves;
 }
 
 namespace {
@@ -383,24 +414,29 @@ struct Walk {
     WordTable seen;
     std::vector<std::string> names;
     SolveResult result;
-    std::vector<int> path;
+    std::vector<Move> path;
     std::vector<std::uint64_t> key;
     bool stop = false;
 
     Walk(const level::LevelDef& d, const LotMap& l, const SolveOptions& o, const rules::LevelModel& start)
         : def(d), lot(l), options(o), fs(FindFreeStanding(d, l)), codec(l, start, fs, o.symmetry),
-          reach(l, codec.lotWords()), seen(codec.words()), names(CarNames(d)),
-          key(static_cast<std::size_t>(codec.words())) {}
+          reach(l, codec.lotWords()), seen(codec.words() + 1), names(CarNames(d)),
+          key(static_cast<std::size_t>(codec.words() + 1)) {}
 
-    std::vector<std::string> NamesOf(const std::vector<int>& cars) const {
+    std::vector<std::string> NamesOf(const std::vector<Move>& steps) const {
         std::vector<std::string> out;
-        for (int c : cars) out.push_back(names[static_cast<std::size_t>(c)]);
+        for (const Move& mv : steps) {
+            if (mv.kind == Move::Kind::ExtraSpots) out.emplace_back(kExtraSpotsStep);
+            else if (mv.kind == Move::Kind::Lift) out.push_back(LiftStep(names[static_cast<std::size_t>(mv.car)]));
+            else out.push_back(names[static_cast<std::size_t>(mv.car)]);
+        }
         return out;
     }
 
     // A state still being played.
-    void Visit(const rules::LevelModel& m, const std::vector<std::uint8_t>& revealed) {
+    void Visit(const rules::LevelModel& m, const std::vector<std::uint8_t>& revealed, int liftsUsed) {
         codec.Encode(m, revealed, key.data());
+        key.back() = options.abilities.lifts > 0 ? static_cast<std::uint64_t>(liftsUsed) : 0;
         bool added = false;
         seen.Insert(key.data(), added);
         if (!added) return;
@@ -413,15 +449,22 @@ struct Walk {
         std::vector<Move> moves =
             ListMoves(lot, m, revealed, [&](int c, bool truck) { return Bit(truck ? r.truck : r.spot, c); });
         if (moves.empty()) {
+            // The game ends this as a failure, whatever abilities are left.
             ++result.softlocks;
             if (result.softlockOrders.size() < 5) result.softlockOrders.push_back(NamesOf(path));
             return;
         }
+        const Abilities& ab = options.abilities;
+        const int liftsLeft = ab.lifts == kAnyLifts ? kAnyLifts : ab.lifts - liftsUsed;
+        if (ab.any()) {
+            const std::vector<Move> more = AbilityMovesOf(lot, m, revealed, ab.extraSpots, liftsLeft);
+            moves.insert(moves.end(), more.begin(), more.end());
+        }
         Prune(m, moves);
         for (const Move& mv : moves) {
             rules::LevelModel next = m;
-            next.Tap(mv.car);
-            path.push_back(mv.car);
+            Apply(next, mv);
+            path.push_back(mv);
             if (next.status() == rules::LevelStatus::Won) {
                 ++result.winningTaps;
                 if (!result.won) {
@@ -434,7 +477,7 @@ struct Walk {
             } else {
                 std::vector<std::uint8_t> shown = revealed;
                 Reveal(lot, next, shown);
-                Visit(next, shown);
+                Visit(next, shown, liftsUsed + (mv.kind == Move::Kind::Lift));
             }
             path.pop_back();
             if (stop) return;
@@ -444,7 +487,7 @@ struct Walk {
     void Prune(const rules::LevelModel& m, std::vector<Move>& moves) {
         const rules::TruckFill* truck = m.mainTruck();
         // Dominance: a free-standing car straight onto an ordinary truck.
-        if (options.dominance && !options.wholeCensus)
+        if (options.dominance && !options.wholeCensus && !options.abilities.any())
             for (const Move& mv : moves)
                 if (mv.toTruck && fs.group[static_cast<std::size_t>(mv.car)] >= 0 && truck && !truck->vip &&
                     !m.cars()[static_cast<std::size_t>(mv.car)].kind.vip) {
@@ -455,11 +498,11 @@ struct Walk {
         if (!options.symmetry) return;
         std::vector<Move> kept;
         for (const Move& mv : moves) {
-            const int g = fs.group[static_cast<std::size_t>(mv.car)];
+            const int g = mv.car >= 0 ? fs.group[static_cast<std::size_t>(mv.car)] : -1;
             bool twin = false;
             if (g >= 0)
                 for (const Move& k : kept)
-                    if (fs.group[static_cast<std::size_t>(k.car)] == g && k.toTruck == mv.toTruck &&
+                    if (k.kind == mv.kind && fs.group[static_cast<std::size_t>(k.car)] == g && k.toTruck == mv.toTruck &&
                         m.cars()[static_cast<std::size_t>(k.car)].kind == m.cars()[static_cast<std::size_t>(mv.car)].kind)
                         twin = true;
             if (!twin) kept.push_back(mv);
@@ -480,7 +523,7 @@ SolveResult Solve(const level::LevelDef& def, const SolveOptions& options) {
         w.result.won = true;
         w.result.winningTaps = 1;
     } else if (start.status() == rules::LevelStatus::Playing) {
-        w.Visit(start, revealed);
+        w.Visit(start, revealed, 0);
     }
     SolveResult r = std::move(w.result);
     // Complete when the walk was not cut short by the bound: a first win ends a plain
@@ -489,9 +532,10 @@ SolveResult Solve(const level::LevelDef& def, const SolveOptions& options) {
     r.names = w.NamesOf(r.order);
     // The fullest the queue gets along the winning order.
     rules::LevelModel m = rules::ModelOf(def);
-    for (int c : r.order) {
-        m.Tap(c);
+    for (const Move& step : r.order) {
+        Apply(m, step);
         r.maxWaiting = std::max(r.maxWaiting, static_cast<int>(m.waiting().size()));
+        r.abilitySteps += step.kind != Move::Kind::Tap;
     }
     return r;
 }

@@ -28,40 +28,68 @@
 
 namespace tools {
 
+// The abilities a search may use: the extra spots (once a level, as in the game) and the
+// helicopter's charges. None by default: a level must be winnable by a player who has
+// spent every charge and watches no ad.
+struct Abilities {
+    bool extraSpots = false;
+    int lifts = 0;  // helicopter charges, or kAnyLifts
+    bool any() const { return extraSpots || lifts != 0; }
+};
+// As many lifts as the player likes: a rewarded ad grants another charge at any time.
+inline constexpr int kAnyLifts = -1;
+// What the level at this index unlocks, with this many charges of each.
+Abilities AbilitiesAt(int levelIndex, int charges);
+
 struct SolveOptions {
     bool wholeCensus = false;          // keep going after the first win
     std::uint64_t maxStates = 5000000; // a bound on the walk; reaching it leaves the answer open
     bool symmetry = true;              // try one of interchangeable cars only
     bool dominance = true;             // board a car that blocks nobody first (off in a census:
-                                       // a dead end off that line must still be found)
+                                       // a dead end off that line must still be found, and
+                                       // off with abilities, which it was not shown to keep)
+    Abilities abilities;
 };
+
+// One step of a tap order: a tap on a car, the extra-spots button, or the helicopter
+// lifting a car.
+struct Move {
+    enum class Kind { Tap, ExtraSpots, Lift };
+    int car = -1;
+    bool toTruck = false;  // a tap: the car drives onto the truck
+    Kind kind = Kind::Tap;
+};
+// Plays the step on the model.
+void Apply(rules::LevelModel& m, const Move& step);
 
 struct SolveResult {
     bool won = false;
     bool exhaustive = false;           // every reachable state was seen
-    std::vector<int> order;            // a winning order: model car indices
-    std::vector<std::string> names;    // the same, by car name
+    std::vector<Move> order;           // a winning order
+    std::vector<std::string> names;    // the same as the bot's steps: car names, "+spots", "+lift:NAME"
     std::uint64_t states = 0;          // states still being played, each seen once
-    std::uint64_t losingTaps = 0;      // taps from those states that lose the level: dead ends
-    std::uint64_t winningTaps = 0;     // taps from those states that win it
-    // States where no tap does anything and the level is neither won nor lost: the tap
-    // orders that reach them (a few), and how many there are.
+    std::uint64_t losingTaps = 0;      // steps from those states that lose the level: dead ends
+    std::uint64_t winningTaps = 0;     // steps from those states that win it
+    // States where no tap does anything and the level is neither won nor lost: the orders
+    // that reach them (a few), and how many there are. The abilities do not count: the
+    // game ends such a state as a failure.
     std::uint64_t softlocks = 0;
     std::vector<std::vector<std::string>> softlockOrders;
     int maxWaiting = 0;                // the most cars waiting at once along `order`
+    int abilitySteps = 0;              // of `order`
 };
 
 // The cars of the level by model index: their names (lot cars, then each booth's cars).
 std::vector<std::string> CarNames(const level::LevelDef& def);
 
-// The taps that do something now: model car indices, in the order the solver tries them.
-// `revealed` is per car: a mystery car that has been revealed.
-struct Move {
-    int car = 0;
-    bool toTruck = false;
-};
+// The taps that do something now, in the order the solver tries them. `revealed` is per
+// car: a mystery car that has been revealed.
 std::vector<Move> MovesOf(const LotMap& lot, const rules::LevelModel& m, const std::vector<std::uint8_t>& revealed);
-// After a tap: mystery cars whose probe is free now are revealed for good.
+// The ability steps open now: the extra spots while closed and allowed, a lift of each car
+// the helicopter may take (a hidden mystery car is not lit) while `liftsLeft` is not 0.
+std::vector<Move> AbilityMovesOf(const LotMap& lot, const rules::LevelModel& m,
+                                 const std::vector<std::uint8_t>& revealed, bool extraSpots, int liftsLeft);
+// After a step: mystery cars whose probe is free now are revealed for good.
 void Reveal(const LotMap& lot, const rules::LevelModel& m, std::vector<std::uint8_t>& revealed);
 
 SolveResult Solve(const level::LevelDef& def, const SolveOptions& options = {});

@@ -1,5 +1,6 @@
 #include "tools/Stats.h"
 
+#include <algorithm>
 #include <random>
 
 #include "gameplay/rules/FromLevel.h"
@@ -14,21 +15,39 @@ struct RandomRun {
     int taps = 0;
 };
 
-RandomRun PlayRandomly(const LotMap& lot, const level::LevelDef& def, std::mt19937& rng) {
+// With `abilities`, the blind player still taps at random but presses an ability's button
+// when it plainly helps, as a player would: the extra spots when one more car would fill
+// the queue, the helicopter when one more car would fill the queue or no car it can tap
+// goes to the truck, and the helicopter lights one that would.
+RandomRun PlayRandomly(const LotMap& lot, const level::LevelDef& def, std::mt19937& rng, const Abilities& abilities = {}) {
     RandomRun r;
     rules::LevelModel m = rules::ModelOf(def);
     std::vector<std::uint8_t> revealed(static_cast<std::size_t>(lot.carCount()), 0);
     Reveal(lot, m, revealed);
+    int liftsLeft = abilities.lifts;
     while (m.status() == rules::LevelStatus::Playing) {
         const std::vector<Move> moves = MovesOf(lot, m, revealed);
         if (moves.empty()) {
             r.softlocked = true;
             break;
         }
-        const auto pick = std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(rng);
-        m.Tap(moves[pick].car);
+        Move pick = moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(rng)];
+        if (abilities.extraSpots && !m.extraSpotsOpen() &&
+            static_cast<int>(m.waiting().size()) + 1 >= m.queueCapacity()) {
+            const std::vector<Move> open = AbilityMovesOf(lot, m, revealed, true, 0);
+            if (!open.empty()) pick = open.front();
+        } else if (liftsLeft != 0 &&
+                   (static_cast<int>(m.waiting().size()) + 1 >= m.queueCapacity() ||
+                    std::none_of(moves.begin(), moves.end(), [](const Move& mv) { return mv.toTruck; }))) {
+            const std::vector<Move> lifts = AbilityMovesOf(lot, m, revealed, false, liftsLeft);
+            if (!lifts.empty()) {
+                pick = lifts[std::uniform_int_distribution<std::size_t>(0, lifts.size() - 1)(rng)];
+                if (liftsLeft > 0) --liftsLeft;
+            }
+        }
+        Apply(m, pick);
         Reveal(lot, m, revealed);
-        ++r.taps;
+        r.taps += pick.kind == Move::Kind::Tap;
     }
     r.status = m.status();
     return r;
@@ -49,7 +68,8 @@ double RandomWinShare(const level::LevelDef& def, int runs, std::uint32_t seed, 
     return runs ? static_cast<double>(wins) / runs : 0.0;
 }
 
-LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std::uint64_t censusStates) {
+LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std::uint64_t censusStates, int levelIndex,
+                   Abilities use) {
     LevelStats s;
     LotMap lot(def);
     std::mt19937 rng(seed);
@@ -63,6 +83,18 @@ LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std
         taps += r.taps;
     }
     s.meanTaps = runs ? static_cast<double>(taps) / runs : 0.0;
+    // The same blind player with one charge of each ability the level unlocks (of those
+    // `use` names).
+    Abilities abilities = AbilitiesAt(levelIndex, 1);
+    abilities.extraSpots = abilities.extraSpots && use.extraSpots;
+    if (use.lifts == 0) abilities.lifts = 0;
+    if (abilities.any()) {
+        std::mt19937 withRng(seed);
+        for (int i = 0; i < runs; ++i) {
+            ++s.abilityRuns;
+            s.winsWithAbilities += PlayRandomly(lot, def, withRng, abilities).status == rules::LevelStatus::Won;
+        }
+    }
     SolveOptions o;
     o.wholeCensus = true;
     o.maxStates = censusStates;

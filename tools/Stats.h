@@ -17,11 +17,18 @@ struct LevelStats {
     int softlocked = 0;          // random runs that ended with no tap doing anything
     double winShare() const { return runs ? static_cast<double>(wins) / runs : 0.0; }
     double meanTaps = 0;         // taps per random run
+    // Random runs of a player who also uses one charge of each ability the level unlocks
+    // (none: the level has none).
+    int abilityRuns = 0;
+    int winsWithAbilities = 0;
+    double winShareWithAbilities() const { return abilityRuns ? static_cast<double>(winsWithAbilities) / abilityRuns : 0.0; }
     SolveResult solved;          // the solver's order and census
     int queueSlack = 0;          // spots still free at the fullest point of the winning order
 };
 
-LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std::uint64_t censusStates);
+// `levelIndex`: the abilities it unlocks are tried too (-1: none), those of `use` only.
+LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std::uint64_t censusStates, int levelIndex = -1,
+                   Abilities use = {true, 1});
 
 // The share of random tap orders that win, alone (for the generator).
 double RandomWinShare(const level::LevelDef& def, int runs, std::uint32_t seed, int* softlocked = nullptr);

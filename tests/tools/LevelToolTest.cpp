@@ -182,15 +182,55 @@ TEST(SolverTest, PruningKeepsTheAnswer) {
             EXPECT_EQ(census.softlocks > 0, full.softlocks > 0) << "seed " << seed;
             EXPECT_EQ(census.losingTaps > 0, full.losingTaps > 0) << "seed " << seed;
             EXPECT_LE(census.states, full.states);
+            // The same with both abilities, one lift: the lifts spent are part of the state.
+            if (seed % 4 == 0) {
+                tools::SolveOptions plainAb = plain, mergedAb = merged;
+                plainAb.abilities = mergedAb.abilities = tools::AbilitiesAt(20, 1);
+                const tools::SolveResult fullAb = tools::Solve(*r.level, plainAb), censusAb = tools::Solve(*r.level, mergedAb);
+                ASSERT_TRUE(fullAb.exhaustive && censusAb.exhaustive);
+                EXPECT_EQ(censusAb.won, fullAb.won) << "seed " << seed;
+                EXPECT_EQ(censusAb.softlocks > 0, fullAb.softlocks > 0) << "seed " << seed;
+                EXPECT_GE(fullAb.states, full.states);
+            }
             (full.won ? winnable : unwinnable) += 1;
             if (pruned.won) {
                 // The order it gives wins the model when played back.
                 rules::LevelModel m = rules::ModelOf(*r.level);
-                for (int car : pruned.order) m.Tap(car);
+                for (const tools::Move& step : pruned.order) tools::Apply(m, step);
                 EXPECT_EQ(m.status(), rules::LevelStatus::Won);
             }
         }
     EXPECT_GT(winnable, 0);
+}
+
+// The abilities the level unlocks open more ways to win, and an order that uses them
+// plays back to a win. Level_17 (index 16) has both.
+TEST(SolverTest, AbilitiesOpenMoreWaysToWin) {
+    const level::LevelDef def = Parse(kSource / "content/levels/Level_17.json");
+    tools::SolveOptions without, with;
+    without.wholeCensus = with.wholeCensus = true;
+    with.abilities = tools::AbilitiesAt(16, 1);
+    ASSERT_TRUE(with.abilities.extraSpots);
+    ASSERT_EQ(with.abilities.lifts, 1);
+    const tools::SolveResult a = tools::Solve(def, without), b = tools::Solve(def, with);
+    ASSERT_TRUE(a.exhaustive && b.exhaustive);
+    EXPECT_GT(b.states, a.states);
+    EXPECT_GT(b.winningTaps, a.winningTaps);
+    EXPECT_EQ(a.softlocks + b.softlocks, 0u);
+    // No ability below index 11, none but the spots below 15.
+    EXPECT_FALSE(tools::AbilitiesAt(10, 1).any());
+    EXPECT_EQ(tools::AbilitiesAt(11, 1).lifts, 0);
+    EXPECT_EQ(tools::AbilitiesAt(15, tools::kAnyLifts).lifts, tools::kAnyLifts);
+
+    // A winning order found with the abilities on plays back to a win.
+    tools::SolveOptions quick;
+    quick.abilities = with.abilities;
+    const tools::SolveResult order = tools::Solve(def, quick);
+    ASSERT_TRUE(order.won);
+    rules::LevelModel m = rules::ModelOf(def);
+    for (const tools::Move& step : order.order) tools::Apply(m, step);
+    EXPECT_EQ(m.status(), rules::LevelStatus::Won);
+    EXPECT_EQ(order.names.size(), order.order.size());
 }
 
 // Two booked spots seal the truck point in a corner: the census finds the states where

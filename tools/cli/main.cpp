@@ -61,10 +61,11 @@ int Check(const std::vector<std::string>& files) {
     return bad ? 1 : 0;
 }
 
-int Solve(const std::string& file, bool census, bool complete, std::uint64_t maxStates, bool script) {
+int Solve(const std::string& file, bool census, bool complete, std::uint64_t maxStates, int charges, bool script) {
     auto def = Load(file, false);
     if (!def) return 1;
     tools::SolveOptions o;
+    o.abilities = tools::AbilitiesAt(tools::IndexFromFileName(file), charges);
     o.wholeCensus = census;
     o.maxStates = maxStates;
     const auto t0 = std::chrono::steady_clock::now();
@@ -75,10 +76,17 @@ int Solve(const std::string& file, bool census, bool complete, std::uint64_t max
         std::cout << tools::ScriptOf(r.names);
         return 0;
     }
-    std::printf("%s: %s in %llu states, %.1f ms\n", file.c_str(),
+    std::string abilities;
+    if (o.abilities.extraSpots) abilities += "the extra spots";
+    if (o.abilities.lifts != 0)
+        abilities += (abilities.empty() ? "" : " and ") +
+                     (o.abilities.lifts == tools::kAnyLifts ? std::string("any number of lifts")
+                                                           : std::to_string(o.abilities.lifts) + " lift(s)");
+    std::printf("%s: %s in %llu states, %.1f ms, %s\n", file.c_str(),
                 r.won ? "won" : (r.exhaustive ? "proven unwinnable" : "undecided (the state bound ran out)"),
-                static_cast<unsigned long long>(r.states), ms);
-    if (r.won) std::printf("order (%zu taps): %s\n", r.names.size(), Joined(r.names).c_str());
+                static_cast<unsigned long long>(r.states), ms,
+                abilities.empty() ? "no abilities" : ("with " + abilities).c_str());
+    if (r.won) std::printf("order (%zu steps, %d of them abilities): %s\n", r.names.size(), r.abilitySteps, Joined(r.names).c_str());
     if (census)
         std::printf("census%s: %llu winning taps, %llu losing taps, %llu softlocks\n", r.exhaustive ? "" : " (incomplete)",
                     static_cast<unsigned long long>(r.winningTaps), static_cast<unsigned long long>(r.losingTaps),
@@ -116,7 +124,10 @@ int PlayRandomly(const std::vector<std::string>& files, int runs, std::uint32_t 
 
 int Play(const std::vector<std::string>& files) {
     const int bad = ForEachLevel(files, [](const std::string& file, const level::LevelDef& def) {
-        tools::SolveResult r = tools::Solve(def);
+        // The order a fresh player could play: one charge of each ability the level unlocks.
+        tools::SolveOptions o;
+        o.abilities = tools::AbilitiesAt(tools::IndexFromFileName(file), 1);
+        tools::SolveResult r = tools::Solve(def, o);
         if (!r.won) {
             std::cerr << file << ": the solver finds no winning order to play\n";
             return false;
@@ -135,12 +146,14 @@ int Play(const std::vector<std::string>& files) {
     return bad ? 1 : 0;
 }
 
-int Stats(const std::vector<std::string>& files, int runs, std::uint64_t census, const std::string& plot) {
-    std::printf("%-32s %5s %6s %5s %4s %3s %3s %3s %8s %8s %9s %5s %5s\n", "level", "cols", "trucks", "cars", "vip", "mys",
-                "bth", "col", "win%", "softlk", "deadends", "slack", "taps");
+int Stats(const std::vector<std::string>& files, int runs, std::uint64_t census, const std::string& abilities,
+          const std::string& plot) {
+    const tools::Abilities use{abilities != "lift", abilities != "spots" ? 1 : 0};
+    std::printf("%-32s %5s %6s %5s %4s %3s %3s %3s %8s %8s %8s %9s %5s %5s\n", "level", "cols", "trucks", "cars", "vip", "mys",
+                "bth", "col", "win%", "win%+ab", "softlk", "deadends", "slack", "taps");
     std::vector<tools::LadderPoint> points;
     const int bad = ForEachLevel(files, [&](const std::string& file, const level::LevelDef& def) {
-        const tools::LevelStats s = tools::StatsOf(def, runs, 1, census);
+        const tools::LevelStats s = tools::StatsOf(def, runs, 1, census, tools::IndexFromFileName(file), use);
         std::set<int> colours;
         int vip = 0, mystery = 0, booth = 0, cars = static_cast<int>(def.cars.size());
         for (const auto& t : def.trucks) colours.insert(t.color), vip += t.vip;
@@ -149,9 +162,11 @@ int Stats(const std::vector<std::string>& files, int runs, std::uint64_t census,
         std::set<int> columns;
         for (const auto& c : def.cars) columns.insert(static_cast<int>(std::floor(c.position.x)));
         const std::string dead = s.solved.exhaustive ? std::to_string(s.solved.losingTaps) : ">" + std::to_string(s.solved.losingTaps);
-        std::printf("%-32s %5zu %6zu %5d %4d %3d %3d %3zu %7.2f%% %8d %9s %5d %5zu\n", file.c_str(), columns.size(),
-                    def.trucks.size(), cars, vip, mystery, booth, colours.size(), 100.0 * s.winShare(), s.softlocked,
-                    dead.c_str(), s.queueSlack, s.solved.names.size());
+        char withAbilities[16] = "       -";
+        if (s.abilityRuns) std::snprintf(withAbilities, sizeof withAbilities, "%7.2f%%", 100.0 * s.winShareWithAbilities());
+        std::printf("%-32s %5zu %6zu %5d %4d %3d %3d %3zu %7.2f%% %8s %8d %9s %5d %5zu\n", file.c_str(), columns.size(),
+                    def.trucks.size(), cars, vip, mystery, booth, colours.size(), 100.0 * s.winShare(), withAbilities,
+                    s.softlocked, dead.c_str(), s.queueSlack, s.solved.names.size());
         points.push_back({tools::IndexFromFileName(file) + 1, s.winShare()});
         return s.solved.won;
     });
@@ -177,7 +192,8 @@ int main(int argc, char** argv) {
     check->add_option("files", files, "level files")->required()->check(CLI::ExistingFile);
 
     std::string file;
-    bool census = false, complete = false, script = false;
+    bool census = false, complete = false, script = false, noAbilities = false;
+    std::string charges = "1";
     std::uint64_t maxStates = 5000000;
     auto* solve = app.add_subcommand("solve", "a winning tap order, or the proof that none exists");
     solve->add_option("file", file, "a level file")->required()->check(CLI::ExistingFile);
@@ -185,6 +201,20 @@ int main(int argc, char** argv) {
     solve->add_flag("--complete", complete, "with --census: fail unless every reachable state was walked");
     solve->add_option("--max-states", maxStates, "bound on the states walked")->check(CLI::PositiveNumber);
     solve->add_flag("--script", script, "print the winning order as a headless script instead");
+    solve->add_option("--charges", charges,
+                      "charges of each ability the level unlocks (by its file name's number), or 'any' for lifts "
+                      "without end, as rewarded ads grant them")
+        ->check([](const std::string& v) -> std::string {
+            if (v == "any") return "";
+            try {
+                std::size_t used = 0;
+                const int n = std::stoi(v, &used);
+                if (used == v.size() && n >= 0 && n <= 15) return "";
+            } catch (const std::exception&) {
+            }
+            return "--charges takes 0 to 15, or any";
+        });
+    solve->add_flag("--no-abilities", noAbilities, "as --charges 0: prove the level winnable with no charge left");
 
     auto* play = app.add_subcommand("play", "the bot: plays the solver's order through the real level scene");
     play->add_option("files", files, "level files")->required()->check(CLI::ExistingFile);
@@ -200,6 +230,9 @@ int main(int argc, char** argv) {
     stats->add_option("files", files, "level files")->required()->check(CLI::ExistingFile);
     stats->add_option("--runs", runs, "random tap orders per level")->check(CLI::PositiveNumber);
     stats->add_option("--census-states", censusStates, "bound on the states of the dead-end census")->check(CLI::PositiveNumber);
+    std::string statsAbilities = "both";
+    stats->add_option("--abilities", statsAbilities, "which abilities the win%+ab player uses")
+        ->check(CLI::IsMember({"both", "spots", "lift"}));
     stats->add_option("--plot", plot, "write the plot of the win shares as a PNG");
 
     tools::LotPlan plan;
@@ -235,9 +268,10 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;
     }
     if (*check) return Check(files);
-    if (*solve) return Solve(file, census || complete, complete, maxStates, script);
+    if (*solve) return Solve(file, census || complete, complete, maxStates,
+                             noAbilities ? 0 : (charges == "any" ? tools::kAnyLifts : std::stoi(charges)), script);
     if (*play) return randomRuns > 0 ? PlayRandomly(files, randomRuns, randomSeed) : Play(files);
-    if (*stats) return Stats(files, runs, censusStates, plot);
+    if (*stats) return Stats(files, runs, censusStates, statsAbilities, plot);
     plan.shape = tools::ShapeNamed(shape).value_or(tools::LotShape::Block);
     if (*gen && !ladderDir.empty()) return tools::MakeLadder(ladderDir, ladderFrom, ladderTo, seed) ? 1 : 0;
     if (*gen) {
