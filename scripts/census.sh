@@ -4,8 +4,9 @@
 # whose census does not finish within the bound. The suite runs only a bounded census.
 #   bash scripts/census.sh [LEVEL_FILE...]      # default: every shipped level
 # Levels run side by side, one per core (TRUCKLOAD_CENSUS_JOBS to change); the largest
-# need several GB each. Without abilities by default; TRUCKLOAD_CENSUS_CHARGES=1 (or any)
-# walks the states the abilities open too, which the late levels do not finish.
+# need several GB each. Without abilities by default; TRUCKLOAD_CENSUS_CHARGES=any walks
+# the states the abilities open too (lifts without end), which the late levels do not
+# finish within the bound.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"  # installs what is missing and builds into build/
