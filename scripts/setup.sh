@@ -18,9 +18,13 @@ ensure_packages setup "" "${packages[@]}"
 
 # Every switch is given outright, so that a build folder once configured otherwise (by
 # hand, or for CI) still builds the game, its tests and its benchmarks the same way.
+# CI keeps only the debug line tables: a crash still names its file and line, and the
+# build takes about a quarter less on a small machine.
 werror=OFF
-if [[ "${CI:-}" == "true" ]]; then werror=ON; fi
+debug=-g
+if [[ "${CI:-}" == "true" ]]; then werror=ON; debug=-g1; fi
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUCKLOAD_WERROR="$werror" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug -DNDEBUG" \
   -DTRUCKLOAD_APP=ON -DTRUCKLOAD_TESTS=ON -DTRUCKLOAD_BENCH=ON
 cmake --build "$root/build" -j"$(nproc)"
