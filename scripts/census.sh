@@ -13,8 +13,11 @@ bash "$root/scripts/setup.sh"  # installs what is missing and builds into build/
 build="$root/build"
 files=("$@")
 ((${#files[@]} > 0)) || files=("$root"/content/levels/Level_*.json)
-jobs="${TRUCKLOAD_CENSUS_JOBS:-$(nproc)}"
 charges="${TRUCKLOAD_CENSUS_CHARGES:-0}"
+# With the abilities one level can fill over 10 GB before its bound: one at a time then.
+jobs_default="$(nproc)"
+[[ "$charges" == 0 ]] || jobs_default=1
+jobs="${TRUCKLOAD_CENSUS_JOBS:-$jobs_default}"
 printf '%s\n' "${files[@]}" |
   xargs -P "$jobs" -I{} sh -c '"$1" solve --census --complete --charges "$3" --max-states 300000000 "$2" | grep -v "^order" || { echo "census: $2 FAILED" >&2; exit 255; }' _ "$build/truckload-levels" {} "$charges"
 echo "census: no softlock in ${#files[@]} levels"
