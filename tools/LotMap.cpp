@@ -165,16 +165,12 @@ void LotMap::Flood(const std::vector<std::uint8_t>& blocked, int target, std::ve
     while (!open.empty()) {
         const int c = open.back();
         open.pop_back();
-        const int cx = c / sizeY_, cy = c % sizeY_;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy) {
-                const int x = cx + dx, y = cy + dy;
-                if ((dx == 0 && dy == 0) || x < 0 || y < 0 || x >= sizeX_ || y >= sizeY_) continue;
-                const int n = x * sizeY_ + y;
-                if (blocked[static_cast<std::size_t>(n)] || reach[static_cast<std::size_t>(n)]) continue;
-                reach[static_cast<std::size_t>(n)] = 1;
-                open.push_back(n);
-            }
+        AnyNeighbour(c, [&](int n) {
+            if (blocked[static_cast<std::size_t>(n)] || reach[static_cast<std::size_t>(n)]) return false;
+            reach[static_cast<std::size_t>(n)] = 1;
+            open.push_back(n);
+            return false;
+        });
     }
 }
 
@@ -197,16 +193,12 @@ bool LotMap::CanLeave(int car, int target, const std::vector<std::uint8_t>& bloc
     for (std::size_t i = 0; i < mine.size(); ++i) {
         const int c = mine[i];
         if (c == target) return true;
-        const int cx = c / sizeY_, cy = c % sizeY_;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy) {
-                const int x = cx + dx, y = cy + dy;
-                if ((dx == 0 && dy == 0) || x < 0 || y < 0 || x >= sizeX_ || y >= sizeY_) continue;
-                const int n = x * sizeY_ + y;
-                if (reach[static_cast<std::size_t>(n)]) return true;
-                if (n == target) return true;
-                if (ownCell(n) && freed(n) && std::find(mine.begin(), mine.end(), n) == mine.end()) mine.push_back(n);
-            }
+        const bool out = AnyNeighbour(c, [&](int n) {
+            if (reach[static_cast<std::size_t>(n)] || n == target) return true;
+            if (ownCell(n) && freed(n) && std::find(mine.begin(), mine.end(), n) == mine.end()) mine.push_back(n);
+            return false;
+        });
+        if (out) return true;
     }
     return false;
 }

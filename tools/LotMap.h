@@ -38,6 +38,21 @@ public:
     // Whether a mystery car's probe looks past this car.
     bool InAnyProbe(int car) const;
 
+    // Calls `f(n)` for each of the eight cells around `cell` that lie on the grid (the
+    // moves the path search makes, diagonals included) until one returns true; returns
+    // whether one did.
+    template <class F>
+    bool AnyNeighbour(int cell, F&& f) const {
+        const int cx = cell / sizeY_, cy = cell % sizeY_;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int x = cx + dx, y = cy + dy;
+                if ((dx == 0 && dy == 0) || x < 0 || y < 0 || x >= sizeX_ || y >= sizeY_) continue;
+                if (f(x * sizeY_ + y)) return true;
+            }
+        return false;
+    }
+
     // Counts, per cell, the things blocking it in this state of the model.
     void Occupancy(const rules::LevelModel& m, std::vector<std::uint8_t>& blocked) const;
     // The cells connected to `target` (8-neighbour), 1 in `reach`; all 0 when the target

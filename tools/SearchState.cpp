@@ -3,7 +3,7 @@
 namespace tools::search {
 
 FreeStanding FindFreeStanding(const level::LevelDef& def, const LotMap& lot) {
-    const int n = lot.cellCount(), sy = lot.sizeY();
+    const int n = lot.cellCount();
     std::vector<std::uint8_t> ever(static_cast<std::size_t>(n), 0);
     for (int c = 0; c < lot.carCount(); ++c)
         for (int cell : lot.carCells(c)) ever[static_cast<std::size_t>(cell)] = 1;
@@ -20,15 +20,12 @@ FreeStanding FindFreeStanding(const level::LevelDef& def, const LotMap& lot) {
         while (!open.empty()) {
             const int c = open.back();
             open.pop_back();
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const int x = c / sy + dx, y = c % sy + dy;
-                    if ((dx == 0 && dy == 0) || x < 0 || y < 0 || x >= lot.sizeX() || y >= sy) continue;
-                    const int m = x * sy + y;
-                    if (ever[static_cast<std::size_t>(m)] || comp[static_cast<std::size_t>(m)] >= 0) continue;
-                    comp[static_cast<std::size_t>(m)] = groups;
-                    open.push_back(m);
-                }
+            lot.AnyNeighbour(c, [&](int m) {
+                if (ever[static_cast<std::size_t>(m)] || comp[static_cast<std::size_t>(m)] >= 0) return false;
+                comp[static_cast<std::size_t>(m)] = groups;
+                open.push_back(m);
+                return false;
+            });
         }
         ++groups;
     }
@@ -40,16 +37,14 @@ FreeStanding FindFreeStanding(const level::LevelDef& def, const LotMap& lot) {
         const auto& own = lot.carCells(c);
         int group = -2;
         for (int cell : own) {
-            for (int dx = -1; dx <= 1 && group != -1; ++dx)
-                for (int dy = -1; dy <= 1 && group != -1; ++dy) {
-                    const int x = cell / sy + dx, y = cell % sy + dy;
-                    if (x < 0 || y < 0 || x >= lot.sizeX() || y >= sy) continue;
-                    const int m = x * sy + y;
-                    if (std::find(own.begin(), own.end(), m) != own.end()) continue;
-                    const int g = comp[static_cast<std::size_t>(m)];
-                    if (g < 0 || (group >= 0 && g != group)) group = -1;
-                    else group = g;
-                }
+            // Stops at the first neighbour that is not always open, or opens onto another area.
+            lot.AnyNeighbour(cell, [&](int m) {
+                if (std::find(own.begin(), own.end(), m) != own.end()) return false;
+                const int g = comp[static_cast<std::size_t>(m)];
+                group = g < 0 || (group >= 0 && g != group) ? -1 : g;
+                return group == -1;
+            });
+            if (group == -1) break;
         }
         fs.group[static_cast<std::size_t>(c)] = group >= 0 ? group : -1;
     }
