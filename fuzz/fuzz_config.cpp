@@ -1,4 +1,4 @@
-// libFuzzer target: fuzzentry::Config (see tests/fuzz/FuzzEntries.h and docs/fuzzing.md).
+// libFuzzer target: fuzzentry::Config (see tests/fuzz/FuzzEntries.h and docs/probes.md).
 #include <cstdio>
 #include <cstdlib>
 

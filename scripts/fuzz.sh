@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs one of them on a seed
-# corpus made from content/ (see docs/fuzzing.md).
+# corpus made from content/ (see docs/probes.md).
 #   bash scripts/fuzz.sh level [SECONDS]      # level, config, script or store; default 60 s
 # Findings (crash-*, leak-*, timeout-*) land in build-fuzz/findings/TARGET/.
 set -euo pipefail
