@@ -20,7 +20,23 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // While armed: a lit car that can no longer be lifted goes dark, and once none is
+    // left the pick ends and the charge is given back.
+    void Update() override;
 
     // Fly the picked car to the truck at the loading stop.
     void ChopperFun(eng::GameObject* car);
+
+    // Lights the cars the helicopter may lift now and darkens the others of the truck's
+    // colour; returns how many are lit. A car whose tap was taken is on its way already
+    // and is no pick, and a truck place such a car is about to take is not free.
+    int LightPicks();
+    // Whether the car may be lifted now: still in the lot, at rest, and with a place of
+    // its kind left on the truck at the loading stop.
+    static bool Pickable(const class Unit& car);
+
+    bool flying() const { return flying_; }
+
+private:
+    bool flying_ = false;  // a car has been picked: the pick can no longer be called off
 };

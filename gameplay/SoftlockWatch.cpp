@@ -1,10 +1,15 @@
 #include "gameplay/SoftlockWatch.h"
 
+#include "ads/VarnelSDK.h"
+#include "core/PrefKeys.h"
+#include "core/SavedCount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
 #include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
+#include "gameplay/ChopperScript.h"
+#include "gameplay/Feedback.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
@@ -55,12 +60,29 @@ void SoftlockWatch::Update() {
         return;
     }
     quiet_ += eng::Time::deltaTime();
+    if (judged_ && hopeJudged_ != 0 && LiftHope() != hopeJudged_) judged_ = false;
     if (judged_ || quiet_ < kQuietSeconds) return;
     judged_ = true;
+    hopeJudged_ = 0;
     if (CurrentLevelManager* lm = CurrentLevelManager::instance; !lm || lm->AllCars.empty()) return;
     if (AnyCarCanMove()) return;
+    if ((hopeJudged_ = LiftHope()) != 0) return;
     eng::Debug::Log("No car can move");
     if (QueueHandling* qh = QueueHandling::instance) qh->BringUpFailure();
+}
+
+int SoftlockWatch::LiftHope() const {
+    QueueHandling* qh = QueueHandling::instance;
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    if (!qh || !lm || !qh->ChopperBtn || !rules::HelicopterUnlocked(feedback::LevelPlayed())) return 0;
+    int hope = 0;
+    if (savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges) > 0) hope = 1;
+    else if (VarnelSDK* ads = VarnelSDK::Registered(); ads && ads->isRewardAdLoaded()) hope = 2;
+    if (!hope) return 0;
+    for (const auto& ref : lm->AllCars)
+        if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && ChopperScript::Pickable(*u))
+            return hope;
+    return 0;
 }
 
 bool SoftlockWatch::AnyCarCanMove() {

@@ -81,6 +81,8 @@ void Unit::OnTap() {
         ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : nullptr;
         if (!chopper) chopper = ChopperScript::instance;
         if (!chopper || !chopper->AnimationWorking || !ChopperWork) return;
+        // Lit at the press, yet taken since (its tap's path came in, the truck filled).
+        if (!ChopperScript::Pickable(*this)) return;
         const std::string carName = gameObject()->name;
         chopper->ChopperFun(gameObject());
         RemoveFromLot(carName);
