@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/StrictJson.h"
+#include "gameplay/rules/TutorialOrder.h"
 
 namespace level {
 
@@ -733,6 +734,9 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
 
     // Cross-checks only make sense once every field could be read.
     if (ck.errors.empty()) CheckLayout(ck, L);
+    // The hand teaches one order; it must be one that wins.
+    if (ck.errors.empty() && L.tutorial)
+        if (std::string why = rules::TutorialOrderProblem(L); !why.empty()) ck.Err("tutorial", "the hand's order does not win: " + why);
 
     result.errors = std::move(ck.errors);
     if (result.errors.empty()) result.level = std::move(L);

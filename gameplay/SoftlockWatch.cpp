@@ -12,6 +12,7 @@
 #include "gameplay/Feedback.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/rules/Rules.h"
 #include "pathfinding/Grid.h"
@@ -103,7 +104,11 @@ bool SoftlockWatch::AnyCarCanMove() {
     for (const auto& ref : lm->AllCars) {
         eng::GameObject* g = ref.get();
         Unit* u = g ? g->GetComponent<Unit>() : nullptr;
-        if (!u || u->Ismoved || u->isRandomCar || !g->activeInHierarchy()) continue;
+        // A car whose tap component is off (still coming out of its booth, or held back
+        // by the tutorial hand) takes no tap, and nor does any car but the hand's.
+        if (!u || !u->enabled() || TutorialController::HoldsBack(g) || u->Ismoved || u->isRandomCar ||
+            !g->activeInHierarchy())
+            continue;
         const rules::TapDecision d = rules::DecideTap(truck->Fill(), u->Kind(), waitingOf[static_cast<int>(u->carColor)]);
         if (!d.toTruck && !qh->AvalibleSpot) continue;
         const glm::vec3 end = d.toTruck ? truck->transform().position() + kTruckApproach : qh->AvalibleSpot->transform.position();

@@ -4,7 +4,8 @@
 // at rest for a while (no car drives, no truck change is under way, no path request
 // waits, no panel is up) the watch asks the path search, car by car, whether the car
 // could reach where a tap would send it; when none can, it brings up the level-failed
-// panel as a full queue does, with its retry. A lot where no tap moves a car is not stuck while the
+// panel as a full queue does, with its retry. A car the tutorial hand holds back takes no
+// tap, so it cannot move either. A lot where no tap moves a car is not stuck while the
 // helicopter can still lift one: unlocked, a car of the truck's colour with a place left,
 // and a charge saved or a rewarded ad ready to grant one. That hope is looked at again
 // whenever it changes (a charge spent or granted, an ad loaded or gone).

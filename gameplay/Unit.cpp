@@ -90,6 +90,8 @@ void Unit::OnTap() {
     }
 
     if (Ismoved || isRandomCar) return;
+    // Only the car the tutorial hand points at takes a tap.
+    if (TutorialController::HoldsBack(gameObject())) return;
     CarMovingFun();
     LoadLevel* ll = LoadLevel::instance;
     if (ll && ll->isTutorial && TutorialController::instance && TutorialController::instance->HandIndicator)

@@ -346,6 +346,45 @@ TEST(LevelTemplate, ATinyNodeRadiusIsRefusedBeforeTheCountIsAnInt) {
     }
 }
 
+// A tutorial's car list is the only order its hand lets the player tap: it must win.
+TEST(LevelTemplate, ATutorialWhoseOrderDoesNotWinIsRefused) {
+    namespace fs = std::filesystem;
+    std::ifstream in(fs::path(TRUCKLOAD_SOURCE_DIR) / "content/levels/Level_01.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const json shipped = json::parse(text.str());
+    struct Case {
+        const char* what;
+        std::vector<int> order;  // indices into the shipped list
+        const char* refused;     // a part of the message, or null when taken
+    };
+    const Case cases[] = {
+        {"the shipped order", {0, 1, 2, 3, 4, 5, 6, 7, 8}, nullptr},
+        {"Car_02 first: closed in on every side", {1, 0, 2, 3, 4, 5, 6, 7, 8},
+         "after 0 taps the hand points at cars[0] (\"Car_02\"), which cannot get out to the truck"},
+        {"blues and greens first: six cars for five spots", {3, 4, 5, 6, 7, 8, 0, 1, 2},
+         "the level is lost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json j = shipped;
+        j["cars"] = json::array();
+        for (int i : c.order) j["cars"].push_back(shipped["cars"][static_cast<std::size_t>(i)]);
+        const level::LevelParseResult r = level::ParseLevel(j.dump(), "tutorial.json");
+        if (!c.refused) {
+            EXPECT_TRUE(r.level) << r.Describe("tutorial.json");
+            continue;
+        }
+        ASSERT_FALSE(r.level);
+        ASSERT_EQ(r.errors.size(), 1u) << r.Describe("tutorial.json");
+        EXPECT_EQ(r.errors[0].path, "tutorial");
+        EXPECT_NE(r.errors[0].message.find(c.refused), std::string::npos) << r.errors[0].message;
+        // Not a tutorial, the same lot is taken: any order may be tapped.
+        j["tutorial"] = false;
+        EXPECT_TRUE(level::ParseLevel(j.dump(), "tutorial.json").level);
+    }
+}
+
 // A level too large for a phone's screen and a frame is refused before its entries are
 // read, naming the list and the cap; at the caps it is taken.
 TEST(LevelTemplate, ListsOverTheirCapsAreRefused) {
