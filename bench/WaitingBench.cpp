@@ -96,13 +96,19 @@ BENCHMARK(BM_RestingFrame)
 // the lane moves on by one stop.
 void BM_TruckChange(benchmark::State& state) {
     auto session = Open(state);
+    int changes = 0;
     for (auto _ : state) {
+        eng::GameObject* before = nullptr;
         {
             eng::EngineScope scope(session->engine());
+            before = QueueHandling::instance->MainTruck;
             QueueHandling::instance->MoveQueueCar();
         }
         for (int f = 0; f < 70; ++f) session->Step();
+        eng::EngineScope scope(session->engine());
+        changes += QueueHandling::instance->MainTruck != before;
     }
+    state.counters["trucks_moved_up"] = changes;
 }
 BENCHMARK(BM_TruckChange)
     ->ArgNames({"trucks", "boothCars"})

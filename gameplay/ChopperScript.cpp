@@ -60,10 +60,7 @@ void ChopperScript::OnDestroy() {
 
 void ChopperScript::Start() { AnimationWorking = false; }
 
-namespace {
-
-// The truck's places once the cars whose way to it is being searched have taken theirs.
-std::optional<rules::TruckFill> RoomAfterPending() {
+std::optional<rules::TruckFill> ChopperScript::RoomLeft() {
     QueueHandling* qh = QueueHandling::instance;
     const MainTruck* truck = qh && qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;
     if (!truck) return std::nullopt;
@@ -75,11 +72,8 @@ std::optional<rules::TruckFill> RoomAfterPending() {
     return fill;
 }
 
-}  // namespace
-
-bool ChopperScript::Pickable(const Unit& car) {
+bool ChopperScript::Pickable(const Unit& car, const std::optional<rules::TruckFill>& room) {
     if (car.Ismoved || car.isRandomCar || !car.gameObject()->activeInHierarchy()) return false;
-    const std::optional<rules::TruckFill> room = RoomAfterPending();
     return room && rules::HelicopterCanLift(*room, car.Kind());
 }
 
@@ -88,9 +82,10 @@ int ChopperScript::LightPicks() {
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     if (!qh || !lm) return 0;
     const int before = qh->CheckNotCarFound;
+    const std::optional<rules::TruckFill> room = RoomLeft();
     for (const auto& ref : lm->AllCars)
         if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr) {
-            if (Pickable(*car)) car->SpotLightFun();
+            if (Pickable(*car, room)) car->SpotLightFun();
             else car->SpotLightFunOff();
         }
     return qh->CheckNotCarFound - before;
@@ -100,10 +95,11 @@ void ChopperScript::Update() {
     QueueHandling* qh = QueueHandling::instance;
     if (!AnimationWorking || flying_ || !qh || !qh->HelicopterMode) return;
     bool anyLit = false;
+    const std::optional<rules::TruckFill> room = RoomLeft();
     if (CurrentLevelManager* lm = CurrentLevelManager::instance)
         for (const auto& ref : lm->AllCars)
             if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; car && car->ChopperWork) {
-                if (Pickable(*car)) anyLit = true;
+                if (Pickable(*car, room)) anyLit = true;
                 else car->SpotLightFunOff();
             }
     // With nothing to pick every tap would be ignored for good.

@@ -4,10 +4,12 @@
 // rewarded offer, lighting the pickable cars) is the button's business, not this one's.
 #pragma once
 #include <array>
+#include <optional>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/EngineLocal.h"
+#include "gameplay/rules/Rules.h"
 
 class ChopperScript : public eng::Component {
 public:
@@ -31,9 +33,12 @@ public:
     // colour; returns how many are lit. A car whose tap was taken is on its way already
     // and is no pick, and a truck place such a car is about to take is not free.
     int LightPicks();
+    // The places left on the truck at the loading stop once the cars whose way to it is
+    // being searched have taken theirs; none without a truck there.
+    static std::optional<rules::TruckFill> RoomLeft();
     // Whether the car may be lifted now: still in the lot, at rest, and with a place of
-    // its kind left on the truck at the loading stop.
-    static bool Pickable(const class Unit& car);
+    // its kind in `room` (RoomLeft()).
+    static bool Pickable(const class Unit& car, const std::optional<rules::TruckFill>& room);
 
     bool flying() const { return flying_; }
 

@@ -80,8 +80,9 @@ int SoftlockWatch::LiftHope() const {
     if (savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges) > 0) hope = 1;
     else if (VarnelSDK* ads = VarnelSDK::Registered(); ads && ads->isRewardAdLoaded()) hope = 2;
     if (!hope) return 0;
+    const std::optional<rules::TruckFill> room = ChopperScript::RoomLeft();
     for (const auto& ref : lm->AllCars)
-        if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && ChopperScript::Pickable(*u))
+        if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && ChopperScript::Pickable(*u, room))
             return hope;
     return 0;
 }

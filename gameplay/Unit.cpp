@@ -82,7 +82,7 @@ void Unit::OnTap() {
         if (!chopper) chopper = ChopperScript::instance;
         if (!chopper || !chopper->AnimationWorking || !ChopperWork) return;
         // Lit at the press, yet taken since (its tap's path came in, the truck filled).
-        if (!ChopperScript::Pickable(*this)) return;
+        if (!ChopperScript::Pickable(*this, ChopperScript::RoomLeft())) return;
         const std::string carName = gameObject()->name;
         chopper->ChopperFun(gameObject());
         RemoveFromLot(carName);
