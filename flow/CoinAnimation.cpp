@@ -137,12 +137,33 @@ bool CoinAnimation::StartPayout(const char* which) {
         return false;
     }
     paid_ = true;
+    claiming_ = false;
+    if (RewardedNextBtn) RewardedNextBtn->setEnabled(false);
     return true;
+}
+
+bool CoinAnimation::BeginClaim() {
+    if (paid_ || claiming_) return false;
+    claiming_ = true;
+    if (NormalNextBtn) NormalNextBtn->gameObject()->SetActive(false);
+    if (RewardedNextBtn) RewardedNextBtn->setEnabled(false);
+    return true;
+}
+
+void CoinAnimation::EndClaim() {
+    if (!claiming_ || paid_) return;
+    claiming_ = false;
+    if (RewardedNextBtn) RewardedNextBtn->setEnabled(true);
+    if (NormalNextBtn && holdOver_) NormalNextBtn->gameObject()->SetActive(true);
 }
 
 // ---------------------------------------------------------------- the plain reward
 
 void CoinAnimation::OpenNextCompletePopUp() {
+    if (claiming_) {
+        eng::Debug::LogWarning("the plain payout is refused: the multiplied reward is being claimed");
+        return;
+    }
     eng::Time::setTimeScale(1.0f);
     if (!StartPayout("plain")) return;
     StartCoroutine(OpenAfterTap());
@@ -239,8 +260,9 @@ eng::Routine CoinAnimation::TurnOnNextBtn() {
     eng::GameObject* btn = NormalNextBtn ? NormalNextBtn->gameObject() : nullptr;
     Show(btn, false);
     co_await eng::WaitForSecondsRealtime{1.5};
-    // Once a payout has begun the plain button stays away.
-    if (!paid_) Show(btn, true);
+    holdOver_ = true;
+    // Once a payout or a claim has begun the plain button stays away.
+    if (!paid_ && !claiming_) Show(btn, true);
 }
 
 void NextBtn::OnEnable() {

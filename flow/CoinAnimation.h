@@ -5,7 +5,9 @@
 // needle's multiplier, after a rewarded ad). Either flies a pile of coins to the counter
 // while the counter ticks up, and then goes on to the next level. The balance is stored
 // before any coin flies, so leaving mid-flight loses nothing; and a level pays once: the
-// first payout that starts refuses the other.
+// first payout that starts refuses the other. A claim of the multiplied reward holds the
+// other payout buttons off from the tap until its ad has ended, and the panel's pause
+// does not fall on a payout under way (the next level would never come).
 #pragma once
 #include <vector>
 
@@ -71,8 +73,18 @@ public:
     void ResetRewarded();
     void NextWithoutCoins();
 
+    // A claim of the multiplied reward starts: false (and nothing changes) when one is
+    // already under way or the level has paid. The plain button goes and the claim
+    // button stops reacting until EndClaim or the payout.
+    bool BeginClaim();
+    // The claim ended with nothing: both buttons are there again (the plain one once its
+    // hold is over).
+    void EndClaim();
+
     // Whether a payout has started in this scene.
     bool paid() const { return paid_; }
+    // A payout or a claim is under way: the panel's pause must not stop it.
+    bool payoutUnderway() const { return paid_ || claiming_; }
     // How many coins of a pile start flying (its children, at most CoinNo).
     static int FlyingCoins(const eng::GameObject* pile, int coinNo);
 
@@ -88,6 +100,8 @@ private:
     void Pay(int coins);
     bool StartPayout(const char* which);
     bool paid_ = false;
+    bool claiming_ = false;
+    bool holdOver_ = false;  // the plain button's hold after the panel has passed
     int shownBalance_ = 0;
 };
 

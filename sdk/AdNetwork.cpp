@@ -377,7 +377,8 @@ struct AdNetwork::Internal {
             const AdFormatConfig& c = s.config.of(ad->format());
             if (IsRewardedFormat(ad->format()) && !ad->rewarded_ && ad->elapsed_ + 1e-7 >= RewardTime(c)) {
                 ad->rewarded_ = true;
-                if (ad->onReward_) ad->onReward_(Reward{});
+                if (c.rewardAfterClose) ad->rewardHeld_ = true;
+                else if (ad->onReward_) ad->onReward_(Reward{});
             }
             if (c.autoCloseAfter > 0 && ad->elapsed_ + 1e-7 >= c.autoCloseAfter && s.open == ad) AdNetwork::CloseOpenAd();
         }
@@ -386,6 +387,15 @@ struct AdNetwork::Internal {
             s.bannersDirty = false;
             SyncBanners();
         }
+    }
+
+    // A reward earned while the ad was up, reported a moment after its close.
+    static void ReportHeldReward(const std::shared_ptr<FullScreenAd>& ad) {
+        if (!ad->rewardHeld_) return;
+        ad->rewardHeld_ = false;
+        Schedule(0.0, [ad] {
+            if (ad->onReward_) ad->onReward_(Reward{});
+        });
     }
 
     // Starts a load: records it, draws its outcome now, answers `latency` later.
@@ -678,7 +688,7 @@ std::optional<AdNetworkConfig> ParseAdNetworkConfig(const std::string& text, std
             bool fullScreen = f != AdFormat::Banner && f != AdFormat::Mrec;
             if (fullScreen) {
                 if (!r.Known(o, where, {"fillRate", "latency", "failures", "paidMicros", "showFailRate", "length",
-                                        "closeAfter", "rewardAt", "autoCloseAfter"}))
+                                        "closeAfter", "rewardAt", "autoCloseAfter", "rewardAfterClose"}))
                     return std::nullopt;
             } else if (!r.Known(o, where, {"fillRate", "latency", "failures", "paidMicros"})) {
                 return std::nullopt;
@@ -711,6 +721,12 @@ std::optional<AdNetworkConfig> ParseAdNetworkConfig(const std::string& text, std
             if (o.contains("rewardAt") && !IsRewardedFormat(f))
                 return r.Fail(where + ".rewardAt", "only rewarded formats earn a reward"), std::nullopt;
             if (!r.Number(o, "rewardAt", where, 0, 600, c.rewardAt)) return std::nullopt;
+            if (o.contains("rewardAfterClose")) {
+                if (!IsRewardedFormat(f)) return r.Fail(where + ".rewardAfterClose", "only rewarded formats earn a reward"), std::nullopt;
+                if (!o.at("rewardAfterClose").is_boolean())
+                    return r.Fail(where + ".rewardAfterClose", "must be true or false"), std::nullopt;
+                c.rewardAfterClose = o.at("rewardAfterClose").get<bool>();
+            }
             if (c.autoCloseAfter > 0 && c.autoCloseAfter < c.closeAfter)
                 return r.Fail(where + ".autoCloseAfter", "comes before closeAfter: the ad would close before it may be closed"),
                        std::nullopt;
@@ -795,6 +811,7 @@ bool AdNetwork::CloseOpenAd() {
     s.openAnnounced = false;
     SyncOverlay();
     ad->OnAdFullScreenContentClosed.Raise();
+    Internal::ReportHeldReward(ad);
     return true;
 }
 

@@ -157,6 +157,9 @@ struct AdFormatConfig {
     double autoCloseAfter = 0.0;  // > 0: the ad closes itself then (headless bots); 0: never
     std::int64_t paidMicrosMin = 1000;
     std::int64_t paidMicrosMax = 20000;
+    // Rewarded formats: an earned reward is reported only after the close, a moment later,
+    // as some networks do; false reports it when it is earned, while the ad is still up.
+    bool rewardAfterClose = false;
 };
 
 struct AdNetworkConfig {
@@ -310,6 +313,7 @@ private:
     bool destroyed_ = false;
     bool shown_ = false;
     bool rewarded_ = false;
+    bool rewardHeld_ = false;  // earned, to be reported after the close
     double elapsed_ = 0.0;
     std::function<void(Reward)> onReward_;
 };

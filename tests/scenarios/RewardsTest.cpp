@@ -264,8 +264,11 @@ TEST(Rewards, ARewardIsGrantedOnceAndOnlyForTheAdThatWasShown) {
     EXPECT_EQ(g.Int(PrefKeys::HelicopterCount), 0);
     EXPECT_TRUE(Logged(s, "nothing granted"));
 
-    // Closed before the reward: nothing; the wait is over.
+    // Closed before the reward: nothing; once a late reward has had its second, the wait
+    // is over.
     s = g.Play("tap HelicopterBtn\nwait 1.2\npress AdCloseButton\nwait 0.1\n");
+    EXPECT_EQ(rewards->pendingKind(), Truck_lock_system::kChopper) << "a reward may still come just after the close";
+    s = g.Play("wait 1\n");
     EXPECT_EQ(g.Int(PrefKeys::HelicopterCount), 0);
     EXPECT_EQ(rewards->pendingKind(), 0);
     EXPECT_EQ(rewards->Number_lock, Truck_lock_system::kChopper) << "the kind chosen stays chosen";
