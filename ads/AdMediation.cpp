@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/TimerForInterAD.h"
 #include "ads/VarnelSDK.h"
 #include "core/PrefKeys.h"
 #include "engine/Engine.h"
@@ -406,6 +407,7 @@ void AdMediation::AttachInterstitialHandlers() {
     ad.OnAdFullScreenContentClosed.Add([this] {
         Queue([](AdMediation& m) {
             eng::Time::setTimeScale(1.0f);
+            TimerForInterAD::FullScreenAdClosed();
             m.PrintStatus("Interstitial Closed");
             m.IsIntersitialLoadedAdmob = false;
             m.isIntersitialRequested = false;
@@ -496,6 +498,7 @@ void AdMediation::AttachRewardedHandlers() {
     ad.OnAdFullScreenContentClosed.Add([this] {
         Queue([](AdMediation& m) {
             eng::Time::setTimeScale(1.0f);
+            TimerForInterAD::FullScreenAdClosed();
             m.isRewardedAdRequested = false;
             m.isRewardSuccess = false;
             m.IsRewardAdLoadedAdmob = false;

@@ -180,10 +180,11 @@ eng::Routine CoinAnimation::OpenAfterTap() {
 void CoinAnimation::RewardPileofCoin() {
     eng::Time::setTimeScale(1.0f);
     if (NormalNextBtn) NormalNextBtn->gameObject()->SetActive(false);
-    if (savedcount::Read(PrefKeys::TotalLevelPlayer, 0) >= kInterstitialFromIndex)
-        AskForInterstitial();
-    else
-        eng::Time::setTimeScale(1.0f);
+    // The interstitial of a plain payout comes after the coins have landed, never over
+    // them, and only once enough play has passed since the last full-screen ad.
+    TimerForInterAD* pacing = eng::Engine::Current().FindObjectOfType<TimerForInterAD>(true);
+    interstitialAfterFlight_ = savedcount::Read(PrefKeys::TotalLevelPlayer, 0) >= kInterstitialFromIndex &&
+                               (!pacing || pacing->InterstitialDue());
     Show(DoubleReward, false);
     Show(SingleReward, true);
     SetText(LevelCompleteAfterText, TotalCoins);
@@ -195,26 +196,25 @@ void CoinAnimation::RewardPileofCoin() {
     Invoke("NextWithoutCoins", 2.0, [this] { NextWithoutCoins(); });
 }
 
-void CoinAnimation::AskForInterstitial() {
+eng::Routine CoinAnimation::InterstitialThenNext() {
     VarnelSDK* ads = VarnelSDK::Registered();
-    if (!ads) return;
-    AdMediation* m = ads->adMediation();
+    AdMediation* m = ads ? ads->adMediation() : nullptr;
     TimerForInterAD* notice = eng::Engine::Current().FindObjectOfType<TimerForInterAD>(true);
-    if (m && m->IsIntersitialLoadedAdmob && notice && notice->ShowingAdPanel) {
-        // The player is told an ad is coming a moment before it covers the screen.
-        notice->ShowingAdPanel->SetActive(true);
-        if (notice->InterTimer) notice->InterTimer->text = "Showing Ad in 1";
-        StartCoroutine(InterstitialAfterNotice());
-        return;
+    if (ads && m && m->IsIntersitialLoadedAdmob) {
+        // The player is told an ad is coming a moment before it covers the screen; the
+        // last coin lands meanwhile.
+        if (notice) notice->ShowNotice(1);
+        co_await eng::WaitForSecondsRealtime{1.0};
+        if (notice) notice->HideNotice();
+        ads->ShowInterstitial();
+        // The next level waits behind the ad.
+        while (ads->isFullScreenAdOnScreen()) co_await eng::NextFrame{};
+    } else if (ads) {
+        // None loaded: asking starts a load for the next payout; nothing shows now.
+        ads->ShowInterstitial();
     }
-    ads->ShowInterstitial();
-}
-
-eng::Routine CoinAnimation::InterstitialAfterNotice() {
-    co_await eng::WaitForSecondsRealtime{1.0};
-    if (TimerForInterAD* notice = eng::Engine::Current().FindObjectOfType<TimerForInterAD>(true))
-        if (notice->ShowingAdPanel) notice->ShowingAdPanel->SetActive(false);
-    if (VarnelSDK* ads = VarnelSDK::Registered()) ads->ShowInterstitial();
+    eng::Time::setTimeScale(1.0f);
+    StartCoroutine(NextAfter());
 }
 
 // ---------------------------------------------------------------- the rewarded reward
@@ -247,7 +247,12 @@ void CoinAnimation::RewardPileofCoinRewardedAd() {
 
 void CoinAnimation::NextWithoutCoins() {
     eng::Time::setTimeScale(1.0f);
-    StartCoroutine(NextAfter());
+    if (interstitialAfterFlight_) {
+        interstitialAfterFlight_ = false;
+        StartCoroutine(InterstitialThenNext());
+    } else {
+        StartCoroutine(NextAfter());
+    }
     Sound0();
 }
 

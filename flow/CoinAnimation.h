@@ -29,7 +29,8 @@ public:
 
     static constexpr int kLeastBaseCoins = 16;
     static constexpr int kMostBaseCoins = 26;
-    // From this stored level index on (after the win) the plain reward shows an interstitial.
+    // From this stored level index on (after the win) the plain reward shows an
+    // interstitial, after its coins have landed and as the pacing allows (TimerForInterAD).
     static constexpr int kInterstitialFromIndex = 3;
     // Where the coins fly: the coin counter's anchored position.
     static constexpr glm::vec2 kCounterPosition{314.0f, 2321.0f};
@@ -91,8 +92,7 @@ public:
 private:
     eng::Routine OpenAfterTap();
     eng::Routine NextAfter();
-    eng::Routine InterstitialAfterNotice();
-    void AskForInterstitial();
+    eng::Routine InterstitialThenNext();
     void RecordPose(eng::GameObject* pile);
     void PutBack(eng::GameObject* pile);
     void Fly(eng::GameObject* pile);
@@ -101,6 +101,7 @@ private:
     bool StartPayout(const char* which);
     bool paid_ = false;
     bool claiming_ = false;
+    bool interstitialAfterFlight_ = false;  // the plain payout ends with an interstitial
     bool holdOver_ = false;  // the plain button's hold after the panel has passed
     int shownBalance_ = 0;
 };
