@@ -1,6 +1,7 @@
 #include "startup/Loading.h"
 
 #include "ads/AdMediation.h"
+#include "ads/ConsentAnswer.h"
 #include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
@@ -23,6 +24,14 @@ void Loading::Start() {
     eng::Time::setTimeScale(1.0f);
     if (disableGoogleGdpr) {
         CheckForGdpr();
+        return;
+    }
+    // An answer given once, in the service's form or in the own popup, is remembered: the
+    // player is not asked at every start. The settings ask again on request.
+    if (const ConsentAnswer answer = StoredConsentAnswer();
+        answer == ConsentAnswer::Personalised || answer == ConsentAnswer::NonPersonalised) {
+        eng::Debug::Log("VL>> Consent answered before (npa=" + StoredNpaChoice() + "): not asked again");
+        Initialize();
         return;
     }
     sdk::ConsentRequestParameters request;
@@ -53,6 +62,9 @@ void Loading::OnConsentInfoUpdated(const sdk::FormError* error) {
         if (sdk::ConsentInformation::CanRequestAds()) {
             eng::Debug::Log(std::string("VL>> Consent Status: ") +
                             sdk::ConsentStatusName(sdk::ConsentInformation::GetConsentStatus()));
+            // The form was answered: kept, so that the next start does not ask again.
+            if (sdk::ConsentInformation::GetConsentStatus() == sdk::ConsentStatus::Obtained)
+                StoreConsentAnswer(sdk::ConsentService::personalisedAllowed() ? 0 : 1);
             l->_doInitialize = true;
         } else {
             // The service would let no ad be asked for: ask the player ourselves rather
@@ -79,17 +91,21 @@ void Loading::Update() {
 }
 
 void Loading::CheckForGdpr() {
-    if (eng::PlayerPrefs::GetInt(Key(PrefKeys::npa), PrefKeys::kDefaultNpa) != PrefKeys::kDefaultNpa) {
-        Initialize();
-        return;
+    switch (StoredConsentAnswer()) {
+        case ConsentAnswer::Personalised:
+        case ConsentAnswer::NonPersonalised: Initialize(); return;
+        case ConsentAnswer::Unreadable:
+            eng::Debug::LogWarning("VL>> the stored consent answer (npa = " + StoredConsentText() +
+                                   ") is not one the game writes: asking again");
+            break;
+        case ConsentAnswer::None: break;
     }
     if (GDPR_Popup) GDPR_Popup->SetActive(true);
     eng::Time::setTimeScale(0.0f);
 }
 
 void Loading::Answer(int npa) {
-    eng::PlayerPrefs::SetString(Key(PrefKeys::npa), std::to_string(npa));
-    eng::PlayerPrefs::SetInt(Key(PrefKeys::npa), npa);
+    StoreConsentAnswer(npa);
     if (GDPR_Popup) GDPR_Popup->SetActive(false);
     eng::Time::setTimeScale(1.0f);
     Initialize();
