@@ -43,7 +43,11 @@ struct State {
     bool seeded = false;
     bool mainThreadEvents = false;
     RequestConfiguration requestConfig;
+    // The most recent loads (for the inspector, the snapshot and tests), not every load
+    // of a run: a long session must not grow with the ads it asks for.
     std::vector<AdRequestRecord> requests;
+    std::uint64_t requestsSeen = 0;     // every load since the device was fresh
+    std::uint64_t requestsDropped = 0;  // of those, the oldest ones no longer held
     std::uint64_t dueSeq = 0;
     bool initialized = false;
     bool initializing = false;
@@ -404,7 +408,7 @@ struct AdNetwork::Internal {
         EnsurePump();
         State& s = S();
         AdRequestRecord rec;
-        rec.seq = static_cast<int>(s.requests.size()) + 1;
+        rec.seq = static_cast<int>(++s.requestsSeen);
         rec.format = format;
         rec.adUnitId = unit;
         rec.extras = request.extras;
@@ -414,6 +418,11 @@ struct AdNetwork::Internal {
         rec.frame = eng::Time::frameCount();
         rec.outcome = "pending";
         s.requests.push_back(rec);
+        if (s.requests.size() >= 2 * kRequestsKept) {
+            const std::size_t drop = s.requests.size() - kRequestsKept;
+            s.requests.erase(s.requests.begin(), s.requests.begin() + static_cast<std::ptrdiff_t>(drop));
+            s.requestsDropped += drop;
+        }
         const AdFormatConfig& c = s.config.of(format);
         std::optional<AdError> error;
         if (Offline()) {
@@ -437,9 +446,10 @@ struct AdNetwork::Internal {
         }
         int seq = rec.seq;
         Schedule(c.latency, [seq, error, info, answer = std::move(answer)] {
-            auto& list = S().requests;
-            if (seq >= 1 && static_cast<std::size_t>(seq) <= list.size())
-                list[static_cast<std::size_t>(seq) - 1].outcome = error ? error->message : "filled";
+            State& st = S();
+            const std::uint64_t at = static_cast<std::uint64_t>(seq);
+            if (at > st.requestsDropped && at - st.requestsDropped <= st.requests.size())
+                st.requests[static_cast<std::size_t>(at - st.requestsDropped - 1)].outcome = error ? error->message : "filled";
             answer(error ? &*error : nullptr, info);
         });
     }
@@ -823,6 +833,7 @@ bool AdNetwork::ClickOpenAd() {
 }
 
 const std::vector<AdRequestRecord>& AdNetwork::Requests() { return S().requests; }
+std::size_t AdNetwork::RequestCount() { return static_cast<std::size_t>(S().requestsSeen); }
 bool AdNetwork::initialized() { return S().initialized; }
 int AdNetwork::initializeCalls() { return S().initCalls; }
 std::int64_t AdNetwork::executorUpdates() { return S().executorUpdates; }
