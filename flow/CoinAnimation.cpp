@@ -147,6 +147,8 @@ bool CoinAnimation::BeginClaim() {
     claiming_ = true;
     if (NormalNextBtn) NormalNextBtn->gameObject()->SetActive(false);
     if (RewardedNextBtn) RewardedNextBtn->setEnabled(false);
+    // Leaving the level now would load it again behind the ad and lose the reward.
+    if (ReplayBtn) ReplayBtn->setEnabled(false);
     return true;
 }
 
@@ -154,6 +156,7 @@ void CoinAnimation::EndClaim() {
     if (!claiming_ || paid_) return;
     claiming_ = false;
     if (RewardedNextBtn) RewardedNextBtn->setEnabled(true);
+    if (ReplayBtn) ReplayBtn->setEnabled(true);
     if (NormalNextBtn && holdOver_) NormalNextBtn->gameObject()->SetActive(true);
 }
 

@@ -48,6 +48,7 @@ public:
     int StoredCoins = 0;
     eng::Button* NormalNextBtn = nullptr;
     eng::Button* RewardedNextBtn = nullptr;
+    eng::Button* ReplayBtn = nullptr;  // the panel's "Play again": off while a claim is under way
     eng::GameObject* LevelCompleteAfterWinningPopUp = nullptr;
     eng::GameObject* SingleReward = nullptr;
     eng::GameObject* DoubleReward = nullptr;

@@ -152,6 +152,7 @@ TEST(Claims, AClaimUnderWayHoldsThePlainRewardOffUntilItsAdHasEnded) {
     json s = g.Play("press RewardedNextBtn\n");
     EXPECT_FALSE(g.Shown("NextBtn"));
     EXPECT_FALSE(g.Button("RewardedNextBtn")->enabled()) << "one claim at a time";
+    EXPECT_FALSE(g.Button("ReplayBtn")->enabled()) << "the level is not left behind the ad";
     // A plain payout that reaches the handler all the same (a tap in the claim's frame).
     CoinAnimation::Instance->OpenNextCompletePopUp();
     s = g.Play("wait 0.1\n");
@@ -165,6 +166,7 @@ TEST(Claims, AClaimUnderWayHoldsThePlainRewardOffUntilItsAdHasEnded) {
     g.Play("press AdCloseButton\nwait 1.2\n");
     EXPECT_TRUE(g.Shown("NextBtn"));
     EXPECT_TRUE(g.Button("RewardedNextBtn")->enabled());
+    EXPECT_TRUE(g.Button("ReplayBtn")->enabled());
     EXPECT_EQ(g.Int(PrefKeys::TotalCoinsCounter), 100);
 
     // Claimed again and watched: the multiplied coins alone, and nothing refused.
