@@ -17,6 +17,11 @@ constexpr int kLevelScene = 1;
 
 std::string Key(std::string_view k) { return std::string(k); }
 
+void WarnUnreadable() {
+    eng::Debug::LogWarning("VL>> the stored consent answer (npa = " + StoredConsentText() +
+                           ") is not one the game writes: asking again");
+}
+
 }  // namespace
 
 void Loading::Start() {
@@ -28,12 +33,13 @@ void Loading::Start() {
     }
     // An answer given once, in the service's form or in the own popup, is remembered: the
     // player is not asked at every start. The settings ask again on request.
-    if (const ConsentAnswer answer = StoredConsentAnswer();
-        answer == ConsentAnswer::Personalised || answer == ConsentAnswer::NonPersonalised) {
+    const ConsentAnswer answer = StoredConsentAnswer();
+    if (answer == ConsentAnswer::Personalised || answer == ConsentAnswer::NonPersonalised) {
         eng::Debug::Log("VL>> Consent answered before (npa=" + StoredNpaChoice() + "): not asked again");
         Initialize();
         return;
     }
+    if (answer == ConsentAnswer::Unreadable) WarnUnreadable();
     sdk::ConsentRequestParameters request;
     request.tagForUnderAgeOfConsent = false;
     request.debugSettings.geography = sdk::DebugGeography::NotEEA;
@@ -94,10 +100,7 @@ void Loading::CheckForGdpr() {
     switch (StoredConsentAnswer()) {
         case ConsentAnswer::Personalised:
         case ConsentAnswer::NonPersonalised: Initialize(); return;
-        case ConsentAnswer::Unreadable:
-            eng::Debug::LogWarning("VL>> the stored consent answer (npa = " + StoredConsentText() +
-                                   ") is not one the game writes: asking again");
-            break;
+        case ConsentAnswer::Unreadable: WarnUnreadable(); break;
         case ConsentAnswer::None: break;
     }
     if (GDPR_Popup) GDPR_Popup->SetActive(true);
