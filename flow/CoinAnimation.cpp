@@ -112,14 +112,18 @@ void CoinAnimation::Fly(eng::GameObject* pile) {
     }
 }
 
-void CoinAnimation::Pay(int coins) {
+void CoinAnimation::Store(int coins) {
     const int before = savedcount::Read(PrefKeys::TotalCoinsCounter, 0);
     const int after = coins > 0 && before > INT32_MAX - coins ? INT32_MAX : before + std::max(coins, 0);
     eng::PlayerPrefs::SetInt(std::string(PrefKeys::TotalCoinsCounter), after);
     TotalCoins = after;
+}
+
+void CoinAnimation::CountUp() {
     // The counter counts up as the coins land (the first lands 1.3 s in, the last 0.9 s
     // later); the stored balance is already the new one.
     const int from = shownBalance_;
+    const int after = TotalCoins;
     shownBalance_ = after;
     eng::Text* counter = Counter;
     if (!counter) return;
@@ -129,6 +133,11 @@ void CoinAnimation::Pay(int coins) {
         .setEase(eng::Ease::Linear)
         .setIgnoreTimeScale(true)
         .setOnComplete([counter, after] { counter->text = std::to_string(after); });
+}
+
+void CoinAnimation::Pay(int coins) {
+    Store(coins);
+    CountUp();
 }
 
 bool CoinAnimation::StartPayout(const char* which) {
@@ -227,13 +236,22 @@ void CoinAnimation::TurnOffNextBtn() {
     if (RewardedNextBtn) RewardedNextBtn->setEnabled(false);
 }
 
+bool CoinAnimation::BankRewarded() {
+    if (!StartPayout("rewarded")) return false;
+    TurnOffNextBtn();
+    Store(NeedleReward::instance ? NeedleReward::instance->IncreaseCoin : StoredCoins);
+    banked_ = true;
+    return true;
+}
+
 void CoinAnimation::CallOnRewardAd() { StartCoroutine(CountCoinsByCompleteForRewarded()); }
 
 eng::Routine CoinAnimation::CountCoinsByCompleteForRewarded() {
     eng::Time::setTimeScale(1.0f);
-    if (!StartPayout("rewarded")) co_return;
+    if (!banked_ && !BankRewarded()) co_return;
+    banked_ = false;
     co_await eng::WaitForSeconds{0.2};
-    Pay(NeedleReward::instance ? NeedleReward::instance->IncreaseCoin : StoredCoins);
+    CountUp();
     RewardPileofCoinRewardedAd();
 }
 

@@ -62,7 +62,10 @@ public:
 
     // The plain-reward button.
     void OpenNextCompletePopUp();
-    // The rewarded payout, once the needle's ad has been watched to the end.
+    // The rewarded payout, once the needle's ad has been watched to the end. Its coins
+    // may be stored before (BankRewarded, as soon as the reward is earned, so that nothing
+    // earned is lost if the game ends behind the ad); the coins fly here.
+    bool BankRewarded();
     void CallOnRewardAd();
     eng::Routine CountCoinsByCompleteForRewarded();
     void TurnOffNextBtn();
@@ -99,9 +102,12 @@ private:
     void Fly(eng::GameObject* pile);
     // Adds `coins` to the stored balance and starts the counter ticking up to it.
     void Pay(int coins);
+    void Store(int coins);
+    void CountUp();
     bool StartPayout(const char* which);
     bool paid_ = false;
     bool claiming_ = false;
+    bool banked_ = false;  // the rewarded coins are stored; their flight is to come
     bool interstitialAfterFlight_ = false;  // the plain payout ends with an interstitial
     bool holdOver_ = false;  // the plain button's hold after the panel has passed
     int shownBalance_ = 0;

@@ -90,8 +90,22 @@ void Truck_lock_system::get_reward() {
         return;
     }
     offer_.earned = true;
+    Bank();
     if (offer_.closed) Grant();
-    else eng::Debug::Log("reward earned: granted once the ad has closed");
+    else eng::Debug::Log("reward earned: stored, shown once the ad has closed");
+}
+
+void Truck_lock_system::Bank() {
+    // What can be stored without anything moving is stored at once: a game ended behind
+    // the ad keeps it. A life reloads the level, so it waits for the close.
+    switch (offer_.kind) {
+        case kExtraTiles: TileAdWorking(); break;
+        case kChopper: HelicoptertAdWorking(); break;
+        case kCoins:
+            if (CoinAnimation* coins = CoinAnimation::Instance) coins->BankRewarded();
+            break;
+        default: break;
+    }
 }
 
 void Truck_lock_system::OnAdClosed() {
@@ -123,13 +137,8 @@ void Truck_lock_system::Grant() {
     offer_ = Offer{};  // one ad, one reward
     ++grants_;
     switch (kind) {
-        case kExtraTiles: TileAdWorking(); break;
-        case kChopper: HelicoptertAdWorking(); break;
         case kCoins:
-            if (CoinAnimation* coins = CoinAnimation::Instance) {
-                coins->TurnOffNextBtn();
-                coins->CallOnRewardAd();
-            }
+            if (CoinAnimation* coins = CoinAnimation::Instance) coins->CallOnRewardAd();
             break;
         case kExtraLives:
             if (LifeTimer::instance) LifeTimer::instance->IncreaseHeart();

@@ -4,9 +4,10 @@
 // reward it grants exactly that reward, once.
 //
 // Networks do not promise the order of the reward and the close: the reward may come
-// while the ad is up or a moment after it has closed. The grant waits for both, so it is
-// made once whatever the order, and made once the ad has gone, so the player sees it (the
-// coins fly, the life arrives). An ad that closes with no reward is waited on for
+// while the ad is up or a moment after it has closed. The grant is stored as soon as the
+// reward is earned (a charge, the coins; a life reloads the level and waits), and shown
+// once both the reward and the close have come, so it is made once whatever the order,
+// and the player sees it (the coins fly, the life arrives). An ad that closes with no reward is waited on for
 // kLateRewardWait more before the offer ends with nothing. A reward event with nothing
 // waiting for it (a second event for the same ad, an ad this scene never asked for, a
 // stray event long after a close) grants nothing and says so in the log.
@@ -72,6 +73,7 @@ private:
     eng::Routine WaitAfterFailure();
     eng::Routine WaitForLateReward();
     void OnAdClosed();
+    void Bank();
     void Grant();
     void EndWithNothing(const char* why);
     Offer offer_;

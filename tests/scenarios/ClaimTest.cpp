@@ -90,7 +90,10 @@ TEST(Claims, AnAbilityChargeIsGrantedOnceAfterItsAdHasGoneInEitherOrder) {
         g.Play("settle 5\ntap HelicopterBtn\n");
         ASSERT_TRUE(g.UntilRewardEarned());
         g.Play("wait 0.3\n");
-        EXPECT_EQ(g.Int(PrefKeys::HelicopterCount), 0) << "nothing is granted behind the open ad";
+        // Stored as soon as the network reports it (kept if the game ends behind the ad),
+        // granted once the ad has gone.
+        EXPECT_EQ(g.Int(PrefKeys::HelicopterCount), rewardAfterClose ? 0 : 1);
+        EXPECT_EQ(Truck_lock_system::instance->grantsMade(), 0);
         json s = g.Play("press AdCloseButton\nwait 0.1\n");
         EXPECT_EQ(g.Int(PrefKeys::HelicopterCount), 1);
         EXPECT_EQ(Truck_lock_system::instance->grantsMade(), 1);
@@ -111,7 +114,9 @@ TEST(Claims, TheMultipliedCoinsFlyOnlyOnceTheirAdHasClosedInEitherOrder) {
         ASSERT_TRUE(g.UntilRewardEarned());
         const int bonus = NeedleReward::instance->IncreaseCoin;
         json s = g.Play("wait 0.5\n");
-        EXPECT_EQ(g.Int(PrefKeys::TotalCoinsCounter), 100) << "nothing is paid behind the open ad";
+        // Stored as soon as the network reports it; nothing moves behind the open ad.
+        EXPECT_EQ(g.Int(PrefKeys::TotalCoinsCounter), rewardAfterClose ? 100 : 100 + bonus);
+        EXPECT_EQ(g.e().FindIncludingInactive("Counter")->GetComponent<eng::Text>()->text, "100");
         EXPECT_FALSE(g.Shown("PileOfCoinParentRewarded"));
         EXPECT_EQ(s["timeScale"], 0.0);
         s = g.Play("press AdCloseButton\nwait 0.4\n");
@@ -119,6 +124,8 @@ TEST(Claims, TheMultipliedCoinsFlyOnlyOnceTheirAdHasClosedInEitherOrder) {
         EXPECT_EQ(g.Int(PrefKeys::TotalCoinsCounter), 100 + bonus);
         EXPECT_TRUE(g.Shown("PileOfCoinParentRewarded")) << "the coins fly in sight";
         EXPECT_FALSE(g.Shown("FakeLoading"));
+        s = g.Play("wait 2.2\n");
+        EXPECT_EQ(g.e().FindIncludingInactive("Counter")->GetComponent<eng::Text>()->text, std::to_string(100 + bonus));
         s = g.Play("settle 8\n");
         EXPECT_EQ(s["LevelPlayed"], 1) << "on to the next level";
         EXPECT_EQ(g.Int(PrefKeys::TotalCoinsCounter), 100 + bonus);
