@@ -4,15 +4,20 @@
 // on the page's canvas and hands the window's one-frame function to the browser, which
 // calls it once per display frame. main() returns while the game goes on.
 //
-// A few functions are exported for the page: the state the page's test hook reads, and
-// the notice of a save that could not be copied to the browser's storage.
+// A few functions are exported for the page: the state the page's test hook reads, the
+// notice of a save that could not be copied to the browser's storage, and the browser's
+// word that the network went away or came back. Each frame the page's phone side
+// (app/web/native.js) gets the vibrations the game asked for, and the game gets the
+// screen's safe areas.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +30,7 @@
 #include "engine/SqlitePrefStore.h"
 #include "engine/Ui.h"
 #include "scenes/GameView.h"
+#include "sdk/Haptics.h"
 
 namespace {
 
@@ -35,8 +41,54 @@ double gFirstFrameMs = -1;
 std::string gStateText;
 std::uint64_t gSoundsTaken = 0, gEventsTaken = 0;
 
+// --- the phone side -------------------------------------------------------------------------
+std::size_t gHapticsSent = 0;
+int gSafeAreaVersion = -1;
+int gSafeAreaDrawW = -1, gSafeAreaDrawH = -1;
+
+eng::Reachability ReachabilityOf(int online) {
+    return online ? eng::Reachability::ViaLocalAreaNetwork : eng::Reachability::NotReachable;
+}
+
+// Each vibration the game asked for (only while its vibration switch is on) reaches the
+// browser's motor, medium or heavy.
+void SendHaptics(eng::Engine& e) {
+    eng::EngineScope scope(e);
+    const std::vector<sdk::HapticEvent>& felt = sdk::Haptics::Recorded();
+    for (; gHapticsSent < felt.size(); ++gHapticsSent) {
+        const int heavy = felt[gHapticsSent].kind == sdk::HapticKind::Heavy ? 1 : 0;
+        EM_ASM({ if (Module["truckloadVibrate"]) Module["truckloadVibrate"]($0); }, heavy);
+    }
+}
+
+// The screen's safe areas, CSS pixels in from each edge, as canvas pixels in from the
+// canvas's edges: what the bars around the fitted canvas already keep clear is not counted.
+void FollowSafeArea(eng::Engine& e) {
+    const int version = EM_ASM_INT({ return Module["truckloadSafeAreaVersion"] ? Module["truckloadSafeAreaVersion"]() : 0; });
+    const app::WindowStats& st = app::StatsOf(*gLoop);
+    if (version == gSafeAreaVersion && st.drawableW == gSafeAreaDrawW && st.drawableH == gSafeAreaDrawH) return;
+    gSafeAreaVersion = version;
+    gSafeAreaDrawW = st.drawableW;
+    gSafeAreaDrawH = st.drawableH;
+    if (st.drawableW <= 0 || st.drawableH <= 0) return;
+    const double ratio = EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; });
+    auto side = [ratio](int i) { return EM_ASM_DOUBLE({ return Module["truckloadSafeArea"] ? Module["truckloadSafeArea"]($0) : 0; }, i) * ratio; };
+    // The window fits the canvas whole and centred, as app::Fit does.
+    const double w = st.drawableW, h = st.drawableH;
+    const double scale = std::min(w / eng::kCanvasSize.x, h / eng::kCanvasSize.y);
+    const double barX = (w - eng::kCanvasSize.x * scale) / 2, barY = (h - eng::kCanvasSize.y * scale) / 2;
+    auto inCanvas = [scale](double px, double bar) { return static_cast<float>(std::max(0.0, px - bar) / scale); };
+    eng::SafeInsets in;
+    in.left = inCanvas(side(0), barX);
+    in.top = inCanvas(side(1), barY);
+    in.right = inCanvas(side(2), barX);
+    in.bottom = inCanvas(side(3), barY);
+    e.safeInsets = in;
+}
+
 void OneFrame(void*) {
     if (!gLoop) return;
+    if (gSession) FollowSafeArea(gSession->engine());
     if (!app::WindowFrame(*gLoop)) {
         emscripten_cancel_main_loop();
         app::CloseWindowLoop(gLoop);
@@ -44,6 +96,7 @@ void OneFrame(void*) {
         return;
     }
     if (gFirstFrameMs < 0) gFirstFrameMs = emscripten_get_now();
+    if (gSession) SendHaptics(gSession->engine());
 }
 
 }  // namespace
@@ -64,6 +117,12 @@ EMSCRIPTEN_KEEPALIVE const char* truckload_state() {
         s["touches"] = st.touches;
         s["clicks"] = st.clicks;
         s["drawable"] = {st.drawableW, st.drawableH};
+    }
+    if (gSession) {
+        const eng::Engine& e = gSession->engine();
+        s["online"] = e.internetReachability != eng::Reachability::NotReachable;
+        s["safeInsets"] = {e.safeInsets.left, e.safeInsets.top, e.safeInsets.right, e.safeInsets.bottom};
+        s["haptics"] = gHapticsSent;
     }
     json lot = json::array();
     if (gSession) {
@@ -107,6 +166,16 @@ EMSCRIPTEN_KEEPALIVE void truckload_storage_failed(const char* why) {
                            "); playing on, progress is kept only while this page is open");
 }
 
+// The browser's online and offline events: the engine's internet reachability follows.
+EMSCRIPTEN_KEEPALIVE void truckload_set_online(int online) {
+    if (!gSession) return;
+    eng::Engine& e = gSession->engine();
+    const eng::Reachability now = ReachabilityOf(online);
+    if (e.internetReachability == now) return;
+    e.internetReachability = now;
+    eng::Debug::Log(online ? "The browser is online again" : "The browser is offline");
+}
+
 }  // extern "C"
 
 int main() {
@@ -125,6 +194,9 @@ int main() {
         std::fprintf(stderr, "truckload: %s\n", error.c_str());
         return 2;
     }
+    // Offline from the start (an installed page opened with no network): the first scene
+    // and the ad layer see it before their first frame.
+    session->engine().internetReachability = ReachabilityOf(EM_ASM_INT({ return Module["truckloadOnline"] ? Module["truckloadOnline"]() : 1; }));
     if (!report.warning.empty()) eng::Debug::LogWarning(report.warning);
     for (const std::string& line : report.valueWarnings) eng::Debug::LogWarning(line);
     // A store that was started afresh wrote its first values while it was being opened.
