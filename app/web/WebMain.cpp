@@ -30,7 +30,6 @@
 #include "engine/SqlitePrefStore.h"
 #include "engine/Ui.h"
 #include "scenes/GameView.h"
-#include "sdk/Haptics.h"
 
 namespace {
 
@@ -51,14 +50,11 @@ eng::Reachability ReachabilityOf(int online) {
 }
 
 // Each vibration the game asked for (only while its vibration switch is on) reaches the
-// browser's motor, medium or heavy.
+// browser's motor, medium or heavy. (The window takes them too, for its shake.)
 void SendHaptics(eng::Engine& e) {
     eng::EngineScope scope(e);
-    const std::vector<sdk::HapticEvent>& felt = sdk::Haptics::Recorded();
-    for (; gHapticsSent < felt.size(); ++gHapticsSent) {
-        const int heavy = felt[gHapticsSent].kind == sdk::HapticKind::Heavy ? 1 : 0;
-        EM_ASM({ if (Module["truckloadVibrate"]) Module["truckloadVibrate"]($0); }, heavy);
-    }
+    for (const scenes::Bump& b : scenes::BumpsSince(gHapticsSent))
+        EM_ASM({ if (Module["truckloadVibrate"]) Module["truckloadVibrate"]($0); }, b.heavy ? 1 : 0);
 }
 
 // The screen's safe areas, CSS pixels in from each edge, as canvas pixels in from the

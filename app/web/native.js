@@ -9,8 +9,9 @@ var truckloadNative = {
 Module['truckloadNative'] = truckloadNative;
 
 // --- the network ---------------------------------------------------------------------------
-// The browser's word is the engine's internet reachability: offline, the ad layer makes no
-// request and the game shows its no-ad notice; online again, the ads come back.
+// The browser's word is the engine's internet reachability: offline, the ad layer's loads
+// fail at once and wait for the network, and a rewarded offer shows the no-ad notice;
+// online again, the ad layer asks at once.
 Module['truckloadOnline'] = function () {
   return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0;
 };

@@ -516,7 +516,7 @@ def main():
             figures["firstFrameOfflineMs"] = s["firstFrameMs"]
             print(f"web test: offline, with the server stopped, the game starts: first frame {s['firstFrameMs']:.0f} ms")
             screenshot(dt, os.path.join(args.artifacts, f"installed-offline-{VIEWPORT[0]}x{VIEWPORT[1]}.png"))
-            check_safe_area(dt)
+            check_safe_area(dt, os.path.join(args.artifacts, f"safe-area-{VIEWPORT[0]}x{VIEWPORT[1]}.png"))
             print("web test: the screen's safe areas move the top bar and the ability buttons inside")
             s = check_haptics(dt)
             print("web test: offline, a car is tapped and vibrates; the vibration switch stops it; the switch is saved")
@@ -768,7 +768,7 @@ def start_offline(dt, server, url):
     return s
 
 
-def check_safe_area(dt):
+def check_safe_area(dt, shot=None):
     """A notch of 47 CSS pixels and a home bar of 34: the top bar moves down, the ability
     buttons up, by what the canvas's own bars do not already keep clear."""
     before = wait_for(dt, "the settings button", lambda s: any(b["name"] == "SettingsBtn" for b in s["buttons"]), 10)
@@ -784,6 +784,8 @@ def check_safe_area(dt):
         y1 = next((b["y"] for b in s["buttons"] if b["name"] == "SettingsBtn"), None)
         if y1 is None or abs(y1 - y0 - 47) > 1.5:
             raise Failure(f"the settings button moved from y {y0} to {y1}, not 47 pixels down below the notch")
+        if shot:
+            screenshot(dt, shot)
     finally:
         dt.call("Emulation.setSafeAreaInsetsOverride", insets={})
     wait_for(dt, "the safe areas gone", lambda s: s["safeInsets"] == [0, 0, 0, 0], 10)
