@@ -110,15 +110,6 @@ struct Camera {
 
 enum class Reachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
 
-// How far in from each edge of the canvas the screen is fully usable (a notch, rounded
-// corners, the system's bars drawn over the game), in canvas pixels. The front end that
-// knows the screen sets it; the user interface keeps what is pinned to the screen's edges
-// inside (engine/Ui.h). All zero: the whole canvas is usable, as on the desktop.
-struct SafeInsets {
-    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-    bool operator==(const SafeInsets&) const = default;
-};
-
 // A background scene load. Only one load is ever pending: a later LoadScene or
 // LoadSceneAsync supersedes it, and the superseded one reports done (isDone, with
 // `superseded` set) without ever replacing the scene, so whoever waits on it goes on and
@@ -232,7 +223,6 @@ public:
     // --- services ---
     bool developmentBuild = false;
     Reachability internetReachability = Reachability::ViaLocalAreaNetwork;
-    SafeInsets safeInsets;
     bool multiTouchEnabled = true;
     std::vector<std::string> openedUrls;  // OpenURL records here; the front end may act on it
     bool quitRequested = false;

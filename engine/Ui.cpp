@@ -36,20 +36,6 @@ Placement PlaceOnCanvas(const RectTransform& r) {
     glm::vec2 low = -parentSize * parentPivot;
     glm::vec2 aMin = low + parentSize * r.anchorMin;
     glm::vec2 aMax = low + parentSize * r.anchorMax;
-    // What is pinned to a point of the whole screen (a counter in a corner, a button at
-    // the bottom edge) is pinned to that point of the screen's safe area instead, so a
-    // notch or a rounded corner never hides it; what stretches over the screen
-    // (backgrounds, dimmers, panels) still covers all of it.
-    if (const RectTransform* p = r.parentRect(); p && !p->parentRect() && r.anchorMin == r.anchorMax) {
-        if (const Engine* e = r.gameObject()->engine(); e && !(e->safeInsets == SafeInsets{})) {
-            // The insets are canvas pixels; the screen's own rectangle may be scaled.
-            const SafeInsets& in = e->safeInsets;
-            const glm::vec2 unit = 1.0f / glm::max(parentScale, glm::vec2(1e-6f));
-            glm::vec2 inLow = low + glm::vec2(in.left, in.bottom) * unit;
-            glm::vec2 inSize = glm::max(parentSize - glm::vec2(in.left + in.right, in.top + in.bottom) * unit, glm::vec2(0));
-            aMin = aMax = inLow + inSize * r.anchorMin;
-        }
-    }
     glm::vec2 pivotLocal = aMin + (aMax - aMin) * r.pivot + r.anchoredPosition;
     glm::vec3 s = r.gameObject()->transform.localScale;
     return Placement{parentOrigin + parentScale * pivotLocal, parentScale * glm::vec2(s.x, s.y),

@@ -7,11 +7,11 @@
 // A few functions are exported for the page: the state the page's test hook reads, the
 // notice of a save that could not be copied to the browser's storage, and the browser's
 // word that the network went away or came back. Each frame the page's phone side
-// (app/web/native.js) gets the vibrations the game asked for, and the game gets the
-// screen's safe areas.
+// (app/web/native.js) gets the vibrations the game asked for, and the window fits the game
+// inside the screen's safe areas.
 #include <emscripten.h>
 
-#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -43,7 +43,8 @@ std::uint64_t gSoundsTaken = 0, gEventsTaken = 0;
 // --- the phone side -------------------------------------------------------------------------
 std::size_t gHapticsSent = 0;
 int gSafeAreaVersion = -1;
-int gSafeAreaDrawW = -1, gSafeAreaDrawH = -1;
+double gSafeAreaRatio = 0;
+int gSafeArea[4] = {0, 0, 0, 0};  // drawable pixels: left, top, right, bottom
 
 eng::Reachability ReachabilityOf(int online) {
     return online ? eng::Reachability::ViaLocalAreaNetwork : eng::Reachability::NotReachable;
@@ -57,34 +58,25 @@ void SendHaptics(eng::Engine& e) {
         EM_ASM({ if (Module["truckloadVibrate"]) Module["truckloadVibrate"]($0); }, b.heavy ? 1 : 0);
 }
 
-// The screen's safe areas, CSS pixels in from each edge, as canvas pixels in from the
-// canvas's edges: what the bars around the fitted canvas already keep clear is not counted.
-void FollowSafeArea(eng::Engine& e) {
+// The screen's safe areas, CSS pixels in from each edge, in drawable pixels for the window,
+// which fits the game's canvas inside them. The whole canvas moves in, the lane and the lot
+// with the top bar and the ability buttons, so nothing the game lays out over the world
+// lands on anything else; the bars around it still fill the screen.
+void FollowSafeArea() {
     const int version = EM_ASM_INT({ return Module["truckloadSafeAreaVersion"] ? Module["truckloadSafeAreaVersion"]() : 0; });
-    const app::WindowStats& st = app::StatsOf(*gLoop);
-    if (version == gSafeAreaVersion && st.drawableW == gSafeAreaDrawW && st.drawableH == gSafeAreaDrawH) return;
-    gSafeAreaVersion = version;
-    gSafeAreaDrawW = st.drawableW;
-    gSafeAreaDrawH = st.drawableH;
-    if (st.drawableW <= 0 || st.drawableH <= 0) return;
     const double ratio = EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; });
-    auto side = [ratio](int i) { return EM_ASM_DOUBLE({ return Module["truckloadSafeArea"] ? Module["truckloadSafeArea"]($0) : 0; }, i) * ratio; };
-    // The window fits the canvas whole and centred, as app::Fit does.
-    const double w = st.drawableW, h = st.drawableH;
-    const double scale = std::min(w / eng::kCanvasSize.x, h / eng::kCanvasSize.y);
-    const double barX = (w - eng::kCanvasSize.x * scale) / 2, barY = (h - eng::kCanvasSize.y * scale) / 2;
-    auto inCanvas = [scale](double px, double bar) { return static_cast<float>(std::max(0.0, px - bar) / scale); };
-    eng::SafeInsets in;
-    in.left = inCanvas(side(0), barX);
-    in.top = inCanvas(side(1), barY);
-    in.right = inCanvas(side(2), barX);
-    in.bottom = inCanvas(side(3), barY);
-    e.safeInsets = in;
+    if (version == gSafeAreaVersion && ratio == gSafeAreaRatio) return;
+    gSafeAreaVersion = version;
+    gSafeAreaRatio = ratio;
+    for (int i = 0; i < 4; ++i)
+        gSafeArea[i] = static_cast<int>(std::lround(
+            EM_ASM_DOUBLE({ return Module["truckloadSafeArea"] ? Module["truckloadSafeArea"]($0) : 0; }, i) * ratio));
+    app::SetSafeArea(*gLoop, gSafeArea[0], gSafeArea[1], gSafeArea[2], gSafeArea[3]);
 }
 
 void OneFrame(void*) {
     if (!gLoop) return;
-    if (gSession) FollowSafeArea(gSession->engine());
+    FollowSafeArea();
     if (!app::WindowFrame(*gLoop)) {
         emscripten_cancel_main_loop();
         app::CloseWindowLoop(gLoop);
@@ -113,11 +105,14 @@ EMSCRIPTEN_KEEPALIVE const char* truckload_state() {
         s["touches"] = st.touches;
         s["clicks"] = st.clicks;
         s["drawable"] = {st.drawableW, st.drawableH};
+        // Where the canvas lies in the drawable: its top-left and bottom-right corners.
+        const glm::vec2 a = app::CanvasToDrawable(*gLoop, {0, eng::kCanvasSize.y}), b = app::CanvasToDrawable(*gLoop, {eng::kCanvasSize.x, 0});
+        s["canvasBox"] = {a.x, a.y, b.x, b.y};
     }
     if (gSession) {
         const eng::Engine& e = gSession->engine();
         s["online"] = e.internetReachability != eng::Reachability::NotReachable;
-        s["safeInsets"] = {e.safeInsets.left, e.safeInsets.top, e.safeInsets.right, e.safeInsets.bottom};
+        s["safeArea"] = {gSafeArea[0], gSafeArea[1], gSafeArea[2], gSafeArea[3]};
         s["haptics"] = gHapticsSent;
     }
     json lot = json::array();

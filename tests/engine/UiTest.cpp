@@ -103,57 +103,6 @@ TEST_F(UiModel, ChildRectanglesFollowTheParentsPlaceAndScale) {
     ExpectRect(inner->CanvasRect(), {540, 1200, 0, 0});
 }
 
-// On a screen with a notch (insets 90 top, 60 bottom, 30 left, 20 right), what is pinned
-// to a point of the screen moves into its safe area and is tapped there; what stretches
-// over the screen, and whatever lives inside another rectangle, stays where it was.
-TEST_F(UiModel, WhatIsPinnedToTheScreenStaysInsideItsSafeArea) {
-    struct Case {
-        const char* name;
-        glm::vec2 anchorMin, anchorMax, pivot, position, size;
-        eng::Rect plain, safe;
-    };
-    const Case cases[] = {
-        {"top-right button", {1, 1}, {1, 1}, {.5f, .5f}, {-100, -100}, {150, 150}, {905, 2225, 150, 150}, {885, 2135, 150, 150}},
-        {"top-centre label", {.5f, 1}, {.5f, 1}, {.5f, .5f}, {0, -180}, {600, 120}, {240, 2160, 600, 120}, {245, 2070, 600, 120}},
-        {"bottom-left button", {0, 0}, {0, 0}, {.5f, .5f}, {300, 200}, {220, 220}, {190, 90, 220, 220}, {220, 150, 220, 220}},
-        {"centred popup", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {900, 1600}, {90, 400, 900, 1600}, {95, 385, 900, 1600}},
-        {"full-screen dimmer", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {0, 0, 1080, 2400}, {0, 0, 1080, 2400}},
-    };
-    std::vector<eng::RectTransform*> rects;
-    for (const Case& c : cases) {
-        eng::RectTransform* rt = Rect(c.name, canvasObj);
-        rt->anchorMin = c.anchorMin;
-        rt->anchorMax = c.anchorMax;
-        rt->pivot = c.pivot;
-        rt->anchoredPosition = c.position;
-        rt->sizeDelta = c.size;
-        rects.push_back(rt);
-    }
-    // A corner of a panel follows the panel, not the screen.
-    eng::RectTransform* inner = Rect("Inner", rects[3]->gameObject());
-    inner->anchorMin = inner->anchorMax = inner->pivot = {1, 1};
-    inner->sizeDelta = {50, 50};
-
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        ExpectRect(rects[i]->CanvasRect(), cases[i].plain);
-    }
-    ExpectRect(inner->CanvasRect(), {940, 1950, 50, 50});
-
-    engine.safeInsets = {30, 90, 20, 60};
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        ExpectRect(rects[i]->CanvasRect(), cases[i].safe);
-    }
-    ExpectRect(inner->CanvasRect(), {945, 1935, 50, 50});
-
-    // The tap finds the button where it is drawn now.
-    eng::Button* corner = MakeButton("Corner", {0, 0});
-    ExpectRect(corner->gameObject()->GetComponent<eng::RectTransform>()->CanvasRect(), {-70, -40, 200, 200});
-    EXPECT_EQ(Tap({100, 140}), std::vector<std::string>{"Corner"});
-    EXPECT_TRUE(Tap({-90, -90}).empty());
-}
-
 TEST_F(UiModel, TheTopmostButtonUnderATapGetsTheClick) {
     MakeButton("Below", {500, 500});
     MakeButton("Above", {600, 600});  // drawn later, so on top where they overlap

@@ -290,7 +290,8 @@ def state(dt):
         "levelComplete": "LevelComplete" in panels, "levelFailed": "LevelFailed" in panels,
         "truckColor": truck.get("color"), "cars": raw.get("carsInLot", []), "prefs": snap.get("prefs", {}),
         "scene": snap.get("scene"), "panels": panels, "buttons": raw.get("buttons", []),
-        "online": raw.get("online"), "haptics": raw.get("haptics", 0), "safeInsets": raw.get("safeInsets"),
+        "online": raw.get("online"), "haptics": raw.get("haptics", 0), "safeArea": raw.get("safeArea"),
+        "canvasBox": raw.get("canvasBox"),
         "ads": snap.get("ads") or {},
     }
 
@@ -769,26 +770,28 @@ def start_offline(dt, server, url):
 
 
 def check_safe_area(dt, shot=None):
-    """A notch of 47 CSS pixels and a home bar of 34: the top bar moves down, the ability
-    buttons up, by what the canvas's own bars do not already keep clear."""
+    """A notch of 47 CSS pixels and a home bar of 34: the game's canvas, top bar and ability
+    buttons with it, moves inside what is left, and a tap still finds its car."""
     before = wait_for(dt, "the settings button", lambda s: any(b["name"] == "SettingsBtn" for b in s["buttons"]), 10)
     y0 = next(b["y"] for b in before["buttons"] if b["name"] == "SettingsBtn")
     dt.call("Emulation.setSafeAreaInsetsOverride", insets={"top": 47, "bottom": 34, "left": 0, "right": 0})
     try:
-        # 390 x 844 fits the canvas by its height: no bar above or below it.
-        scale = VIEWPORT[1] / 2400
-        s = wait_for(dt, "the safe areas in the game's layout",
-                     lambda s: abs((s["safeInsets"] or [0] * 4)[1] - 47 / scale) < 1, 10)
-        if abs(s["safeInsets"][3] - 34 / scale) > 1 or s["safeInsets"][0] or s["safeInsets"][2]:
-            raise Failure(f"the game was handed safe areas {s['safeInsets']}")
+        s = wait_for(dt, "the safe areas in the game's layout", lambda s: s["safeArea"] == [0, 47, 0, 34], 10)
+        s = wait_for(dt, "the canvas inside them", lambda s: s["canvasBox"][1] > 46, 10)
+        top, bottom = s["canvasBox"][1], s["canvasBox"][3]
+        if abs(top - 47) > 1 or abs(bottom - (VIEWPORT[1] - 34)) > 1:
+            raise Failure(f"the canvas spans y {top} to {bottom}, not the safe area 47 to {VIEWPORT[1] - 34}")
         y1 = next((b["y"] for b in s["buttons"] if b["name"] == "SettingsBtn"), None)
-        if y1 is None or abs(y1 - y0 - 47) > 1.5:
-            raise Failure(f"the settings button moved from y {y0} to {y1}, not 47 pixels down below the notch")
+        # The button is 150 canvas pixels tall: its top edge must be below the notch.
+        scale = (bottom - top) / 2400
+        if y1 is None or y1 - 75 * scale < 47 or y1 <= y0:
+            raise Failure(f"the settings button moved from y {y0} to {y1}: under the notch")
         if shot:
             screenshot(dt, shot)
+        tap_until_one_leaves(dt, wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30))
     finally:
         dt.call("Emulation.setSafeAreaInsetsOverride", insets={})
-    wait_for(dt, "the safe areas gone", lambda s: s["safeInsets"] == [0, 0, 0, 0], 10)
+    wait_for(dt, "the safe areas gone", lambda s: s["safeArea"] == [0, 0, 0, 0], 10)
 
 
 def check_haptics(dt):
