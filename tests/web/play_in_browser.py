@@ -45,7 +45,7 @@ import time
 import urllib.request
 
 VIEWPORT = (390, 844)
-DOWNLOAD_LIMIT = 8 * 1024 * 1024  # compressed bytes of html + js + wasm + data
+DOWNLOAD_LIMIT = 8 * 1024 * 1024  # compressed bytes of html + js + wasm + data, worker, manifest, icons
 
 
 class Failure(Exception):
@@ -445,7 +445,9 @@ def wait_saved(dt, timeout=15, allow_failures=False):
 
 def download_size(directory):
     sizes = {}
-    for name in ("truckload.html", "truckload.js", "truckload.wasm", "truckload.data"):
+    # The page, and what makes it an installed app (the worker fetches those too).
+    for name in ("truckload.html", "truckload.js", "truckload.wasm", "truckload.data", "sw.js",
+                 "truckload.webmanifest", "icon-192.png", "icon-512.png", "favicon.ico"):
         raw = open(os.path.join(directory, name), "rb").read()
         sizes[name] = {"bytes": len(raw), "gzip": len(gzip.compress(raw, 9))}
     return sizes
@@ -630,6 +632,8 @@ def measure(args):
     with serve(args.dir) as base, browser() as dt:
         dt.call("Network.enable")
         dt.call("Network.setCacheDisabled", cacheDisabled=True)
+        # Nor the offline worker's copy: every load comes over the network.
+        dt.call("Network.setBypassServiceWorker", bypass=True)
         for _ in range(args.measure):
             dt.call("Page.navigate", url="about:blank")
             time.sleep(0.2)
@@ -788,10 +792,23 @@ def check_safe_area(dt, shot=None):
             raise Failure(f"the settings button moved from y {y0} to {y1}: under the notch")
         if shot:
             screenshot(dt, shot)
-        tap_until_one_leaves(dt, wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30))
+        tap_one(dt)
     finally:
         dt.call("Emulation.setSafeAreaInsetsOverride", insets={})
     wait_for(dt, "the safe areas gone", lambda s: s["safeArea"] == [0, 0, 0, 0], 10)
+
+
+def tap_one(dt, timeout=30):
+    """Taps until a car leaves the lot. Level 1's tutorial lets only the car it points at be
+    tapped, and that car may have no way out while the one before it is still driving off:
+    the taps go on until the way is free."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
+        if tap_until_one_leaves(dt, s, wait=1.0, required=False):
+            return
+        time.sleep(0.2)
+    raise Failure("no car left the lot; state: " + json.dumps(state(dt))[:1500])
 
 
 def check_haptics(dt):
@@ -799,7 +816,7 @@ def check_haptics(dt):
     saved while offline."""
     s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
     felt, sent = s["haptics"], dt.eval(VIBRATIONS)
-    tap_until_one_leaves(dt, s)
+    tap_one(dt)
     wait_for(dt, "a vibration", lambda s: s["haptics"] > felt, 10)
     deadline = time.monotonic() + 5
     while dt.eval(VIBRATIONS) <= sent:
@@ -819,7 +836,7 @@ def check_haptics(dt):
     press(dt, "SettingCloseBtn")
     s = wait_for(dt, "the game running", lambda s: "SettingPanel" not in s["panels"] and s["truckColor"], 10)
     felt, sent, arrived = s["haptics"], dt.eval(VIBRATIONS), SOUNDS.count(1)
-    tap_until_one_leaves(dt, s)
+    tap_one(dt)
     s = wait_for(dt, "the car at its place", lambda s: SOUNDS.count(1) > arrived, 10)
     if s["haptics"] != felt or dt.eval(VIBRATIONS) != sent:
         raise Failure("the page vibrated with the vibration switch off")
