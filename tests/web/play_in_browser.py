@@ -532,7 +532,7 @@ def main():
             saved_prefs = state(dt)["prefs"]
             print("web test: level 1 won offline; the save reached the browser's storage")
             check_ads_offline(dt, ad_requests)
-            print("web test: offline the ad layer made no request and a rewarded offer shows the no-ad notice")
+            print("web test: offline the ad layer tried no load after its start-up ones; a rewarded offer shows the no-ad notice")
             come_back_online(dt, server, ad_requests)
             print("web test: back online, the game's reachability follows and the ad layer asks again")
 
