@@ -124,6 +124,13 @@ void UiRenderer::Label(const std::string& text, const eng::Rect& r, float fontSi
 
 void UiRenderer::Sprite(const std::string& name, const eng::Rect& r, Rgba tint, float fill) {
     if (tint.a == 0 || r.w <= 0 || r.h <= 0) return;
+    // Each picture of a panel, a button or an icon is drawn once and copied after.
+    p_.BeginSprite();
+    Shapes(name, r, tint, fill);
+    p_.EndSprite();
+}
+
+void UiRenderer::Shapes(const std::string& name, const eng::Rect& r, Rgba tint, float fill) {
     std::string n = Lower(name);
     // A greyed element keeps its light and dark but loses its colour.
     auto T = [this](Rgba base, Rgba t) {
