@@ -70,6 +70,21 @@ void DrawNotice(SDL_Renderer* r, TextCache* text, const std::string& line, int d
     SDL_RenderCopy(r, t.texture, nullptr, &dst);
 }
 
+// Sleeps for `ms`, or less when input arrives. Only a video driver that can wait on the
+// system's event queue wakes for input; SDL's fallback for the others looks at the queue
+// every millisecond, a thousand wakes a second at rest, so those just sleep.
+void WaitForInput(int ms) {
+    static const bool waits = [] {
+        const char* d = SDL_GetCurrentVideoDriver();
+        const std::string name = d ? d : "";
+        return name == "x11" || name == "wayland" || name == "windows" || name == "cocoa";
+    }();
+    if (waits)
+        SDL_WaitEventTimeout(nullptr, ms);
+    else
+        SDL_Delay(static_cast<Uint32>(ms));
+}
+
 struct SdlWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -293,7 +308,7 @@ bool WindowLoop::Frame() {
     if (o.hostPaced) return running;
     // Rounded up: waking a little early would find no step due and spin until one is.
     const double wait = pacer.SleepFor(seconds(), presented);
-    if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
+    if (wait > 0.0) WaitForInput(static_cast<int>(std::ceil(wait * 1000.0)));
     return running;
 }
 
