@@ -235,16 +235,20 @@ void Painter::PlaySteps(const Step* steps, std::size_t n, const SDL_Rect* area, 
             // A picture that covers all the canvas with opaque paint leaves nothing of the
             // clearing to show.
             const Step& next = steps[i + 1];
-            if (next.kind == Step::Sprite && next.opaque && next.use != SpriteCache::Use::Direct && Contains(next.rect, area ? *area : vp))
+            if (next.kind == Step::Sprite && next.opaque && Contains(next.rect, area ? *area : vp))
                 continue;
         }
         if (s.kind == Step::Sprite) {
             PlaySprite(s);
         } else if (s.kind == Step::Fill && (dx != 0.0f || dy != 0.0f)) {
-            Step moved = s;
-            moved.rect.x -= dx;
-            moved.rect.y -= dy;
-            Play(moved, verts_);
+            // The renderer cuts a rectangle to whole pixels by dropping the fractions of its
+            // corner and its size, towards zero: moved into a picture, a corner left of the
+            // picture would be cut the other way. Cut where the frame would, then move.
+            const SDL_Rect r{static_cast<int>(s.rect.x) - offset.x, static_cast<int>(s.rect.y) - offset.y,
+                             static_cast<int>(s.rect.w), static_cast<int>(s.rect.h)};
+            SDL_SetRenderDrawBlendMode(r_, s.blend);
+            SDL_SetRenderDrawColor(r_, s.c.r, s.c.g, s.c.b, s.c.a);
+            SDL_RenderFillRect(r_, &r);
         } else {
             Play(s, verts_);
         }
@@ -331,13 +335,19 @@ void Painter::EndSprite() {
         Push(sprite, Item{Step::Sprite, MixWord(key, static_cast<std::uint64_t>(at.x) << 32 | static_cast<std::uint32_t>(at.y)), Cover(sprite.rect.x, sprite.rect.y, sprite.rect.x + sprite.rect.w, sprite.rect.y + sprite.rect.h)});
         return;
     }
-    SDL_Rect at;
-    if (!SDL_IntersectRect(&bounds, &vp, &at)) {
+    SDL_Rect at, seen;
+    if (!SDL_IntersectRect(&bounds, &vp, &seen)) {
         // Wholly off the canvas (a truck waiting beyond its edge): nothing of it shows.
         steps_.resize(from);
         items_.resize(from);
         return;
     }
+    // Cut to the target, not to the canvas: a shape reaching past the target's left or
+    // top edge keeps the very coordinates it has on the target (whose fractions the
+    // renderer drops towards zero, the other way for a negative one), so its edges fall
+    // on the same pixels in the picture as in a frame.
+    const SDL_Rect target{0, 0, fit_.targetW, fit_.targetH};
+    SDL_IntersectRect(&bounds, &target, &at);
     // The key: the shapes as seen from the picture's corner, and the picture's size.
     const float ox = static_cast<float>(at.x), oy = static_cast<float>(at.y);
     std::uint64_t h = MixWord(0x452821E638D01377ull, static_cast<std::uint64_t>(at.w) << 32 | static_cast<std::uint32_t>(at.h));
@@ -359,8 +369,8 @@ void Painter::EndSprite() {
         }
     }
     const Step& first = steps_[from];
-    const bool opaque = first.kind == Step::Fill && first.blend == SDL_BLENDMODE_NONE &&
-                        Contains(first.rect, at);
+    // Covered all over where it can show: the bars beside the canvas are clipped away.
+    const bool opaque = first.kind == Step::Fill && first.blend == SDL_BLENDMODE_NONE && Contains(first.rect, seen);
     Step sprite{Step::Sprite, SDL_BLENDMODE_BLEND, {}, SDL_FRect{ox, oy, static_cast<float>(at.w), static_cast<float>(at.h)},
                 nullptr, static_cast<std::uint32_t>(inner_.size()), static_cast<std::uint32_t>(n)};
     sprite.key = h;
