@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "scenes/WorldView.h"
+#include "scenes/GameView.h"
 
 namespace eng {
 class Engine;
