@@ -169,12 +169,11 @@ int WindowLoop::Open() {
     // to nothing, and a phone's screen has many pixels to fill. Where none opens (no GPU,
     // no GL driver), SDL's software renderer draws the same pictures into the window's
     // surface. SDL_RENDER_DRIVER=software asks for that one outright.
+    // Nor may SDL put a GL context under the software renderer's window surface behind
+    // our back: a GL driver stack costs far more memory than the whole game.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | (o.paced ? SDL_RENDERER_PRESENTVSYNC : 0));
-    if (!w.renderer) {
-        // Nor may SDL put a GL context under the window's surface behind our back.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     if (!w.renderer) {
         std::fprintf(stderr, "truckload: no renderer for the window: %s\n", SDL_GetError());
         return 1;
