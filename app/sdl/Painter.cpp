@@ -275,7 +275,27 @@ bool Painter::Cacheable(std::size_t from) const {
     return true;
 }
 
-void Painter::EndSprite() {
+std::uint64_t Painter::LookOnTarget(std::uint64_t look) const {
+    std::uint64_t shift;
+    std::memcpy(&shift, &shift_, sizeof shift);
+    return MixWord(MixWord(MixWord(look, static_cast<std::uint64_t>(fit_.targetW) << 32 | static_cast<std::uint32_t>(fit_.targetH)), shift), 0x6A09E667F3BCC908ull);
+}
+
+bool Painter::Reuse(std::uint64_t look) {
+    if (!sprites_ || look == 0 || spriteDepth_ > 0) return false;
+    const SpriteCache::Look* l = sprites_->Recall(LookOnTarget(look));
+    if (!l) return false;
+    Close();
+    Step sprite{Step::Sprite, SDL_BLENDMODE_BLEND, {}, SDL_FRect{static_cast<float>(l->at.x), static_cast<float>(l->at.y), static_cast<float>(l->at.w), static_cast<float>(l->at.h)},
+                nullptr, static_cast<std::uint32_t>(inner_.size()), 0};
+    sprite.key = l->key;
+    sprite.use = SpriteCache::Use::Ready;
+    sprite.opaque = l->opaque;
+    Push(sprite, Item{Step::Sprite, MixWord(l->key, static_cast<std::uint64_t>(l->at.x) << 32 | static_cast<std::uint32_t>(l->at.y)), l->at});
+    return true;
+}
+
+void Painter::EndSprite(std::uint64_t look) {
     if (!sprites_ || spriteDepth_ == 0) return;
     if (--spriteDepth_ > 0) return;
     Close();
@@ -376,6 +396,7 @@ void Painter::EndSprite() {
     sprite.key = h;
     sprite.use = sprites_->Want(h);
     sprite.opaque = opaque;
+    if (look != 0) sprites_->Remember(LookOnTarget(look), SpriteCache::Look{h, at, opaque});
     inner_.insert(inner_.end(), steps_.begin() + static_cast<std::ptrdiff_t>(from), steps_.end());
     steps_.resize(from);
     items_.resize(from);

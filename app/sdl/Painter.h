@@ -96,7 +96,12 @@ public:
     // its place on the canvas: its picture is found again wherever it goes (to the nearest
     // whole pixel), which `movingKey` must then tell apart from every other look.
     void BeginSprite(std::uint64_t movingKey = 0, glm::vec2 anchor = {0.0f, 0.0f});
-    void EndSprite();
+    // `look` (not 0): what the shapes show, every input of them, bit for bit; the next
+    // frame may then Reuse the picture by it.
+    void EndSprite(std::uint64_t look = 0);
+    // Copies the kept picture of `look`, if there is one ready: true, and the caller draws
+    // nothing of it; false, and the caller draws it between BeginSprite and EndSprite(look).
+    bool Reuse(std::uint64_t look);
 
     void Triangles(const std::vector<glm::vec2>& pts, Rgba c);  // 3 points per triangle
     // A polygon that is star-shaped around `centre` (convex shapes, stars, hearts).
@@ -147,6 +152,7 @@ private:
     void PlaySteps(const Step* steps, std::size_t n, const SDL_Rect* area, const Item* items, SDL_Point offset);
     void PlaySprite(const Step& s);
     bool Cacheable(std::size_t from) const;
+    std::uint64_t LookOnTarget(std::uint64_t look) const;
     SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;
     SDL_Renderer* r_;
     Fit fit_;

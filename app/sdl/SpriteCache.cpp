@@ -17,6 +17,28 @@ void SpriteCache::NewFrame() {
             ++it;
         }
     }
+    for (auto it = looks_.begin(); it != looks_.end();) {
+        if (it->second.wanted < frame_ - 1 || !entries_.count(it->second.look.key))
+            it = looks_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void SpriteCache::Remember(std::uint64_t look, const Look& l) {
+    Named& n = looks_[look];
+    n.look = l;
+    n.wanted = frame_;
+}
+
+const SpriteCache::Look* SpriteCache::Recall(std::uint64_t look) {
+    auto it = looks_.find(look);
+    if (it == looks_.end()) return nullptr;
+    auto e = entries_.find(it->second.look.key);
+    if (e == entries_.end() || !e->second.texture) return nullptr;
+    it->second.wanted = frame_;
+    e->second.wanted = frame_;
+    return &it->second.look;
 }
 
 SpriteCache::Use SpriteCache::Want(std::uint64_t key) {

@@ -39,6 +39,17 @@ public:
     // the picture, in its own pixels, where its object's place was when it was drawn.
     void Put(std::uint64_t key, SDL_Texture* t, SDL_FPoint anchor = {0.0f, 0.0f});
 
+    // A picture can also be known by what it shows (a car of this colour at this place
+    // and heading): a frame that finds it so need not even work out its shapes.
+    struct Look {
+        std::uint64_t key = 0;  // of the picture
+        SDL_Rect at{0, 0, 0, 0};
+        bool opaque = false;
+    };
+    void Remember(std::uint64_t look, const Look& l);
+    // The picture known by `look`, when it is kept and ready to copy (marked as asked for).
+    const Look* Recall(std::uint64_t look);
+
     SDL_Renderer* renderer() const { return r_; }
     std::size_t size() const { return entries_.size(); }
     long built() const { return built_; }
@@ -51,6 +62,11 @@ private:
     };
     SDL_Renderer* r_;
     std::unordered_map<std::uint64_t, Entry> entries_;
+    struct Named {
+        Look look;
+        long wanted = -1;
+    };
+    std::unordered_map<std::uint64_t, Named> looks_;
     long frame_ = 0;
     long built_ = 0;
 };

@@ -38,6 +38,20 @@ std::uint64_t LookKey(std::initializer_list<float> look) {
     }
     return h | 1;  // never 0, which means "not on the move"
 }
+// What a thing at rest shows, every input of its shapes bit for bit, to find its kept
+// picture by before working out a single shape.
+std::uint64_t ExactKey(std::initializer_list<float> inputs) {
+    std::uint64_t h = 0x243F6A8885A308D3ull;
+    for (float f : inputs) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 0x100000001B3ull;
+        h ^= h >> 31;
+    }
+    return h | 1;
+}
+float F(bool b) { return b ? 1.0f : 0.0f; }
+float F(int i) { return static_cast<float>(i); }
 constexpr float kSizeSteps = 4.0f;   // per canvas pixel
 constexpr float kTurnSteps = 300.0f; // per radian
 
@@ -65,16 +79,8 @@ void WorldRenderer::Draw(const WorldView& w) {
     Lot(w);
     Lane(w);
     p_.EndSprite();
-    for (const SpotView& s : w.spots) {
-        p_.BeginSprite();
-        Spot(s);
-        p_.EndSprite();
-    }
-    for (const StopView& s : w.stops) {
-        p_.BeginSprite();
-        Stop(s);
-        p_.EndSprite();
-    }
+    for (const SpotView& s : w.spots) Spot(s);
+    for (const StopView& s : w.stops) Stop(s);
     for (const BoxView& b : w.others) {
         At(b.pos);
         glm::vec2 c = ToCanvas(b.pos);
@@ -346,12 +352,15 @@ void WorldRenderer::Shadow(const Footprint& f, float grow, Rgba ground, bool mov
     // software renderer far less than a blended one; a lifted object's shadow is blended.
     Rgba shade = f.y < 0.5f ? Mix(ground, Rgba{0, 0, 0, 255}, alpha) : Rgba{0, 0, 0, static_cast<std::uint8_t>(255 * alpha)};
     const glm::vec2 half = f.half * k_ * std::min(s, 1.0f + 0.02f * f.y);
+    const glm::vec2 at = ToCanvas(f.pos) + off;
+    const std::uint64_t look = moving ? 0 : ExactKey({5.0f, at.x, at.y, half.x, half.y, f.angle, k_, F(shade.r), F(shade.g), F(shade.b), F(shade.a)});
+    if (p_.Reuse(look)) return;
     p_.BeginSprite(moving ? LookKey({1.0f, half.x * kSizeSteps, half.y * kSizeSteps, f.angle * kTurnSteps, off.x * kSizeSteps, off.y * kSizeSteps,
                                      static_cast<float>(shade.r), static_cast<float>(shade.g), static_cast<float>(shade.b), static_cast<float>(shade.a)})
                           : 0,
                    ToCanvas(f.pos));
-    p_.RoundedBox(ToCanvas(f.pos) + off, half, f.angle, 0.25f * k_, shade);
-    p_.EndSprite();
+    p_.RoundedBox(at, half, f.angle, 0.25f * k_, shade);
+    p_.EndSprite(look);
 }
 
 void WorldRenderer::CarBody(glm::vec2 c, glm::vec2 half, float angle, Rgba body, bool vip) {
@@ -406,6 +415,10 @@ void WorldRenderer::Car(const CarView& car) {
     // shrinks away while the symbol grows in.
     const float reveal = car.revealAge < 0.0f ? 1.0f : std::clamp(car.revealAge / kRevealTime, 0.0f, 1.0f);
     Rgba body = car.mystery ? kMysteryBody : Mix(kMysteryBody, BodyColor(car.color), reveal);
+    const std::uint64_t look = car.moving ? 0
+                                          : ExactKey({6.0f, c.x, c.y, half.x, half.y, angle, k_, reveal, F(car.color), F(car.mystery), F(car.vip),
+                                                      F(body.r), F(body.g), F(body.b)});
+    if (p_.Reuse(look)) return;
     p_.BeginSprite(car.moving ? LookKey({2.0f, half.x * kSizeSteps, half.y * kSizeSteps, angle * kTurnSteps, reveal * 32.0f, static_cast<float>(car.color), car.mystery ? 1.0f : 0.0f,
                                          car.vip ? 1.0f : 0.0f, static_cast<float>(body.r), static_cast<float>(body.g), static_cast<float>(body.b)})
                               : 0,
@@ -422,7 +435,7 @@ void WorldRenderer::Car(const CarView& car) {
     }
     // A small crown on the bonnet.
     if (car.vip) Crown(c + d * (0.76f * half.x), std::min(0.5f * half.y, 0.2f * half.x), kGold);
-    p_.EndSprite();
+    p_.EndSprite(look);
 }
 
 // A car that cannot move, over everything round it: a red outline while it shakes and a
@@ -503,6 +516,9 @@ void WorldRenderer::Truck(const TruckView& t) {
     Rgba body = BodyColor(t.color);
     Rgba dark = Mix(body, Rgba{0, 0, 0, 255}, 0.45f);
     Rgba tyre{24, 24, 28, 255};
+    const std::uint64_t look = ExactKey({7.0f, c.x, c.y, h.x, h.y, angle, k_, F(t.color), F(t.vipTruck), F(t.slots[0]), F(t.slots[1]), F(t.slots[2]),
+                                         F(t.vipSlots[0]), F(t.vipSlots[1]), F(t.vipSlots[2]), F(t.vipPlacesFree)});
+    if (p_.Reuse(look)) return;
     p_.BeginSprite();
     for (float along : {-0.75f, -0.2f, 0.78f})
         for (float across : {-1.0f, 1.0f}) p_.Box(c + d * (along * h.x) + n * (across * h.y * 0.95f), {h.x * 0.1f, h.y * 0.14f}, angle, tyre);
@@ -541,7 +557,7 @@ void WorldRenderer::Truck(const TruckView& t) {
     // The truck's symbol on the cab roof, so trucks match cars by shape too.
     SymbolAt(SymbolOf(t.color), cab - d * (0.06f * h.x), std::min(0.13f * h.x, 0.55f * h.y), SymbolInk(t.color));
     if (t.vipTruck) p_.Outline(BoxPoints(c, h, angle), 0.08f * k_, kGold);
-    p_.EndSprite();
+    p_.EndSprite(look);
 }
 
 void WorldRenderer::Spot(const SpotView& s) {
@@ -551,6 +567,9 @@ void WorldRenderer::Spot(const SpotView& s) {
     // larger, so the car stands inside its outline, wheels and lamps included.
     glm::vec2 h = (s.half + glm::vec2(kSpotMargin)) * k_;
     Rgba fill = s.booked ? kSpotBooked : kSpotFree;
+    const std::uint64_t look = ExactKey({3.0f, c.x, c.y, h.x, h.y, s.angle, k_, F(s.booked)});
+    if (p_.Reuse(look)) return;
+    p_.BeginSprite();
     p_.Box(c, h, s.angle, fill);
     p_.Outline(BoxPoints(c, h, s.angle), 0.1f * k_, kPaint);
     if (!s.booked) {
@@ -561,12 +580,16 @@ void WorldRenderer::Spot(const SpotView& s) {
         // all opaque paint and its picture can be kept.
         p_.Polygon({tip, tip - d * (h.x * 0.18f) + Perp(d) * (h.y * 0.3f), tip - d * (h.x * 0.18f) - Perp(d) * (h.y * 0.3f)}, Mix(fill, kPaint, 0.5f));
     }
+    p_.EndSprite(look);
 }
 
 void WorldRenderer::Stop(const StopView& s) {
     At(s.pos);
     glm::vec2 c = ToCanvas(s.pos);
     float r = 0.45f * k_;
+    const std::uint64_t look = ExactKey({4.0f, c.x, c.y, k_, F(s.main), F(s.exit), F(s.upcoming)});
+    if (p_.Reuse(look)) return;
+    p_.BeginSprite();
     // The stop's mark is painted on the far edge of the lane, where a truck does not
     // hide it and the queue row does not crowd it. Lane paint only: a coloured mark would
     // read as a hint about a colour. The loading stop is the one that stands out, a solid
@@ -579,6 +602,7 @@ void WorldRenderer::Stop(const StopView& s) {
     } else {
         p_.Ring(at, r * 0.75f, r * 0.45f, Mix(kLaneAsphalt, kPaint, s.exit || s.upcoming ? 0.8f : 0.5f));
     }
+    p_.EndSprite(look);
 }
 
 void WorldRenderer::Effect(const EffectView& fx) {
