@@ -71,12 +71,14 @@ glm::vec2 WorldRenderer::ToCanvas(glm::vec2 w) const { return cam_.WorldToScreen
 
 void WorldRenderer::Draw(const WorldView& w) {
     realTime_ = w.realTime;
-    // The lot's static layer, one picture while the camera and the target stay: on the
-    // ground laid over the whole canvas, so its translucent paint has something under it.
-    // The queue spots and the stops change as the game goes, each its own picture.
+    // The lot's static layer, one picture while the camera and the target stay, on the
+    // ground laid over the whole canvas. The lane, as wide as the widest truck on it, the
+    // queue spots and the stops change as the game goes, each its own picture.
     p_.BeginSprite();
     if (p_.sprites()) p_.Rect({0.0f, 0.0f}, {cam_.canvas.x, cam_.canvas.y}, kGround);
     Lot(w);
+    p_.EndSprite();
+    p_.BeginSprite();
     Lane(w);
     p_.EndSprite();
     for (const SpotView& s : w.spots) Spot(s);
