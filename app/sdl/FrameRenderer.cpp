@@ -45,6 +45,8 @@ bool FrameRenderer::RenderIfChanged(eng::Engine& e, int w, int h, bool force) {
     // whatever the sum leaves out still reaches the screen within a moment.
     SceneKey key = KeyOf(view, e, UiRenderer::kPressedFrames);
     key.sum ^= static_cast<std::uint64_t>(w) << 40 ^ static_cast<std::uint64_t>(h) << 20 ^ (text_ ? 1u : 0u);
+    key.sum = (key.sum ^ static_cast<std::uint64_t>(clear_.x) << 48 ^ static_cast<std::uint64_t>(clear_.y) << 32 ^
+               static_cast<std::uint64_t>(clear_.w) << 16 ^ static_cast<std::uint64_t>(clear_.h)) * 0x100000001B3ull;
     key.animating = key.animating || pressing || shake_.active(now);
     if (!force && haveKey_ && key == lastKey_ && ++quiet_ < kQuietCheck) {
         ++skipped_;
@@ -56,7 +58,7 @@ bool FrameRenderer::RenderIfChanged(eng::Engine& e, int w, int h, bool force) {
 
     if (text_) text_->NewFrame();
     sprites_.NewFrame();
-    Painter p(r_, Fit::For(w, h));
+    Painter p(r_, Fit::Within(w, h, clear_));
     p.setSprites(&sprites_);
     p.BeginFrame(kGround);
     // The shake runs on real time: a paused game still feels the last bump settle.

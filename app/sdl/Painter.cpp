@@ -18,13 +18,20 @@ glm::vec2 Rotate(glm::vec2 v, float angle) {
 }
 }  // namespace
 
-Fit Fit::For(int w, int h) {
+Fit Fit::For(int w, int h) { return Within(w, h, SDL_Rect{0, 0, 0, 0}); }
+
+Fit Fit::Within(int w, int h, const SDL_Rect& clear) {
     Fit f;
     f.targetW = std::max(1, w);
     f.targetH = std::max(1, h);
-    f.scale = std::min(static_cast<float>(f.targetW) / kCanvasW, static_cast<float>(f.targetH) / kCanvasH);
-    f.offsetX = (static_cast<float>(f.targetW) - kCanvasW * f.scale) * 0.5f;
-    f.offsetY = (static_cast<float>(f.targetH) - kCanvasH * f.scale) * 0.5f;
+    // clear: x left, y top, w right, h bottom. Edges that would leave no room are ignored.
+    const int left = std::max(0, clear.x), top = std::max(0, clear.y), right = std::max(0, clear.w), bottom = std::max(0, clear.h);
+    const bool fitsX = left + right < f.targetW, fitsY = top + bottom < f.targetH;
+    const float roomW = static_cast<float>(fitsX ? f.targetW - left - right : f.targetW);
+    const float roomH = static_cast<float>(fitsY ? f.targetH - top - bottom : f.targetH);
+    f.scale = std::min(roomW / kCanvasW, roomH / kCanvasH);
+    f.offsetX = static_cast<float>(fitsX ? left : 0) + (roomW - kCanvasW * f.scale) * 0.5f;
+    f.offsetY = static_cast<float>(fitsY ? top : 0) + (roomH - kCanvasH * f.scale) * 0.5f;
     return f;
 }
 
@@ -276,9 +283,16 @@ bool Painter::Cacheable(std::size_t from) const {
 }
 
 std::uint64_t Painter::LookOnTarget(std::uint64_t look) const {
-    std::uint64_t shift;
+    // Where the canvas lies on the target, and the shake: the same look elsewhere is
+    // another picture.
+    std::uint64_t shift, offset;
     std::memcpy(&shift, &shift_, sizeof shift);
-    return MixWord(MixWord(MixWord(look, static_cast<std::uint64_t>(fit_.targetW) << 32 | static_cast<std::uint32_t>(fit_.targetH)), shift), 0x6A09E667F3BCC908ull);
+    const glm::vec2 o{fit_.offsetX, fit_.offsetY};
+    std::memcpy(&offset, &o, sizeof offset);
+    std::uint32_t scale;
+    std::memcpy(&scale, &fit_.scale, sizeof scale);
+    return MixWord(MixWord(MixWord(MixWord(MixWord(look, static_cast<std::uint64_t>(fit_.targetW) << 32 | static_cast<std::uint32_t>(fit_.targetH)), shift), offset), scale),
+                   0x6A09E667F3BCC908ull);
 }
 
 bool Painter::Reuse(std::uint64_t look) {
@@ -335,7 +349,9 @@ void Painter::EndSprite(std::uint64_t look) {
         bounds = Cover(x0, y0, x1, y1);
         // The whole of it, wherever it goes next, unless it is huge.
         if (static_cast<long>(bounds.w) * bounds.h > static_cast<long>(vp.w) * vp.h) return;
-        const std::uint64_t key = MixWord(MixWord(movingKey_, 0x0A3F1C5D9E7B2468ull), static_cast<std::uint64_t>(fit_.targetW) << 32 | static_cast<std::uint32_t>(fit_.targetH));
+        std::uint32_t scale;
+        std::memcpy(&scale, &fit_.scale, sizeof scale);
+        const std::uint64_t key = MixWord(MixWord(MixWord(movingKey_, 0x0A3F1C5D9E7B2468ull), static_cast<std::uint64_t>(fit_.targetW) << 32 | static_cast<std::uint32_t>(fit_.targetH)), scale);
         Step sprite{Step::Sprite, SDL_BLENDMODE_BLEND, {}, SDL_FRect{static_cast<float>(bounds.x), static_cast<float>(bounds.y), static_cast<float>(bounds.w), static_cast<float>(bounds.h)},
                     nullptr, static_cast<std::uint32_t>(inner_.size()), static_cast<std::uint32_t>(n)};
         sprite.key = key;
