@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "engine/Audio.h"
 #include "engine/Contract.h"
@@ -21,6 +22,8 @@ Engine* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-7;
 // The same for the local clock's whole seconds, over hours of summed deltas.
 constexpr double kClockSlack = 1e-6;
+
+constexpr unsigned kPlainUpdate = 1, kPlainLateUpdate = 2;
 
 std::vector<std::function<void()>>& RunResets() {
     static std::vector<std::function<void()>> resets;
@@ -313,6 +316,16 @@ void Engine::OnComponentAdded(Component* c) {
     Register(c);
     c->order_ = ++componentOrder_;
     components_.push_back(c);
+    unstarted_.push_back(c);
+    startsDue_ = true;
+    if (auto known = plainHooks_.find(std::type_index(typeid(*c))); known == plainHooks_.end()) {
+        updaters_.push_back(c);
+        lateUpdaters_.push_back(c);
+    } else {
+        if (!(known->second & kPlainUpdate)) updaters_.push_back(c);
+        if (!(known->second & kPlainLateUpdate)) lateUpdaters_.push_back(c);
+    }
+    index_.Add(c);
     if (c->owner_->activeInHierarchy()) CallEnable(c);
 }
 
@@ -393,6 +406,9 @@ void Engine::RemoveDestroyed() {
             Unregister(c);
             auto it = std::find(components_.begin(), components_.end(), c);
             if (it != components_.end()) *it = nullptr;
+            index_.Remove(c);
+            for (auto* list : {&unstarted_, &updaters_, &lateUpdaters_})
+                std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
             auto& v = owner->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
             compactPending_ = true;
@@ -406,9 +422,12 @@ void Engine::RemoveDestroyed() {
     // Components first: the unhooked ones still live inside their objects until then.
     if (!compactPending_) return;
     compactPending_ = false;
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [this](Component* c) { return !c || Resolve(c->slot(), c->generation()) != c; }),
-                      components_.end());
+    auto dead = [this](Component* c) { return !c || Resolve(c->slot(), c->generation()) != c; };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+    index_.Sweep(dead);
+    std::erase_if(unstarted_, dead);
+    std::erase_if(updaters_, dead);
+    std::erase_if(lateUpdaters_, dead);
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [this](const auto& o) { return Resolve(o->slot(), o->generation()) != o.get(); }),
                    objects_.end());
@@ -682,12 +701,44 @@ void Engine::Post(std::function<void()> fn) {
 // ---------------- the frame ----------------
 
 void Engine::RunStarts() {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    // Only the components still waiting, so a frame does not look at every component; one
+    // made by another's Start joins the end and starts in the same pass. A component waits
+    // only while it is off or its object inactive: with no change to either since the last
+    // pass began, none of them can start now.
+    if (!startsDue_) return;
+    startsDue_ = false;
+    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+        Component* c = unstarted_[i];
         if (!c || c->started_ || c->removed_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         c->Start();
     }
+    // Removed ones stay until the sweep, which frees them and drops them here.
+    std::erase_if(unstarted_, [](const Component* c) { return c && c->started_; });
+}
+
+void Engine::RunUpdates(bool late) {
+    std::vector<Component*>& hooks = late ? lateUpdaters_ : updaters_;
+    bool plainFound = false;
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        Component* c = hooks[i];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        if (late) {
+            c->LateUpdate();
+            plainFound |= c->plainLateUpdate_;
+        } else {
+            c->Update();
+            plainFound |= c->plainUpdate_;
+        }
+    }
+    if (!plainFound) return;
+    // What the empty hook taught holds for the class: drop its components, now and later.
+    const unsigned bit = late ? kPlainLateUpdate : kPlainUpdate;
+    std::erase_if(hooks, [&](Component* c) {
+        if (!c || !(late ? c->plainLateUpdate_ : c->plainUpdate_)) return false;
+        plainHooks_[std::type_index(typeid(*c))] |= bit;
+        return true;
+    });
 }
 
 void Engine::setTimeScale(double s) {
@@ -724,10 +775,7 @@ void Engine::Step(double dt) {
     // 3. input
     DispatchInput();
     // 4. Update, in creation order; components added during the pass wait for their Start.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-    }
+    RunUpdates(false);
     // 5. routines
     ResumeRoutines();
     // 6. timed calls
@@ -735,10 +783,7 @@ void Engine::Step(double dt) {
     // 7. tweens
     tweens_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
     // 8. LateUpdate
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-    }
+    RunUpdates(true);
     // 9. destruction
     RemoveDestroyed();
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->handle; }),

@@ -55,11 +55,14 @@
 #include <random>
 #include <set>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/Component.h"
+#include "engine/ComponentIndex.h"
 #include "engine/GameObject.h"
 #include "engine/LocalClock.h"
 #include "engine/Log.h"
@@ -167,21 +170,20 @@ public:
     GameObject* Find(const std::string& name) const;  // active objects only
     GameObject* FindIncludingInactive(const std::string& name) const;
     std::vector<GameObject*> FindObjectsWithTag(const std::string& tag) const;
+    // Components of a type (or derived from it), in creation order: the active and enabled
+    // ones, or all live ones with `includeInactive`. Answered from the per-type index, so
+    // the cost follows the number of T, not of every component.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (c && !c->removed_ && !c->owner_->destroyPending())
-                if (auto* t = dynamic_cast<T*>(c))
-                    if (includeInactive || c->isActiveAndEnabled()) return t;
+        for (const ComponentIndex::Entry& e : index_.Of<T>(components_))
+            if (Findable(e.component, includeInactive)) return static_cast<T*>(e.cast);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (c && !c->removed_ && !c->owner_->destroyPending())
-                if (auto* t = dynamic_cast<T*>(c))
-                    if (includeInactive || c->isActiveAndEnabled()) out.push_back(t);
+        for (const ComponentIndex::Entry& e : index_.Of<T>(components_))
+            if (Findable(e.component, includeInactive)) out.push_back(static_cast<T*>(e.cast));
         return out;
     }
     // Every live object, in creation order (roots and children).
@@ -307,9 +309,13 @@ private:
         std::uint32_t generation = 0;
     };
 
+    static bool Findable(const Component* c, bool includeInactive) {
+        return c && !c->removed_ && !c->owner_->destroyPending() && (includeInactive || c->isActiveAndEnabled());
+    }
     void Register(Object* o);
     void Unregister(Object* o);
     void RunStarts();
+    void RunUpdates(bool late);
     void DispatchInput();
     void ResumeRoutines();
     void RunTimedCalls();
@@ -328,6 +334,15 @@ private:
     std::vector<std::uint32_t> freeSlots_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                // creation order (nullptr once removed)
+    mutable ComponentIndex index_;                      // buckets fill on first ask
+    std::vector<Component*> unstarted_;                 // creation order; awaiting Start
+    // The components whose class may have an Update (LateUpdate) of its own, in creation
+    // order: a class found to have only the empty hook is left out from then on.
+    std::vector<Component*> updaters_, lateUpdaters_;
+    std::unordered_map<std::type_index, unsigned> plainHooks_;  // kPlainUpdate | kPlainLateUpdate
+    // Something may have become ready to start since the last pass began (a component was
+    // added, switched on, or its object's activation changed); otherwise the pass is skipped.
+    bool startsDue_ = false;
     std::uint64_t componentOrder_ = 0;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingRemove_;
@@ -378,6 +393,8 @@ private:
     friend Object* ResolveObject(std::uint32_t, std::uint32_t);
     friend void BeginWait(RoutinePromise& p, WaitKind kind, double seconds, std::function<bool()> until);
     friend class RoutineAccess;
+    friend class GameObject;
+    friend class Component;
 };
 
 // Makes an engine the current one (the one the static facades and `X::instance` reach)
