@@ -25,11 +25,6 @@ constexpr double kClockSlack = 1e-6;
 
 constexpr unsigned kPlainUpdate = 1, kPlainLateUpdate = 2;
 
-std::vector<std::function<void()>>& RunResets() {
-    static std::vector<std::function<void()>> resets;
-    return resets;
-}
-
 std::uint64_t g_serials = 0;
 
 // Every engine alive, oldest first. Engines may end in any order (a test fixture that swaps
@@ -153,9 +148,6 @@ Engine::Engine(EngineConfig config)
     hostClock_ = std::move(config.localClock);
     clockStart_ = config.clockStart;
     serial_ = ++g_serials;
-    // The first engine alive is a new run of the program.
-    if (LiveEngines().empty())
-        for (auto& reset : RunResets()) reset();
     LiveEngines().push_back(this);
     g_current = this;
 }
@@ -184,14 +176,6 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::CurrentOrNull() { return g_current; }
-
-void Engine::RegisterRunReset(std::function<void()> fn) { RunResets().push_back(std::move(fn)); }
-
-bool Engine::IsAlive(std::uint64_t serial) {
-    for (const Engine* e : LiveEngines())
-        if (e->serial_ == serial) return true;
-    return false;
-}
 
 EngineScope::EngineScope(Engine& e) : saved_(g_current) { g_current = &e; }
 EngineScope::~EngineScope() { g_current = saved_; }

@@ -252,16 +252,8 @@ public:
     void OnActiveChanged(GameObject* g, bool nowActive);
     void RemoveComponentLater(Component* c);
 
-    // Process-wide state of the game (the few things the game keeps for the whole run of
-    // the program, such as the switch states) starts over when an engine starts while no
-    // other one is alive: that is a new run. State of one game lives in the engine instead
-    // (EngineLocal.h), so engines side by side never touch each other's.
-    static void RegisterRunReset(std::function<void()> fn);
-
     // A number no other engine of this process has or had.
     std::uint64_t serial() const { return serial_; }
-    // Whether the engine with that serial is still alive.
-    static bool IsAlive(std::uint64_t serial);
 
     // Storage behind EngineLocal and SceneInstance: one slot per declared value, made on
     // first use in this engine and ended with it.
@@ -270,10 +262,11 @@ public:
         return instances_[slot];
     }
     void* InstanceAt(std::size_t slot) const { return slot < instances_.size() ? instances_[slot] : nullptr; }
+    // `initial` (when given) makes the first value; otherwise it is T{}.
     template <class T>
-    T& Local(std::size_t slot) {
+    T& Local(std::size_t slot, T (*initial)() = nullptr) {
         if (slot >= locals_.size()) locals_.resize(slot + 1);
-        if (!locals_[slot]) locals_[slot] = std::make_unique<LocalValue<T>>();
+        if (!locals_[slot]) locals_[slot] = initial ? std::make_unique<LocalValue<T>>(initial) : std::make_unique<LocalValue<T>>();
         return static_cast<LocalValue<T>*>(locals_[slot].get())->value;
     }
 
@@ -283,6 +276,8 @@ private:
     };
     template <class T>
     struct LocalValue final : LocalBox {
+        LocalValue() = default;
+        explicit LocalValue(T (*make)()) : value(make()) {}
         T value{};
     };
 
