@@ -65,6 +65,7 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    friend class Scheduler;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
