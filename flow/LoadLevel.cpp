@@ -20,7 +20,6 @@
 
 eng::SceneInstance<LoadLevel> LoadLevel::instance;
 eng::SceneInstance<LoadLevel>& LoadLevel::Instance = LoadLevel::instance;
-LoadLevel::LevelFactory LoadLevel::BuildLevel;
 
 namespace {
 
@@ -151,12 +150,13 @@ void LoadLevel::LevelInvokedCall() {
         eng::Debug::LogError(buildError_);
         return;
     }
-    if (!BuildLevel) {
+    const LevelFactory build = BuildLevel.value();  // a copy: building may set it up again
+    if (!build) {
         buildError_ = "level " + path + " cannot be built: no level scene set up the builder";
         eng::Debug::LogError(buildError_);
         return;
     }
-    levelObject_ = BuildLevel(*parsed.level, LevelHolder);
+    levelObject_ = build(*parsed.level, LevelHolder);
 }
 
 eng::Routine LoadLevel::ReloadAfter(bool reduceTime) {
