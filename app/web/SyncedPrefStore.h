@@ -28,7 +28,7 @@ public:
     bool HasKey(const std::string& key) const override { return inner_->HasKey(key); }
     std::optional<eng::PrefValue> Get(const std::string& key) const override { return inner_->Get(key); }
     std::map<std::string, eng::PrefValue> All() const override { return inner_->All(); }
-    void Set(const std::string& key, const eng::PrefValue& value) override;
+    bool Change(const std::function<void(eng::PrefEdit&)>& edit) override;
 
 private:
     std::unique_ptr<eng::PrefStore> inner_;
