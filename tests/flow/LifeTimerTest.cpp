@@ -243,14 +243,23 @@ TEST(LifeTimerLeaving, QuitAndReloadSavesTheLivesAndTheMomentAndTheNextSceneCred
     EXPECT_EQ(p.GetString(Key(PrefKeys::dateQuit)), "");
 }
 
-TEST(LifeTimerLeaving, AGrantedLifeIsStoredAndReloadsTheLevel) {
+// The grant reloads the level; the countdown run meanwhile goes with the life, or the
+// next scene would start it again from the value stored before.
+TEST(LifeTimerLeaving, AGrantedLifeIsStoredWithTheCountdownAndReloadsTheLevel) {
     auto s = Start({3, 900, ""});
     eng::Ref<LoadLevel> before(LoadLevel::instance.get());
+    s->Run(10.05);
+    const int left = LifeTimer::instance->counter;
+    ASSERT_NEAR(left, 890, 1);
     LifeTimer::instance->IncreaseHeart();
-    EXPECT_EQ(s->engine().prefs().GetInt(Key(PrefKeys::TotalHeart)), 4);
+    eng::PrefStore& p = s->engine().prefs();
+    EXPECT_EQ(p.GetInt(Key(PrefKeys::TotalHeart)), 4);
+    EXPECT_EQ(p.GetInt(Key(PrefKeys::counter)), left);
+    EXPECT_EQ(datetext::Parse(p.GetString(Key(PrefKeys::dateQuit))), s->engine().localNow());
     s->Run(2.2);
     EXPECT_FALSE(before);
     EXPECT_EQ(LifeTimer::instance->Heart, 4);
+    EXPECT_NEAR(LifeTimer::instance->counter, left - 2, 1);
 }
 
 TEST(LifeTimerKeys, KeyMStartsTheCountdown) {
