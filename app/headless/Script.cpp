@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <regex>
 #include <sstream>
 
 #include "engine/Engine.h"
@@ -23,8 +22,9 @@ std::vector<std::string> Words(const std::string& line) {
 // them. Anything the number reader would also take (0x10, 1e9, inf, a sign) is refused:
 // "wait 0x10" reads as 16 s, not as the typo it is.
 std::optional<double> Seconds(const std::string& s) {
-    static const std::regex kDecimal(R"(\d+(\.\d*)?|\.\d+)");
-    if (s.size() > 32 || !std::regex_match(s, kDecimal)) return std::nullopt;
+    if (s.size() > 32 || s.find_first_not_of("0123456789.") != std::string::npos ||
+        s.find_first_of("0123456789") == std::string::npos || s.find('.') != s.rfind('.'))
+        return std::nullopt;
     std::size_t used = 0;
     double v = 0;
     try {
