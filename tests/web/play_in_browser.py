@@ -535,7 +535,7 @@ def main():
             saved_prefs = state(dt)["prefs"]
             print("web test: level 1 won offline; the save reached the browser's storage")
             check_ads_offline(dt, ad_requests)
-            print("web test: offline the ad layer tried no load after its start-up ones; a rewarded offer shows the no-ad notice")
+            print("web test: offline the ad layer sent no request; a rewarded offer shows the no-ad notice")
             come_back_online(dt, server, ad_requests)
             print("web test: back online, the game's reachability follows and the ad layer asks again")
 
@@ -915,8 +915,9 @@ def play_level_out(dt, s):
 
 def check_ads_offline(dt, requests):
     s = state(dt)
-    if s["ads"].get("requests") != requests or s["ads"].get("rewardedLoaded"):
-        raise Failure(f"offline the ad layer went on: {s['ads']} (it had made {requests} requests)")
+    # A game opened offline sends nothing at all, not even its start-up loads.
+    if requests or s["ads"].get("requests") or s["ads"].get("rewardedLoaded"):
+        raise Failure(f"offline the ad layer went on: {s['ads']} (it had made {requests} requests by the first tap)")
     press(dt, "RewardedNextBtn")
     wait_for(dt, "the no-ad notice", lambda s: "NoRewardedAdPopUp" in s["panels"], 5)
 
