@@ -28,7 +28,7 @@ public:
     std::string VibrateOn = "vibrate_on", VibrateOff = "vibrate_off";
 
     // The switch buttons of this run: 1 = the next press switches off, 2 = switches on.
-    // All 1 when the program starts, whatever is stored.
+    // All 1 when the program starts; each press first takes them from the stored switch.
     static int mus, son, vib;
 
     void Awake() override;
