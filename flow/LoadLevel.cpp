@@ -204,8 +204,8 @@ void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
         if (CoinAnimation::Instance) CoinAnimation::Instance->ShowBalance();
         if (QueueHandling::instance) QueueHandling::instance->MakeOtherQueueSpotAvailable2();
     } else {
-        if (popup) popup->SetActive(false);
-        // The failed panel stays up with its retry; the player is told why the offer went.
+        // The reason comes as its own card over the failed panel, which keeps its offer and
+        // its retry: closing the card puts the player back where the choice was made.
         if (UiControl::instance && UiControl::instance->NotEnoughCoins) UiControl::instance->NotEnoughCoins->SetActive(true);
     }
     if (sound_controller::instance) sound_controller::instance->playsound(0);

@@ -325,15 +325,18 @@ void BuildLevelInterface(eng::Engine& engine) {
     }
 
     // Not enough coins for keep playing.
-    eng::GameObject* poor = Popup("NotEnoughCoins", canvas, "Not enough coins", {920.0f, 800.0f}, &board);
-    Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 60.0f}, {800.0f, 160.0f}, "Keep playing costs 400 coins.", 52.0f);
+    // Not enough coins for keep playing: a card of its own over the failed panel, below
+    // that panel's title, so the player still reads which panel it answers.
+    eng::GameObject* poor = Popup("NotEnoughCoins", canvas, "Not enough coins", {920.0f, 700.0f}, &board);
+    board->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -140.0f}, {920.0f, 700.0f});
+    Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 40.0f}, {800.0f, 160.0f}, "Keep playing costs 400 coins.", 52.0f);
 
     BuildRewardInterface(engine, canvas, complete, rewardParts, tileBtn, heliBtn);
 
     BuildCommonPopups(engine, canvas, true);
     UiControl* ui = UiControl::instance;
     ui->NotEnoughCoins = poor;
-    CloseButton("NotEnoughCoinsOkBtn", board, {0.0f, -200.0f}, kWide, "OK", [ui] { ui->NotEnoughCoinsClosePopUp(); });
+    CloseButton("NotEnoughCoinsOkBtn", board, {0.0f, -180.0f}, kWide, "OK", [ui] { ui->NotEnoughCoinsClosePopUp(); });
 
     // The loading overlay, over everything.
     eng::GameObject* fake = Make("FakeLoading", canvas);

@@ -240,13 +240,33 @@ TEST(LevelFlow, KeepPlayingWithTooFewCoinsTakesNothingAndSaysWhy) {
     g.Play(kFailLevel2);
     json s = g.Play("tap KeepPlaying\n");
     EXPECT_EQ(s["prefs"]["TotalCoinsCounter"], 399);
+    // The card is the last panel, so it is drawn over the failed panel and takes the taps.
+    ASSERT_FALSE(s["panels"].empty());
+    EXPECT_EQ(s["panels"].back(), "NotEnoughCoins") << s["panels"];
     EXPECT_TRUE(Has(s["panels"], "LevelFailed")) << "the retry stays in reach";
-    EXPECT_FALSE(Has(s["panels"], "KeepPlaying"));
-    EXPECT_TRUE(g.Shown("NotEnoughCoins"));
     EXPECT_EQ(s["TotalSpacesForCarWaiting"], 5);
     EXPECT_EQ(s["timeScale"], 0.0);
-    s = g.Play("tap NotEnoughCoinsOkBtn\n");
-    EXPECT_FALSE(g.Shown("NotEnoughCoins"));
+    // Below the failed panel's title, not across it.
+    auto top = [&](const char* name) {
+        const eng::RectTransform* rt = g.e().Find(name)->GetComponent<eng::RectTransform>();
+        return rt->anchoredPosition.y + rt->sizeDelta.y / 2.0f;
+    };
+    auto bottom = [&](const char* name) {
+        const eng::RectTransform* rt = g.e().Find(name)->GetComponent<eng::RectTransform>();
+        return rt->anchoredPosition.y - rt->sizeDelta.y / 2.0f;
+    };
+    EXPECT_LT(top("NotEnoughCoinsBoard"), bottom("LevelFailedTitle"));
+    // Closed, or closed with the back key: the failed panel with its offer, as it was.
+    for (const char* close : {"tap NotEnoughCoinsOkBtn\n", "key escape\n"}) {
+        SCOPED_TRACE(close);
+        s = g.Play(close);
+        EXPECT_FALSE(g.Shown("NotEnoughCoins"));
+        EXPECT_TRUE(Has(s["panels"], "LevelFailed"));
+        EXPECT_TRUE(Has(s["panels"], "KeepPlaying")) << "the offer is still there";
+        EXPECT_EQ(s["timeScale"], 0.0);
+        s = g.Play("tap KeepPlaying\n");
+        EXPECT_TRUE(g.Shown("NotEnoughCoins"));
+    }
 }
 
 TEST(LevelFlow, RetryReloadsTheSameLevelBehindTheOverlay) {
