@@ -129,10 +129,10 @@ void LoadLevel::LockButton(eng::Button* button, eng::GameObject* badge, eng::Gam
     button->interactable = unlocked;
     if (badge) badge->SetActive(unlocked);
     if (lock) lock->SetActive(!unlocked);
-    if (unlocked) return;
     // A locked button shows its picture faded, at once.
     if (!button->transform().children().empty())
-        if (auto* img = button->transform().children().front()->gameObject()->GetComponent<eng::Image>()) img->color.a = 0.5f;
+        if (auto* img = button->transform().children().front()->gameObject()->GetComponent<eng::Image>())
+            img->color.a = unlocked ? 1.0f : 0.5f;
 }
 
 void LoadLevel::LevelInvokedCall() {

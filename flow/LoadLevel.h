@@ -85,10 +85,14 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // An ability button as locked or open: usable, its charge badge, its lock mark and its
+    // faded picture all follow `unlocked`. The interface shows the stored level's state
+    // from the first frame, and the level start confirms it, so no frame disagrees.
+    static void LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked);
+
 private:
     eng::Routine StopShowingPopUp();
     eng::Routine ReloadAfter(bool reduceTime);
-    void LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked);
     bool levelScheduled_ = false;
     // What a replay stores: the saved index and the number counter as this level found
     // them (the counter one back in the looping phase, where each start counts it on).

@@ -10,10 +10,13 @@
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 #include "flow/CoinAnimation.h"
+#include "core/PrefKeys.h"
+#include "flow/LevelIndex.h"
 #include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
 #include "flow/RandomSequence.h"
 #include "gameplay/TruckController.h"
+#include "gameplay/rules/Rules.h"
 #include "scenes/RewardInterface.h"
 #include "scenes/Widgets.h"
 #include "ui/FakeLoading.h"
@@ -247,6 +250,14 @@ void BuildLevelInterface(eng::Engine& engine) {
             marks[i][1] = lock;
             ++i;
         }
+    }
+
+    // The stored level's locks from the first frame: the level start reads the same rule.
+    {
+        const int index = levelindex::Playable(
+            eng::PlayerPrefs::GetInt(std::string(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel));
+        LoadLevel::LockButton(tileBtn, marks[0][0], marks[0][1], rules::ExtraSpotsUnlocked(index));
+        LoadLevel::LockButton(heliBtn, marks[1][0], marks[1][1], rules::HelicopterUnlocked(index));
     }
 
     eng::GameObject* holder = engine.CreateObject("LevelHolder");
