@@ -13,7 +13,10 @@
 #include "flow/CoinAnimation.h"
 #include "flow/LevelIndex.h"
 #include "flow/LifeTimer.h"
+#include "gameplay/CarSpawner.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/RandomCarCheck.h"
+#include "gameplay/VipTruckScript.h"
 #include "gameplay/rules/Rules.h"
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
@@ -157,6 +160,25 @@ void LoadLevel::LevelInvokedCall() {
         return;
     }
     levelObject_ = BuildLevel(*parsed.level, LevelHolder);
+    ShowVariantPopUps();
+}
+
+void LoadLevel::ShowVariantPopUps() {
+    using eng::PlayerPrefs;
+    if (!levelObject_) return;
+    eng::Engine& e = eng::Engine::Current();
+    // The levels where the ladder brings each variant in (levels 3, 10 and 19), as the
+    // feature popups are tied to theirs; a popup explains only what the lot really holds.
+    static const int kFirstAt[3] = {2, 9, 18};
+    const bool has[3] = {!e.FindObjectsOfType<VipTruckScript>(true).empty(), !e.FindObjectsOfType<RandomCarCheck>(true).empty(),
+                         !e.FindObjectsOfType<CarSpawner>(true).empty()};
+    static const std::string_view kDone[3] = {PrefKeys::VipDone, PrefKeys::MysteryDone, PrefKeys::BoothDone};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (LevelPlayed != kFirstAt[i] || !has[i] || !VariantPopUps[i] || PlayerPrefs::GetInt(Key(kDone[i]), 0) == 1)
+            continue;
+        VariantPopUps[i]->SetActive(true);
+        PlayerPrefs::SetInt(Key(kDone[i]), 1);
+    }
 }
 
 eng::Routine LoadLevel::ReloadAfter(bool reduceTime) {

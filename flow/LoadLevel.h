@@ -39,6 +39,8 @@ public:
     eng::GameObject* LevelHolder = nullptr;
     eng::GameObject* TilesTutorial = nullptr;
     eng::GameObject* HelicopterTutorial = nullptr;
+    // First-time popups of the lot's variants: VIP trucks, mystery cars, booths.
+    std::array<eng::GameObject*, 3> VariantPopUps{};
     eng::Button* TileBtn = nullptr;
     eng::Button* HelicopterBtn = nullptr;
     eng::GameObject* TilesLock = nullptr;
@@ -91,6 +93,10 @@ public:
     static void LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked);
 
 private:
+    // Opens the first-time popup of each variant the built level holds that the player
+    // has not been shown yet, and remembers it in the save.
+    void ShowVariantPopUps();
+
     eng::Routine StopShowingPopUp();
     eng::Routine ReloadAfter(bool reduceTime);
     bool levelScheduled_ = false;

@@ -125,4 +125,10 @@ std::vector<Bump> TakeBumps() {
     return out;
 }
 
+const std::vector<std::string>& FirstTimePopups() {
+    static const std::vector<std::string> names = {"UnlockPopUp_1", "UnlockPopUp_2", "UnlockPopUp_3", "TilesTutorial",
+                                                   "HelicopterTutorial", "VipPopUp", "MysteryPopUp", "BoothPopUp"};
+    return names;
+}
+
 }  // namespace scenes

@@ -335,6 +335,24 @@ void BuildLevelInterface(eng::Engine& engine) {
         tutorials[i] = p;
     }
 
+    // First-time popups of the lot's variants, in the style of the tutorials above.
+    static const char* const kVariants[3][4] = {
+        {"VipPopUp", "Crown trucks", "viptruck",
+         "A crown truck keeps a place for its crown car: other cars of its colour wait until the crown car is on."},
+        {"MysteryPopUp", "Mystery cars", "mystery",
+         "A car under a question mark shows its colour once one of its sides is free."},
+        {"BoothPopUp", "Booths", "booth",
+         "A booth sends out its next car each time the way in front of it is clear."},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string name = kVariants[i][0];
+        eng::GameObject* p = Popup(name, canvas, kVariants[i][1], kBoard, &board);
+        Picture(name + "Picture", board, {0.5f, 0.5f}, {0.0f, 250.0f}, {260.0f, 220.0f}, kVariants[i][2]);
+        Label(name + "Text", board, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 260.0f}, kVariants[i][3], 52.0f);
+        CloseButton(name + "Close", board, {0.0f, -320.0f}, kWide, "Got it", [closer, p] { closer->Close_PopUp(p); });
+        loader->VariantPopUps[i] = p;
+    }
+
     // Not enough coins for keep playing.
     // Not enough coins for keep playing: a card of its own over the failed panel, below
     // that panel's title, so the player still reads which panel it answers.

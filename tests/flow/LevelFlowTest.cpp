@@ -130,6 +130,44 @@ TEST(LevelFlow, AReplayedLevelOpensItsPopupOnlyOnce) {
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 4);
 }
 
+// The lot's variants are explained where the player first meets them: the ladder's first
+// level with a VIP truck, a mystery car or a booth opens its popup once, and the save
+// remembers it across a reload.
+TEST(LevelFlow, EachVariantIsExplainedOnceAtTheFirstLevelThatHasIt) {
+    struct Case {
+        int file;           // shipped level
+        const char* popup;  // its variant's popup
+        const char* key;
+    };
+    const Case cases[] = {{3, "VipPopUp", "VipDone"}, {10, "MysteryPopUp", "MysteryDone"}, {19, "BoothPopUp", "BoothDone"}};
+    const char* const all[] = {"VipPopUp", "MysteryPopUp", "BoothPopUp"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        Game g(c.file - 1, {}, c.file);
+        json s = g.Play("settle 2\n");
+        for (const char* p : all) EXPECT_EQ(g.Shown(p), std::string(p) == c.popup) << p;
+        EXPECT_EQ(s["prefs"][c.key], 1);
+        eng::GameObject* picture = g.e().Find(std::string(c.popup) + "Picture");
+        ASSERT_TRUE(picture);
+        EXPECT_FALSE(picture->GetComponent<eng::Image>()->sprite.empty());
+        EXPECT_FALSE(g.e().Find(std::string(c.popup) + "Text")->GetComponent<eng::Text>()->text.empty());
+        g.Play("key escape\n");  // the back key closes it as its button does
+        EXPECT_FALSE(g.Shown(c.popup));
+        LoadLevel::instance->PlayAgain();
+        g.Play("settle 5\n");
+        EXPECT_FALSE(g.Shown(c.popup)) << "once";
+    }
+    // A lot without the variant at that level opens none and stores nothing; nor does a
+    // lot with it at another level.
+    for (auto [index, file] : {std::pair{2, 2}, {18, 2}, {9, 4}, {4, 3}}) {
+        SCOPED_TRACE("index " + std::to_string(index) + ", level file " + std::to_string(file));
+        Game plain(index, {}, file);
+        json s = plain.Play("settle 2\n");
+        for (const char* p : all) EXPECT_FALSE(plain.Shown(p)) << p;
+        for (const char* k : {"VipDone", "MysteryDone", "BoothDone"}) EXPECT_TRUE(s["prefs"][k].is_null()) << k;
+    }
+}
+
 // Level 1's tutorial order, which wins it.
 const char* const kWinLevel1 =
     "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
