@@ -1,0 +1,97 @@
+// What lies over the lot, in pixels, at a narrow phone (390 x 844), a small one (540 x
+// 1200) and the canvas's own size (1080 x 2400): shades and boards drawn whole, with no
+// seam and no open column.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include <SDL.h>
+
+#include "app/headless/Driver.h"
+#include "app/sdl/Painter.h"
+#include "app/sdl/Screenshot.h"
+#include "app/sdl/TextCache.h"
+#include "engine/PrefStore.h"
+#include "tests/app/PictureTestUtil.h"
+#include "tests/driver/DriverTestUtil.h"
+
+namespace {
+
+using picture_test::Near;
+using picture_test::Picture;
+using picture_test::Show;
+
+constexpr std::pair<int, int> kSizes[] = {{390, 844}, {540, 1200}, {1080, 2400}};
+
+const char* const kFailLevel2 =
+    "settle 5\ntap Car_01\nwait 0.3\ntap Car_02\nwait 0.3\ntap Car_03\nwait 0.3\ntap Car_04\nwait 0.3\nsettle\n"
+    "tap Car_05\nsettle\n";
+
+Picture Draw(driver::Session& s, int w, int h) {
+    static auto fonts = app::FindFonts("");
+    EXPECT_TRUE(fonts) << fonts.error();
+    auto drawn = app::RenderToSurface(s.engine(), w, h, fonts ? &*fonts : nullptr);
+    EXPECT_TRUE(drawn) << drawn.error();
+    return Picture(drawn ? *drawn : nullptr);
+}
+
+// The pixel row of canvas height `y`, from canvas x `x0` to `x1`.
+struct Row {
+    int y, from, to;
+};
+Row RowOf(int w, int h, float y, float x0, float x1) {
+    const app::Fit f = app::Fit::For(w, h);
+    const glm::vec2 a = f.ToPixels({x0, y}), b = f.ToPixels({x1, y});
+    return {static_cast<int>(a.y), static_cast<int>(std::ceil(a.x)), static_cast<int>(std::floor(b.x)) - 1};
+}
+
+// Every pixel of `row` shows `c`; otherwise the first that does not, and where.
+std::string RowShows(SDL_Surface* pic, Row row, app::Rgba c) {
+    for (int x = row.from; x <= row.to; ++x) {
+        app::Pixel p = app::PixelAt(pic, x, row.y);
+        if (!Near(p, c, 4)) return "x " + std::to_string(x) + " of " + std::to_string(row.from) + ".." +
+                                   std::to_string(row.to) + " shows " + Show(p);
+    }
+    return "";
+}
+
+// The loading overlay covers the whole canvas in its one colour, to its last column.
+TEST(OverlayPicture, TheLoadingOverlayCoversTheCanvasToItsLastColumn) {
+    auto s = drivertest::OpenLevel(2);
+    drivertest::PlayScript(*s, std::string(kFailLevel2) + "tap RetryBtn\nwait 0.5\n", "retry");
+    ASSERT_TRUE(s->engine().Find("FakeLoading"));
+    const app::Rgba shade = {20, 31, 51, 255};  // (0.08, 0.12, 0.2)
+    for (auto [w, h] : kSizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Picture pic = Draw(*s, w, h);
+        ASSERT_TRUE(pic);
+        // Low on the canvas, where the overlay shows nothing but itself.
+        for (float y : {300.0f, 900.0f}) EXPECT_EQ(RowShows(pic.get(), RowOf(w, h, y, 0.0f, 1080.0f), shade), "");
+        // The last column of the canvas is the overlay's, not the lot's.
+        const SDL_Rect v = app::Fit::For(w, h).Viewport();
+        EXPECT_TRUE(Near(app::PixelAt(pic.get(), v.x + v.w - 1, v.y + v.h / 3), shade, 4))
+            << Show(app::PixelAt(pic.get(), v.x + v.w - 1, v.y + v.h / 3));
+    }
+}
+
+// A blue popup is one board: its face is one colour from frame to frame, with no line
+// down it where the pieces it is drawn from meet. The settings board is empty below its
+// last button.
+TEST(OverlayPicture, APopupsBoardHasNoSeam) {
+    auto s = drivertest::OpenLevel(2);
+    drivertest::PlayScript(*s, "settle 3\ntap SettingsBtn\nwait 0.3\n", "settings");
+    ASSERT_TRUE(s->engine().Find("SettingPanel"));
+    const app::Rgba face = {60, 104, 170, 255};
+    // The board: 920 x 1640 in the middle of the canvas; its face 10 in from its frame.
+    const float left = 540.0f - 460.0f + 14.0f, right = 540.0f + 460.0f - 14.0f;
+    for (auto [w, h] : kSizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Picture pic = Draw(*s, w, h);
+        ASSERT_TRUE(pic);
+        for (float y : {520.0f, 600.0f}) EXPECT_EQ(RowShows(pic.get(), RowOf(w, h, y, left, right), face), "") << "at " << y;
+    }
+}
+
+}  // namespace
