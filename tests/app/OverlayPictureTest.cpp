@@ -11,9 +11,12 @@
 
 #include "app/headless/Driver.h"
 #include "app/sdl/Painter.h"
+#include "app/sdl/Palette.h"
 #include "app/sdl/Screenshot.h"
 #include "app/sdl/TextCache.h"
 #include "engine/PrefStore.h"
+#include "gameplay/MainLight.h"
+#include "scenes/WorldView.h"
 #include "tests/app/PictureTestUtil.h"
 #include "tests/driver/DriverTestUtil.h"
 
@@ -91,6 +94,72 @@ TEST(OverlayPicture, APopupsBoardHasNoSeam) {
         Picture pic = Draw(*s, w, h);
         ASSERT_TRUE(pic);
         for (float y : {520.0f, 600.0f}) EXPECT_EQ(RowShows(pic.get(), RowOf(w, h, y, left, right), face), "") << "at " << y;
+    }
+}
+
+// The helicopter's pick: the lot and the queue go dark from edge to edge and only the
+// cars it may lift keep their colour, on a lot as wide as the screen and on a narrow one.
+TEST(OverlayPicture, TheHelicoptersPickDimsEverythingButTheCarsItMayLift) {
+    struct Lot {
+        const char* what;
+        std::string file;
+    };
+    const Lot lots[] = {{"a narrow lot", drivertest::ClassicLevelFile(2)}, {"a wide lot", drivertest::ShippedLevelFile(40)}};
+    for (const Lot& lot : lots) {
+        SCOPED_TRACE(lot.what);
+        auto s = drivertest::OpenAtIndex(16, lot.file);
+        drivertest::PlayScript(*s, "settle 5\ntap HelicopterBtn\nwait 0.5\n", "pick");
+        eng::Engine& e = s->engine();
+        const scenes::WorldView world = scenes::CaptureWorld(e);
+        ASSERT_TRUE(world.pickLight);
+        int lit = 0, dark = 0;
+        for (auto [w, h] : kSizes) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            Picture pic = Draw(*s, w, h);
+            ASSERT_TRUE(pic);
+            const app::Fit fit = app::Fit::For(w, h);
+            for (const scenes::CarView& c : world.cars) {
+                const glm::vec2 px = fit.ToPixels(e.camera().WorldToScreen({c.pos.x, 0.0f, c.pos.y}));
+                const int x = static_cast<int>(std::floor(px.x)), y = static_cast<int>(std::floor(px.y));
+                if (x < 0 || y < 0 || x >= w || y >= h || !fit.InsideCanvas({x + 0.5f, y + 0.5f})) continue;
+                const app::Pixel p = app::PixelAt(pic.get(), x, y);
+                const app::Rgba body = app::BodyColor(c.color);
+                const app::Rgba dimmed = app::Mix(body, app::Rgba{6, 10, 24, 255}, 150.0f / 255.0f);
+                // The glow round a car that may be lifted reaches over its neighbours.
+                bool underGlow = false;
+                for (const scenes::CarView& o : world.cars)
+                    underGlow = underGlow || (o.highlighted && &o != &c &&
+                                              glm::distance(o.pos, c.pos) < 1.6f * std::max(o.half.x, o.half.y));
+                if (c.highlighted) {
+                    ++lit;
+                    EXPECT_FALSE(Near(p, dimmed, 10)) << "a car that may be lifted is dark: " << Show(p);
+                } else if (!underGlow) {
+                    ++dark;
+                    EXPECT_TRUE(Near(p, dimmed, 10)) << "a car that may not be lifted is lit at (" << c.pos.x << ", "
+                                                     << c.pos.y << "): " << Show(p);
+                }
+            }
+            // Darker than in play out to both edges of the screen, at the height of the
+            // queue and at the lowest car's.
+            ASSERT_FALSE(world.spots.empty());
+            float lowest = 1e9f;
+            for (const scenes::CarView& c : world.cars) lowest = std::min(lowest, c.pos.y);
+            MainLight* light = e.FindObjectOfType<MainLight>();
+            light->type = LightType::Directional;
+            Picture lit = Draw(*s, w, h);
+            light->type = LightType::Area;
+            const SDL_Rect v = fit.Viewport();
+            for (float z : {world.spots.front().pos.y, lowest - 1.2f}) {
+                const int y = static_cast<int>(fit.ToPixels(e.camera().WorldToScreen({0.0f, 0.0f, z})).y);
+                for (int x : {v.x + 1, v.x + v.w / 2, v.x + v.w - 2}) {
+                    const app::Pixel p = app::PixelAt(pic.get(), x, y), q = app::PixelAt(lit.get(), x, y);
+                    EXPECT_LT(p.r + p.g + p.b, (q.r + q.g + q.b) * 3 / 4)
+                        << "not dimmed at (" << x << ", " << y << "): " << Show(p) << ", in play " << Show(q);
+                }
+            }
+        }
+        EXPECT_GT(lit, 0);
+        EXPECT_GT(dark, 0);
     }
 }
 
