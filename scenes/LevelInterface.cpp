@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ads/AdConfig.h"
 #include "engine/Audio.h"
@@ -55,6 +57,42 @@ public:
 
 private:
     int shown_ = -1;
+};
+
+// Keeps what the player needs out from under a banner: while one is on screen at the
+// top of the canvas the top bar (coins, lives, settings) moves down below it, and while
+// one sits at the bottom the ability buttons move up above it. Between the top bar and
+// the lane there is no room left then for the level's title and its trucks line, which
+// stand aside until the banner goes, rather than cover the trucks. Read after the ads
+// have placed themselves.
+class AdSafeArea : public eng::Component {
+public:
+    void Add(eng::GameObject* g, bool top) {
+        if (auto* rt = g ? g->GetComponent<eng::RectTransform>() : nullptr) (top ? top_ : bottom_).push_back({rt, rt->anchoredPosition});
+    }
+    void Yield(eng::Text* t) { yielding_.push_back(t); }
+    void LateUpdate() override {
+        float topInset = 0.0f, bottomInset = 0.0f;
+        eng::Engine& e = eng::Engine::Current();
+        for (const char* ad : {"AdBanner", "AdMrec"}) {
+            eng::GameObject* g = e.Find(ad);
+            auto* rt = g ? g->GetComponent<eng::RectTransform>() : nullptr;
+            if (!rt) continue;
+            const eng::Rect r = rt->CanvasRect();
+            if (r.y + r.h >= eng::kCanvasSize.y - 1.0f) topInset = std::max(topInset, r.h);
+            if (r.y <= 1.0f) bottomInset = std::max(bottomInset, r.h);
+        }
+        for (auto& [rt, base] : top_)
+            if (rt) rt->anchoredPosition = base - glm::vec2(0.0f, topInset);
+        for (auto& [rt, base] : bottom_)
+            if (rt) rt->anchoredPosition = base + glm::vec2(0.0f, bottomInset);
+        for (const eng::Ref<eng::Text>& t : yielding_)
+            if (t) t->color.a = topInset > 0.0f ? 0.0f : 1.0f;
+    }
+
+private:
+    std::vector<std::pair<eng::Ref<eng::RectTransform>, glm::vec2>> top_, bottom_;
+    std::vector<eng::Ref<eng::Text>> yielding_;
 };
 
 constexpr glm::vec2 kBoard{920.0f, 1100.0f};
@@ -381,6 +419,13 @@ void BuildLevelInterface(eng::Engine& engine) {
     fakeLoading->bar = Bar("FakeLoadingBar", fake, {0.0f, -60.0f}, {800.0f, 60.0f});
 
     Make("ShowFPS")->AddComponent<ShowFPS>();
+
+    auto* safe = Make("AdSafeArea")->AddComponent<AdSafeArea>();
+    for (eng::GameObject* g : {banner, engine.Find("CoinCounter"), engine.Find("SettingsBtn")}) safe->Add(g, true);
+    safe->Yield(levelText);
+    safe->Yield(trucksLeft);
+    safe->Add(tileBtn->gameObject(), false);
+    safe->Add(heliBtn->gameObject(), false);
 
     loader->LevelHolder = holder;
     loader->Level_Text = levelText;

@@ -163,4 +163,68 @@ TEST(OverlayPicture, TheHelicoptersPickDimsEverythingButTheCarsItMayLift) {
     }
 }
 
+// Ads beside play: a banner at the top pushes the top bar below it, so nothing the
+// player needs is under the banner; the ad test panel is drawn over a medium rectangle,
+// so its buttons stay in sight and in reach.
+TEST(OverlayPicture, BannersLeaveTheTopBarAndTheTestPanelInSight) {
+    auto s = drivertest::OpenLevel(2);
+    drivertest::PlayScript(*s, "settle 3\nkey a\npress RequestMrec\nwait 3\nkey a\nwait 0.2\n", "banner");
+    eng::Engine& e = s->engine();
+    eng::GameObject* ad = e.Find("AdBanner");
+    ASSERT_TRUE(ad) << "the banner is up";
+    auto rectOf = [&](const char* name) { return e.Find(name)->GetComponent<eng::RectTransform>()->CanvasRect(); };
+    const eng::Rect banner = rectOf("AdBanner");
+    for (const char* needed : {"CoinCounter", "HeartLeftBanner", "SettingsBtn", "TileBtn", "HelicopterBtn"}) {
+        const eng::Rect r = rectOf(needed);
+        EXPECT_TRUE(r.y + r.h <= banner.y + 0.5f || r.y >= banner.y + banner.h - 0.5f) << needed << " is under the banner";
+    }
+    for (auto [w, h] : kSizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Picture pic = Draw(*s, w, h);
+        ASSERT_TRUE(pic);
+        // The settings button's face shows, below the banner.
+        const eng::Rect b = rectOf("SettingsBtn");
+        const glm::vec2 px = app::Fit::For(w, h).ToPixels({b.x + b.w * 0.5f, b.y + b.h * 0.2f});
+        const glm::vec2 strip = app::Fit::For(w, h).ToPixels({banner.x + 8.0f, banner.y + banner.h * 0.5f});
+        const app::Pixel face = app::PixelAt(pic.get(), static_cast<int>(px.x), static_cast<int>(px.y));
+        const app::Pixel adColour = app::PixelAt(pic.get(), static_cast<int>(strip.x), static_cast<int>(strip.y));
+        EXPECT_FALSE(Near(face, {static_cast<std::uint8_t>(adColour.r), static_cast<std::uint8_t>(adColour.g),
+                                 static_cast<std::uint8_t>(adColour.b), 255}, 8))
+            << "the settings button shows the banner's colour " << Show(face);
+    }
+
+    // The medium rectangle under the open test panel: its close button looks as it did
+    // before the ad came.
+    drivertest::PlayScript(*s, "key a\nwait 0.1\n", "panel");
+    ASSERT_TRUE(e.Find("Sample"));
+    const eng::Rect close = rectOf("SampleClose");
+    auto closePixels = [&] {
+        std::vector<app::Pixel> out;
+        for (auto [w, h] : kSizes) {
+            Picture pic = Draw(*s, w, h);
+            const glm::vec2 a = app::Fit::For(w, h).ToPixels({close.x + 20.0f, close.y + close.h * 0.5f});
+            out.push_back(pic ? app::PixelAt(pic.get(), static_cast<int>(a.x), static_cast<int>(a.y)) : app::Pixel{});
+        }
+        return out;
+    };
+    const std::vector<app::Pixel> before = closePixels();
+    drivertest::PlayScript(*s, "press ShowMrec\nwait 3\n", "mrec");
+    ASSERT_TRUE(e.Find("AdMrec"));
+    const eng::Rect mrec = rectOf("AdMrec");
+    ASSERT_TRUE(mrec.Contains({close.x + 20.0f, close.y + close.h * 0.5f})) << "the two overlap";
+    std::vector<eng::GameObject*> order = e.ui().DrawOrder();
+    const auto at = [&](const char* name) { return std::find(order.begin(), order.end(), e.Find(name)) - order.begin(); };
+    EXPECT_LT(at("AdMrec"), at("SampleClose")) << "the panel is drawn over the ad";
+    const std::vector<app::Pixel> after = closePixels();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const app::Pixel q = before[i];
+        EXPECT_TRUE(Near(after[i], {static_cast<std::uint8_t>(q.r), static_cast<std::uint8_t>(q.g), static_cast<std::uint8_t>(q.b), 255}, 4))
+            << kSizes[i].first << "x" << kSizes[i].second << ": the close button shows " << Show(after[i]) << ", before the ad "
+            << Show(q);
+    }
+    // And a tap there closes the panel, not clicks the ad.
+    drivertest::PlayScript(*s, "press SampleClose\n", "close");
+    EXPECT_FALSE(e.Find("Sample"));
+}
+
 }  // namespace
