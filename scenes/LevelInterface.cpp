@@ -319,7 +319,8 @@ void BuildLevelInterface(eng::Engine& engine) {
     auto* caption = complete->AddComponent<LevelCompleteCaption>();
     caption->caption = wonText;
     caption->levelLabel = levelText;
-    TextButton("ReplayBtn", complete, {0.0f, -850.0f}, {500.0f, 120.0f}, "Play again",
+    // Replaying gives up this win's coins: the button says so.
+    TextButton("ReplayBtn", complete, {0.0f, -850.0f}, {700.0f, 120.0f}, "Play again, no coins",
                [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); }, 48.0f);
 
     // Level failed: keep playing for coins, retry.

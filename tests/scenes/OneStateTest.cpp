@@ -12,6 +12,7 @@
 #include "flow/CoinAnimation.h"
 #include "flow/LoadLevel.h"
 #include "flow/NeedleReward.h"
+#include "gameplay/QueueHandling.h"
 #include "tests/driver/DriverTestUtil.h"
 
 namespace {
@@ -86,6 +87,27 @@ TEST(OneState, LockedAbilityButtonsNeverShowUnlockedWhileALevelLoads) {
     }
     EXPECT_GT(checked, 100);
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 1);
+}
+
+// Once the extra spots are open the spots button is done for the level, by a charge or
+// by keep playing: it shows no badge that offers anything.
+TEST(OneState, TheUsedSpotsButtonOffersNothing) {
+    for (const char* open : {"tap TileBtn\n", "keep playing"}) {
+        SCOPED_TRACE(open);
+        auto s = drivertest::OpenAtIndex(16, drivertest::ClassicLevelFile(2), [](eng::PrefStore& p) {
+            p.SetInt(std::string(PrefKeys::TotalCoinsCounter), 400);
+        });
+        eng::Engine& e = s->engine();
+        drivertest::PlayScript(*s, "settle 5\n", "start");
+        ASSERT_TRUE(e.Find("AbilityHeliTiles"));
+        if (std::string(open) == "keep playing")
+            drivertest::PlayScript(*s, std::string(kFailLevel2) + "tap KeepPlaying\nwait 0.2\n", "keep");
+        else
+            drivertest::PlayScript(*s, open, "spots");
+        EXPECT_EQ(QueueHandling::instance->TotalSpacesForCarWaiting, 8);
+        EXPECT_FALSE(e.FindIncludingInactive("TileBtn")->GetComponent<eng::Button>()->interactable);
+        EXPECT_FALSE(e.Find("AbilityHeliTiles")) << "the badge is gone";
+    }
 }
 
 }  // namespace
