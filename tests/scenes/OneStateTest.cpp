@@ -12,7 +12,9 @@
 #include "flow/CoinAnimation.h"
 #include "flow/LoadLevel.h"
 #include "flow/NeedleReward.h"
+#include "engine/Effects.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/TutorialController.h"
 #include "tests/driver/DriverTestUtil.h"
 
 namespace {
@@ -108,6 +110,30 @@ TEST(OneState, TheUsedSpotsButtonOffersNothing) {
         EXPECT_FALSE(e.FindIncludingInactive("TileBtn")->GetComponent<eng::Button>()->interactable);
         EXPECT_FALSE(e.Find("AbilityHeliTiles")) << "the badge is gone";
     }
+}
+
+// The tutorial answers a tap on a car the hand does not point at: that car shakes as a
+// blocked car does, the hand hops, and nothing moves; the pointed car still goes.
+TEST(Tutorial, ATapOffTheHandsCarShakesThatCarAndTheHandHops) {
+    auto s = drivertest::OpenLevel(1);
+    drivertest::PlayScript(*s, "settle 5\n", "start");
+    eng::Engine& e = s->engine();
+    eng::GameObject* hand = TutorialController::instance->HandIndicator;
+    ASSERT_TRUE(hand && hand->activeSelf());
+    const float rest = hand->transform.position().y;
+    const glm::vec3 before = e.Find("Car_05")->transform.position();
+    drivertest::PlayScript(*s, "tap Car_05\nwait 0.1\n", "off the hand");
+    auto* anim = e.Find("Car_05")->GetComponentInChildren<eng::Animation>();
+    ASSERT_TRUE(anim);
+    EXPECT_EQ(anim->current(), "CarWrongAni");
+    EXPECT_GT(hand->transform.position().y, rest + 0.3f) << "the hand hops";
+    drivertest::PlayScript(*s, "wait 0.1\ntap Car_05\nwait 0.5\n", "twice");
+    EXPECT_NEAR(hand->transform.position().y, rest, 1e-3f) << "and lands where it was, tapped twice";
+    EXPECT_EQ(e.Find("Car_05")->transform.position(), before) << "the car stays";
+    json snap = drivertest::PlayScript(*s, "tap Car_01\nsettle\n", "the hand's car");
+    bool gone = true;
+    for (const auto& c : snap["AllCars"]) gone = gone && c != "Car_01";
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace
