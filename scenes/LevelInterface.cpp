@@ -228,6 +228,12 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     out.notice = notice;
     ui->NoRewardedAdPopUp = notice;
 
+    // The thank-you for a rating, over everything but the saved game's notice.
+    eng::GameObject* thanks = Notice("RateThanks", canvas, {0.5f, 0.5f}, {0.0f, -500.0f}, {860.0f, 160.0f});
+    Label("RateThanksText", thanks, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 140.0f}, "Thank you for rating us!", 52.0f);
+    thanks->SetActive(false);
+    ui->RateThanks = thanks;
+
     // The notice about the saved game, across the top.
     eng::Image* saveImg = nullptr;
     eng::GameObject* saveNotice =
