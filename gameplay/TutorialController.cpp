@@ -6,6 +6,7 @@
 #include "engine/Ui.h"
 #include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
+#include "gameplay/Feedback.h"
 #include "gameplay/Unit.h"
 
 eng::SceneInstance<TutorialController> TutorialController::instance;
@@ -38,13 +39,14 @@ void TutorialController::Start() {
     IndicatorSwitch();
 }
 
-void TutorialController::Update() {
+void TutorialController::AnswerHeldBackTap() {
     eng::Engine& e = eng::Engine::Current();
     if (!e.tapThisFrame() || e.ui().IsPointerOverUI(e.pointer())) return;
     eng::Collider* hit = e.physics().PickAt(e.camera().ScreenToWorld(e.pointer()));
     Unit* unit = hit ? hit->gameObject()->GetComponent<Unit>() : nullptr;
     // The car the hand points at takes its own taps; a car held back gets none.
-    if (!unit || unit->enabled() || unit->Ismoved) return;
+    if (!unit || unit->Ismoved || unit->isRandomCar) return;
+    if (unit->enabled() && !HoldsBack(unit->gameObject())) return;
     unit->PlayWrongMove();
     if (HandIndicator && HandIndicator->activeSelf()) {
         eng::GameObject* hand = HandIndicator;
@@ -61,6 +63,7 @@ void TutorialController::IndicatorSwitch() {
     eng::GameObject* car = nullptr;
     for (const auto& ref : currentLevelManager->AllCars)
         if ((car = ref.get())) break;
+    pointed_ = eng::Ref<eng::GameObject>(car);
     if (!car) return;
     if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(true);
     if (HandIndicator) {
@@ -68,4 +71,19 @@ void TutorialController::IndicatorSwitch() {
         HandIndicator->transform.localPosition = car->transform.localPosition + kHandOffset;
         handRestY_ = HandIndicator->transform.localPosition.y;
     }
+}
+
+void TutorialController::Update() {
+    AnswerHeldBackTap();
+    if (pointed_.get() || !currentLevelManager) return;
+    for (const auto& ref : currentLevelManager->AllCars)
+        if (eng::GameObject* car = ref.get()) {
+            if (auto* unit = car->GetComponent<Unit>(); unit && unit->enabled()) IndicatorSwitch();
+            return;
+        }
+}
+
+bool TutorialController::HoldsBack(const eng::GameObject* car) {
+    TutorialController* hand = instance;
+    return hand && feedback::IsTutorial() && hand->pointed_.get() != car;
 }
