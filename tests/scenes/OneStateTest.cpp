@@ -63,6 +63,17 @@ TEST(OneState, TheClaimButtonsMultiplierAndCoinsAgreeOnEveryFrame) {
     EXPECT_GE(multipliers, 4) << "the needle went over several segments";
 }
 
+// The result popup's two figures each say what they are: the coins won, the balance.
+TEST(OneState, TheResultPopupNamesItsTwoFigures) {
+    auto s = drivertest::OpenLevel(1);
+    drivertest::PlayScript(*s, std::string(kWinLevel1) + "wait 2\ntap NextBtn\nwait 0.5\n", "plain reward");
+    eng::Engine& e = s->engine();
+    ASSERT_TRUE(e.Find("LevelCompleteAfterWinningPopUp"));
+    EXPECT_EQ(TextOf(e, "LevelCompleteWonCaption"), "Coins won");
+    EXPECT_EQ(TextOf(e, "LevelCompleteAfterCaption"), "Your coins");
+    EXPECT_TRUE(e.Find("LevelCompleteWonCaption") && e.Find("LevelCompleteAfterCaption"));
+}
+
 // Levels 2 (index 1) lock both abilities; a retry builds the level scene anew behind the
 // overlay, and no frame of it shows a locked button as usable or with a charge.
 TEST(OneState, LockedAbilityButtonsNeverShowUnlockedWhileALevelLoads) {
