@@ -131,4 +131,11 @@ const std::vector<std::string>& FirstTimePopups() {
     return names;
 }
 
+std::vector<Bump> BumpsSince(std::size_t& taken) {
+    const std::vector<sdk::HapticEvent>& felt = sdk::Haptics::Recorded();
+    std::vector<Bump> out;
+    for (; taken < felt.size(); ++taken) out.push_back({felt[taken].kind == sdk::HapticKind::Heavy, felt[taken].frame});
+    return out;
+}
+
 }  // namespace scenes
