@@ -534,16 +534,23 @@ TEST(LevelFlow, SettingsPauseTheGameAndHomeGoesToTheMenu) {
     EXPECT_FALSE(g.e().audio().listenerPause);
 
     g.Play("tap SettingsBtn\nwait 0.3\ntap HomeBtn\nwait 0.3\n");
-    EXPECT_EQ(g.e().activeSceneIndex(), 5) << "through the loading screen";
+    EXPECT_EQ(g.e().activeSceneIndex(), 2) << "the menu at once, not a loading screen first";
     EXPECT_EQ(g.e().time().timeScale, 1.0);
-    g.Play("wait 4\n");
-    EXPECT_EQ(g.e().activeSceneIndex(), 2);
     EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalLevelPlayer)), 2) << "the level index is unchanged";
     // The menu asks about privacy the first time, once.
     EXPECT_TRUE(g.Shown("Privacy_Policy"));
     EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::FirstTime)), 1);
-    // And play again from the menu: through the loading screen to the level.
-    g.Play("tap PrivacyOkBtn\ntap Play_Button\nwait 1.1\nwait 4\nsettle 5\n");
+    // And play again from the menu: through one loading screen to the level.
+    g.Play("tap PrivacyOkBtn\ntap Play_Button\n");
+    int loadingScreens = 0, last = g.e().activeSceneIndex();
+    for (int frame = 0; frame < 60 * 6; ++frame) {
+        g.s().Step();
+        const int now = g.e().activeSceneIndex();
+        if (now != last && now == 5) ++loadingScreens;
+        last = now;
+    }
+    g.Play("settle 5\n");
+    EXPECT_EQ(loadingScreens, 1);
     EXPECT_EQ(g.e().activeSceneIndex(), 3);
     ASSERT_TRUE(LoadLevel::instance);
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 2);
