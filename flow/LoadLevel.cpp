@@ -23,7 +23,6 @@
 
 eng::SceneInstance<LoadLevel> LoadLevel::instance;
 eng::SceneInstance<LoadLevel>& LoadLevel::Instance = LoadLevel::instance;
-LoadLevel::LevelFactory LoadLevel::BuildLevel;
 
 namespace {
 
@@ -154,12 +153,13 @@ void LoadLevel::LevelInvokedCall() {
         eng::Debug::LogError(buildError_);
         return;
     }
-    if (!BuildLevel) {
+    const LevelFactory build = BuildLevel.value();  // a copy: building may set it up again
+    if (!build) {
         buildError_ = "level " + path + " cannot be built: no level scene set up the builder";
         eng::Debug::LogError(buildError_);
         return;
     }
-    levelObject_ = BuildLevel(*parsed.level, LevelHolder);
+    levelObject_ = build(*parsed.level, LevelHolder);
     ShowVariantPopUps();
 }
 
