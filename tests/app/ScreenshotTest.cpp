@@ -24,6 +24,7 @@
 #include <SDL_image.h>
 
 #include "app/headless/Driver.h"
+#include "scenes/GameView.h"
 #include "app/sdl/FrontEnd.h"
 #include "app/sdl/Painter.h"
 #include "app/sdl/Palette.h"
@@ -256,9 +257,9 @@ TEST_P(LevelPicture, ShowsEveryCarSpotAndTruckWhereTheLevelPutsThem) {
     ASSERT_EQ(app::PlayToPicture(*session, o), "");
     // A level that opens a popup the first time (a feature unlocked, an ability's
     // tutorial) is looked at once it is closed.
-    for (const char* panel : {"UnlockPopUp_1", "UnlockPopUp_2", "UnlockPopUp_3", "TilesTutorial", "HelicopterTutorial"})
+    for (const std::string& panel : scenes::FirstTimePopups())
         if (session->engine().Find(panel)) {
-            ASSERT_EQ(session->Press(std::string(panel) + "Close"), "");
+            ASSERT_EQ(session->Press(panel + "Close"), "");
         }
     auto fonts = app::FindFonts("");
     ASSERT_TRUE(fonts) << fonts.error();
