@@ -354,7 +354,7 @@ TEST(LevelCheckTest, ALotWiderThanAPhoneIsRefusedForShipping) {
     // Too many columns, and so, as framed, cars too small for a finger.
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("10 columns of cars wide"), std::string::npos) << problems[0];
-    EXPECT_NE(problems[1].find("px across, below the 105 px"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[1].find("px across, below the 110 px"), std::string::npos) << problems[1];
 }
 
 // Full lots of each outline (as many cars as the outline has slots, so no holes): the rows'
