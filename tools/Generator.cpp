@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
 #include "flow/LevelTemplate.h"
@@ -320,10 +318,6 @@ GenResult Generate(const LotPlan& plan, std::uint32_t seed) {
         ++out.candidates;
         const level::LevelParseResult parsed = level::ParseLevel(candidate.dump(), plan.name);
         if (!parsed.level || !ShippingProblems(*parsed.level, plan.name).empty()) {
-            if (std::getenv("TRUCKLOAD_GEN_DEBUG")) {
-                for (const auto& e : parsed.errors) std::fprintf(stderr, "%s\n", e.message.c_str());
-                if (parsed.level) for (const auto& e : ShippingProblems(*parsed.level, plan.name)) std::fprintf(stderr, "%s\n", e.c_str());
-            }
             ++out.refused;
             continue;
         }

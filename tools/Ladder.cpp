@@ -77,11 +77,15 @@ Rung RungOf(int n) {
         r.peak = IsPeak(n);
         r.think = r.peak ? 0.42 - 0.14 * t : kTooth[phase];
         r.trucks = static_cast<int>(std::lround(12 + 5 * t)) + (r.peak ? 2 : 0) - (phase == 0 ? 1 : 0);
+        // The last level is the largest, and buried deeper to stay a peak; level 39 came out
+        // below the peaks' band with six colours.
         if (n == 64) r.trucks = 20;
         r.colours = r.peak ? 6 : (phase == 0 ? 5 : 5 + (phase >= 2));
         r.shape = kShapes[static_cast<std::size_t>(n % 5)];
         r.spread = phase == 0 ? 1.5 : 3.0;
         r.bury = r.peak ? 0.5 : (phase == 3 ? 0.3 : 0.0);
+        if (n == 64) r.bury = 0.75;
+        if (n == 39) r.colours = 5;
         r.vip = n % 3 == 0 ? 1 + (n > 45) : 0;
         r.mystery = n % 4 == 1 ? 2 + n / 25 : 0;
     }
