@@ -71,6 +71,18 @@ int Solve(const std::string& file, bool census, bool complete, std::uint64_t max
     o.maxStates = maxStates;
     const auto t0 = std::chrono::steady_clock::now();
     tools::SolveResult r = tools::Solve(*def, o);
+    if (census && !r.won && !r.exhaustive && !complete) {
+        // The census's bound ran out before it met a win (it walks every line, dominance
+        // off): whether the level is won is the plain search's to say, as for stats.
+        tools::SolveOptions plain = o;
+        plain.wholeCensus = false;
+        plain.maxStates = std::max(maxStates, tools::SolveOptions{}.maxStates);
+        const tools::SolveResult quick = tools::Solve(*def, plain);
+        r.won = quick.won;
+        r.order = quick.order;
+        r.names = quick.names;
+        r.abilitySteps = quick.abilitySteps;
+    }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (script) {
         if (!r.won) return 1;
