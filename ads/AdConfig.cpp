@@ -6,6 +6,9 @@
 
 namespace {
 
+constexpr const char* kPacingKey = "leastPlaySecondsBetweenAds";
+constexpr int kMostPacingSeconds = 3600;
+
 bool Fail(std::string* error, std::string why) {
     if (error) *error = "config: " + std::move(why);
     return false;
@@ -67,7 +70,7 @@ std::optional<AdConfig> ParseAdConfig(const std::string& text, std::string* erro
         }
     for (const auto& [key, value] : root.items()) {
         (void)value;
-        bool known = false;
+        bool known = key == kPacingKey;
         for (const char* k : kKeys) known = known || key == k;
         if (!known) {
             Fail(error, "unknown field \"" + key + "\"");
@@ -85,5 +88,14 @@ std::optional<AdConfig> ParseAdConfig(const std::string& text, std::string* erro
         !ReadUrl(root, "privacyPolicyUrl", cfg.privacyPolicyUrl, error) ||
         !ReadUrl(root, "storeUrl", cfg.storeUrl, error))
         return std::nullopt;
+    if (root.contains(kPacingKey)) {
+        const auto& v = root.at(kPacingKey);
+        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > kMostPacingSeconds) {
+            Fail(error, std::string("\"") + kPacingKey + "\" must be a whole number of seconds from 0 to " +
+                            std::to_string(kMostPacingSeconds));
+            return std::nullopt;
+        }
+        cfg.leastPlaySecondsBetweenAds = v.get<int>();
+    }
     return cfg;
 }

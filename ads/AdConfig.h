@@ -1,5 +1,5 @@
 // content/config.json, parsed: the ad unit ids, the test devices of the ad and consent
-// layers, and the two addresses the game opens in the browser. The scene builder reads
+// layers, the two addresses the game opens in the browser, and the interstitials' pacing. The scene builder reads
 // the file (eng::Resources::LoadText("config")) and hands the text here; the components
 // themselves never touch files.
 #pragma once
@@ -15,6 +15,10 @@ struct AdConfig {
     std::vector<std::string> consentTestDevices;  // "consentTestDevices": four, the same form
     std::string privacyPolicyUrl;               // "privacyPolicyUrl"
     std::string storeUrl;                       // "storeUrl"
+    // "leastPlaySecondsBetweenAds", optional: the least seconds of play between two
+    // full-screen ads before a plain payout shows an interstitial; 0 (or left out): no
+    // pacing, one at every plain payout from the third won level on.
+    int leastPlaySecondsBetweenAds = 0;
 };
 
 // nullopt on text that is not JSON or a field that is missing, misspelt or of the wrong

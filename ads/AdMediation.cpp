@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/TimerForInterAD.h"
 #include "ads/VarnelSDK.h"
 #include "core/PrefKeys.h"
 #include "engine/Engine.h"
@@ -10,18 +11,6 @@
 #include "sdk/Consent.h"
 
 using sdk::AdFormat;
-
-std::string StoredNpaChoice() {
-    const std::string key(PrefKeys::npa);
-    int answer = eng::PlayerPrefs::GetInt(key, PrefKeys::kDefaultNpa);
-    if (answer == 0 || answer == 1) return std::to_string(answer);
-    // Only the text was stored: the text.
-    if (eng::PlayerPrefs::HasKey(key)) return eng::PlayerPrefs::GetString(key, "0") == "1" ? "1" : "0";
-    // The own popup was never asked: a "no" given in the consent service's form counts.
-    if (sdk::ConsentInformation::GetConsentStatus() == sdk::ConsentStatus::Obtained && !sdk::ConsentService::personalisedAllowed())
-        return "1";
-    return "0";
-}
 
 namespace {
 
@@ -117,6 +106,29 @@ void AdMediation::Init() {
     isIntersitialRequested = false;
     isRewardedAdRequested = false;
     isRequestedMrecAdmob = false;
+}
+
+void AdMediation::ConsentChanged() {
+    const std::string before = NPA;
+    NPA = StoredNpaChoice();
+    PrintStatus("Consent answer now npa=" + NPA);
+    if (NPA == before || sdk::AdNetwork::OpenAd()) return;
+    if (IsIntersitialLoadedAdmob && interstitialAd) {
+        DetachInterstitialHandlers();
+        interstitialAd->Destroy();
+        interstitialAd.reset();
+        IsIntersitialLoadedAdmob = false;
+        isIntersitialRequested = false;
+        LoadInterstitialAd();
+    }
+    if (IsRewardAdLoadedAdmob && rewardedAd) {
+        DetachAll(*rewardedAd);
+        rewardedAd->Destroy();
+        rewardedAd.reset();
+        IsRewardAdLoadedAdmob = false;
+        isRewardedAdRequested = false;
+        RequestRewardedAdAdmob();
+    }
 }
 
 void AdMediation::SetConsetsForAllAdapters() {
@@ -406,6 +418,7 @@ void AdMediation::AttachInterstitialHandlers() {
     ad.OnAdFullScreenContentClosed.Add([this] {
         Queue([](AdMediation& m) {
             eng::Time::setTimeScale(1.0f);
+            TimerForInterAD::FullScreenAdClosed();
             m.PrintStatus("Interstitial Closed");
             m.IsIntersitialLoadedAdmob = false;
             m.isIntersitialRequested = false;
@@ -496,6 +509,7 @@ void AdMediation::AttachRewardedHandlers() {
     ad.OnAdFullScreenContentClosed.Add([this] {
         Queue([](AdMediation& m) {
             eng::Time::setTimeScale(1.0f);
+            TimerForInterAD::FullScreenAdClosed();
             m.isRewardedAdRequested = false;
             m.isRewardSuccess = false;
             m.IsRewardAdLoadedAdmob = false;

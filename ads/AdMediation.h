@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ConsentAnswer.h"
 #include "ads/DataCountainer.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
@@ -81,6 +82,9 @@ public:
     void PrintStatus(const std::string& message);
     sdk::AdRequest CreateAdRequest() const;
     void OpenAdInspector();
+    // The player has answered the consent question again: later requests carry the new
+    // answer, and a loaded ad asked for under the old one is asked for again.
+    void ConsentChanged();
 
     // --- banner and medium rectangle ---
     void RequestBannerAd();
@@ -151,8 +155,3 @@ private:
     Retry retryInter_, retryReward_, retryMrec_;
 };
 
-// The consent answer as the ad requests carry it: "1" after Cancel, "0" after Accept.
-// The popup stores the text and then, under the same key, the integer; the integer is
-// what the store keeps. With nothing stored, a "Do not consent" given in the consent
-// service's form this run counts as "1"; else "0".
-std::string StoredNpaChoice();

@@ -1,41 +1,48 @@
 #include "ads/TimerForInterAD.h"
 
+#include <cmath>
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/Log.h"
+#include "engine/Statics.h"
 #include "engine/Ui.h"
 #include "flow/LoadLevel.h"
 
 namespace {
 
+// One count per game: it outlives the level scene, which is built again for every level.
+eng::EngineLocal<double> g_play;
+
 bool PopupUp() { return LoadLevel::instance && LoadLevel::instance->CheckForPopUp; }
 
 }  // namespace
 
+double TimerForInterAD::playSeconds() { return g_play.value(); }
+void TimerForInterAD::FullScreenAdClosed() { g_play.value() = 0.0; }
+void TimerForInterAD::SetPlaySeconds(double seconds) { g_play.value() = seconds; }
+
 void TimerForInterAD::Start() {
-    AdShown = false;
-    totalTimerForAd = 0;
-    StartCoroutine("RemoteConfigTimer", RemoteConfigTimer());
+    HideNotice();
+    Publish();
 }
 
-eng::Routine TimerForInterAD::RemoteConfigTimer() {
-    int countdown = 6;
-    bool latch = false;
-    if (AdShown || TotalTimer == 0) co_return;
-    while (totalTimerForAd != TotalTimer + 1) {
-        ++totalTimerForAd;
-        co_await eng::WaitForSeconds{1.0};
-        if (PopupUp()) continue;
-        if (totalTimerForAd >= TotalTimer - 5) latch = true;
-        if (latch) {
-            if (ShowingAdPanel) ShowingAdPanel->SetActive(true);
-            --countdown;
-            if (InterTimer) InterTimer->text = "Showing Ad in " + std::to_string(countdown);
-        }
-    }
+void TimerForInterAD::Update() {
+    if (!PopupUp()) g_play.value() += eng::Time::deltaTime();
+    Publish();
+}
+
+void TimerForInterAD::Publish() {
+    const double play = g_play.value();
+    totalTimerForAd = play >= 2147483647.0 ? 2147483647 : static_cast<int>(std::floor(play));
+    AdShown = InterstitialDue();
+}
+
+void TimerForInterAD::ShowNotice(int seconds) {
+    if (ShowingAdPanel) ShowingAdPanel->SetActive(true);
+    if (InterTimer) InterTimer->text = "Showing Ad in " + std::to_string(seconds);
+}
+
+void TimerForInterAD::HideNotice() {
     if (ShowingAdPanel) ShowingAdPanel->SetActive(false);
-    if (!AdShown && !PopupUp()) {
-        eng::Debug::Log("TrueRemoteConfig");
-        AdShown = true;
-    }
 }

@@ -3,6 +3,7 @@
 #include "ads/AdMediation.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
+#include "sdk/AdNetwork.h"
 
 void VarnelSDK::Awake() {
     GenericSingletonClass::Awake();
@@ -49,6 +50,8 @@ void VarnelSDK::ShowInterstitial() {
     WITH_MEDIATION(m);
     m->ShowInterstitialAdmob();
 }
+
+bool VarnelSDK::isFullScreenAdOnScreen() const { return sdk::AdNetwork::OpenAd() != nullptr; }
 
 void VarnelSDK::ShowAdmobPriorityInter() {
     WITH_MEDIATION(m);

@@ -43,6 +43,8 @@ public:
     void ShowRewardedAd();
     void ShowAdmobPriorityRewarded();
     void ShowInterstitial();
+    // A full-screen ad covers the game now.
+    bool isFullScreenAdOnScreen() const;
     void ShowAdmobPriorityInter();
     void RequestInterSample();
     void RequestBannerSample();

@@ -112,14 +112,18 @@ void CoinAnimation::Fly(eng::GameObject* pile) {
     }
 }
 
-void CoinAnimation::Pay(int coins) {
+void CoinAnimation::Store(int coins) {
     const int before = savedcount::Read(PrefKeys::TotalCoinsCounter, 0);
     const int after = coins > 0 && before > INT32_MAX - coins ? INT32_MAX : before + std::max(coins, 0);
     eng::PlayerPrefs::SetInt(std::string(PrefKeys::TotalCoinsCounter), after);
     TotalCoins = after;
+}
+
+void CoinAnimation::CountUp() {
     // The counter counts up as the coins land (the first lands 1.3 s in, the last 0.9 s
     // later); the stored balance is already the new one.
     const int from = shownBalance_;
+    const int after = TotalCoins;
     shownBalance_ = after;
     eng::Text* counter = Counter;
     if (!counter) return;
@@ -131,18 +135,47 @@ void CoinAnimation::Pay(int coins) {
         .setOnComplete([counter, after] { counter->text = std::to_string(after); });
 }
 
+void CoinAnimation::Pay(int coins) {
+    Store(coins);
+    CountUp();
+}
+
 bool CoinAnimation::StartPayout(const char* which) {
     if (paid_) {
         eng::Debug::LogWarning(std::string("the ") + which + " payout is refused: this level has paid already");
         return false;
     }
     paid_ = true;
+    claiming_ = false;
+    if (RewardedNextBtn) RewardedNextBtn->setEnabled(false);
     return true;
+}
+
+bool CoinAnimation::BeginClaim() {
+    if (paid_ || claiming_) return false;
+    claiming_ = true;
+    if (NormalNextBtn) NormalNextBtn->gameObject()->SetActive(false);
+    if (RewardedNextBtn) RewardedNextBtn->setEnabled(false);
+    // Leaving the level now would load it again behind the ad and lose the reward.
+    if (ReplayBtn) ReplayBtn->setEnabled(false);
+    return true;
+}
+
+void CoinAnimation::EndClaim() {
+    if (!claiming_ || paid_) return;
+    claiming_ = false;
+    if (RewardedNextBtn) RewardedNextBtn->setEnabled(true);
+    if (ReplayBtn) ReplayBtn->setEnabled(true);
+    if (NormalNextBtn && holdOver_) NormalNextBtn->gameObject()->SetActive(true);
 }
 
 // ---------------------------------------------------------------- the plain reward
 
 void CoinAnimation::OpenNextCompletePopUp() {
+    if (claiming_) {
+        eng::Debug::LogWarning("the plain payout is refused: the multiplied reward is being claimed");
+        return;
+    }
     eng::Time::setTimeScale(1.0f);
     if (!StartPayout("plain")) return;
     StartCoroutine(OpenAfterTap());
@@ -159,10 +192,11 @@ eng::Routine CoinAnimation::OpenAfterTap() {
 void CoinAnimation::RewardPileofCoin() {
     eng::Time::setTimeScale(1.0f);
     if (NormalNextBtn) NormalNextBtn->gameObject()->SetActive(false);
-    if (savedcount::Read(PrefKeys::TotalLevelPlayer, 0) >= kInterstitialFromIndex)
-        AskForInterstitial();
-    else
-        eng::Time::setTimeScale(1.0f);
+    // The interstitial of a plain payout comes after the coins have landed, never over
+    // them, and only once enough play has passed since the last full-screen ad.
+    TimerForInterAD* pacing = eng::Engine::Current().FindObjectOfType<TimerForInterAD>(true);
+    interstitialAfterFlight_ = savedcount::Read(PrefKeys::TotalLevelPlayer, 0) >= kInterstitialFromIndex &&
+                               (!pacing || pacing->InterstitialDue());
     Show(DoubleReward, false);
     Show(SingleReward, true);
     SetText(LevelCompleteAfterText, TotalCoins);
@@ -174,26 +208,25 @@ void CoinAnimation::RewardPileofCoin() {
     Invoke("NextWithoutCoins", 2.0, [this] { NextWithoutCoins(); });
 }
 
-void CoinAnimation::AskForInterstitial() {
+eng::Routine CoinAnimation::InterstitialThenNext() {
     VarnelSDK* ads = VarnelSDK::Registered();
-    if (!ads) return;
-    AdMediation* m = ads->adMediation();
+    AdMediation* m = ads ? ads->adMediation() : nullptr;
     TimerForInterAD* notice = eng::Engine::Current().FindObjectOfType<TimerForInterAD>(true);
-    if (m && m->IsIntersitialLoadedAdmob && notice && notice->ShowingAdPanel) {
-        // The player is told an ad is coming a moment before it covers the screen.
-        notice->ShowingAdPanel->SetActive(true);
-        if (notice->InterTimer) notice->InterTimer->text = "Showing Ad in 1";
-        StartCoroutine(InterstitialAfterNotice());
-        return;
+    if (ads && m && m->IsIntersitialLoadedAdmob) {
+        // The player is told an ad is coming a moment before it covers the screen; the
+        // last coin lands meanwhile.
+        if (notice) notice->ShowNotice(1);
+        co_await eng::WaitForSecondsRealtime{1.0};
+        if (notice) notice->HideNotice();
+        ads->ShowInterstitial();
+        // The next level waits behind the ad.
+        while (ads->isFullScreenAdOnScreen()) co_await eng::NextFrame{};
+    } else if (ads) {
+        // None loaded: asking starts a load for the next payout; nothing shows now.
+        ads->ShowInterstitial();
     }
-    ads->ShowInterstitial();
-}
-
-eng::Routine CoinAnimation::InterstitialAfterNotice() {
-    co_await eng::WaitForSecondsRealtime{1.0};
-    if (TimerForInterAD* notice = eng::Engine::Current().FindObjectOfType<TimerForInterAD>(true))
-        if (notice->ShowingAdPanel) notice->ShowingAdPanel->SetActive(false);
-    if (VarnelSDK* ads = VarnelSDK::Registered()) ads->ShowInterstitial();
+    eng::Time::setTimeScale(1.0f);
+    StartCoroutine(NextAfter());
 }
 
 // ---------------------------------------------------------------- the rewarded reward
@@ -203,13 +236,22 @@ void CoinAnimation::TurnOffNextBtn() {
     if (RewardedNextBtn) RewardedNextBtn->setEnabled(false);
 }
 
+bool CoinAnimation::BankRewarded() {
+    if (!StartPayout("rewarded")) return false;
+    TurnOffNextBtn();
+    Store(NeedleReward::instance ? NeedleReward::instance->IncreaseCoin : StoredCoins);
+    banked_ = true;
+    return true;
+}
+
 void CoinAnimation::CallOnRewardAd() { StartCoroutine(CountCoinsByCompleteForRewarded()); }
 
 eng::Routine CoinAnimation::CountCoinsByCompleteForRewarded() {
     eng::Time::setTimeScale(1.0f);
-    if (!StartPayout("rewarded")) co_return;
+    if (!banked_ && !BankRewarded()) co_return;
+    banked_ = false;
     co_await eng::WaitForSeconds{0.2};
-    Pay(NeedleReward::instance ? NeedleReward::instance->IncreaseCoin : StoredCoins);
+    CountUp();
     RewardPileofCoinRewardedAd();
 }
 
@@ -226,7 +268,12 @@ void CoinAnimation::RewardPileofCoinRewardedAd() {
 
 void CoinAnimation::NextWithoutCoins() {
     eng::Time::setTimeScale(1.0f);
-    StartCoroutine(NextAfter());
+    if (interstitialAfterFlight_) {
+        interstitialAfterFlight_ = false;
+        StartCoroutine(InterstitialThenNext());
+    } else {
+        StartCoroutine(NextAfter());
+    }
     Sound0();
 }
 
@@ -239,8 +286,9 @@ eng::Routine CoinAnimation::TurnOnNextBtn() {
     eng::GameObject* btn = NormalNextBtn ? NormalNextBtn->gameObject() : nullptr;
     Show(btn, false);
     co_await eng::WaitForSecondsRealtime{1.5};
-    // Once a payout has begun the plain button stays away.
-    if (!paid_) Show(btn, true);
+    holdOver_ = true;
+    // Once a payout or a claim has begun the plain button stays away.
+    if (!paid_ && !claiming_) Show(btn, true);
 }
 
 void NextBtn::OnEnable() {

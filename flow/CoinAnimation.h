@@ -5,7 +5,9 @@
 // needle's multiplier, after a rewarded ad). Either flies a pile of coins to the counter
 // while the counter ticks up, and then goes on to the next level. The balance is stored
 // before any coin flies, so leaving mid-flight loses nothing; and a level pays once: the
-// first payout that starts refuses the other.
+// first payout that starts refuses the other. A claim of the multiplied reward holds the
+// other payout buttons off from the tap until its ad has ended, and the panel's pause
+// does not fall on a payout under way (the next level would never come).
 #pragma once
 #include <vector>
 
@@ -27,7 +29,8 @@ public:
 
     static constexpr int kLeastBaseCoins = 16;
     static constexpr int kMostBaseCoins = 26;
-    // From this stored level index on (after the win) the plain reward shows an interstitial.
+    // From this stored level index on (after the win) the plain reward shows an
+    // interstitial, after its coins have landed and as the pacing allows (TimerForInterAD).
     static constexpr int kInterstitialFromIndex = 3;
     // Where the coins fly: the coin counter's anchored position.
     static constexpr glm::vec2 kCounterPosition{314.0f, 2321.0f};
@@ -45,6 +48,7 @@ public:
     int StoredCoins = 0;
     eng::Button* NormalNextBtn = nullptr;
     eng::Button* RewardedNextBtn = nullptr;
+    eng::Button* ReplayBtn = nullptr;  // the panel's "Play again": off while a claim is under way
     eng::GameObject* LevelCompleteAfterWinningPopUp = nullptr;
     eng::GameObject* SingleReward = nullptr;
     eng::GameObject* DoubleReward = nullptr;
@@ -58,7 +62,10 @@ public:
 
     // The plain-reward button.
     void OpenNextCompletePopUp();
-    // The rewarded payout, once the needle's ad has been watched to the end.
+    // The rewarded payout, once the needle's ad has been watched to the end. Its coins
+    // may be stored before (BankRewarded, as soon as the reward is earned, so that nothing
+    // earned is lost if the game ends behind the ad); the coins fly here.
+    bool BankRewarded();
     void CallOnRewardAd();
     eng::Routine CountCoinsByCompleteForRewarded();
     void TurnOffNextBtn();
@@ -71,23 +78,38 @@ public:
     void ResetRewarded();
     void NextWithoutCoins();
 
+    // A claim of the multiplied reward starts: false (and nothing changes) when one is
+    // already under way or the level has paid. The plain button goes and the claim
+    // button stops reacting until EndClaim or the payout.
+    bool BeginClaim();
+    // The claim ended with nothing: both buttons are there again (the plain one once its
+    // hold is over).
+    void EndClaim();
+
     // Whether a payout has started in this scene.
     bool paid() const { return paid_; }
+    // A payout or a claim is under way: the panel's pause must not stop it.
+    bool payoutUnderway() const { return paid_ || claiming_; }
     // How many coins of a pile start flying (its children, at most CoinNo).
     static int FlyingCoins(const eng::GameObject* pile, int coinNo);
 
 private:
     eng::Routine OpenAfterTap();
     eng::Routine NextAfter();
-    eng::Routine InterstitialAfterNotice();
-    void AskForInterstitial();
+    eng::Routine InterstitialThenNext();
     void RecordPose(eng::GameObject* pile);
     void PutBack(eng::GameObject* pile);
     void Fly(eng::GameObject* pile);
     // Adds `coins` to the stored balance and starts the counter ticking up to it.
     void Pay(int coins);
+    void Store(int coins);
+    void CountUp();
     bool StartPayout(const char* which);
     bool paid_ = false;
+    bool claiming_ = false;
+    bool banked_ = false;  // the rewarded coins are stored; their flight is to come
+    bool interstitialAfterFlight_ = false;  // the plain payout ends with an interstitial
+    bool holdOver_ = false;  // the plain button's hold after the panel has passed
     int shownBalance_ = 0;
 };
 

@@ -44,12 +44,6 @@ void NeedleReward::OnEnable() {
     Pos = glm::vec3(NeedleTip(), 0.0f);
     segments_.clear();
     for (DialSegment* s : eng::Engine::Current().FindObjectsOfType<DialSegment>()) segments_.emplace_back(s->gameObject());
-    if (VarnelSDK* ads = VarnelSDK::Registered()) closedToken_ = ads->OnRewardAdClosed.AddListener([this] { OnRewardedClosed(); });
-}
-
-void NeedleReward::OnDisable() {
-    if (VarnelSDK* ads = VarnelSDK::Registered()) ads->OnRewardAdClosed.RemoveListener(closedToken_);
-    closedToken_ = 0;
 }
 
 glm::vec2 NeedleReward::NeedleTip() const {
@@ -159,6 +153,9 @@ eng::Routine NeedleReward::DelayValue(std::string name) {
 // ---------------------------------------------------------------- the claim
 
 void NeedleReward::StopHandAni() {
+    // One claim at a time, and none once the level has paid: the other payout buttons
+    // are off from here until the claim has ended.
+    if (CoinAnimation* coins = CoinAnimation::Instance; coins && !coins->BeginClaim()) return;
     eng::Time::setTimeScale(1.0f);
     if (Pointer)
         if (auto* swing = Pointer->GetComponent<NeedleSwing>()) swing->setEnabled(false);
@@ -170,12 +167,17 @@ eng::Routine NeedleReward::Claim() {
     co_await eng::WaitForSecondsRealtime{0.2};
     if (TotalReward && Hit_obj) TotalReward->text = "Get x" + Hit_obj->name;
     bool shown = false;
+    eng::Ref<NeedleReward> self(this);
+    auto ended = [self](bool granted) {
+        // Ended with nothing (closed early, not shown): the needle swings again for
+        // another try, and the plain reward is there again.
+        if (NeedleReward* n = self.get(); n && !granted) n->ClaimEnded();
+    };
     if (Truck_lock_system* rewards = Truck_lock_system::instance) {
-        shown = rewards->OfferRewardedAd("Coins");
+        shown = rewards->OfferRewardedAd("Coins", ended);
     } else if (UiControl::instance) {
         UiControl::instance->NoRewardedAdAvailable();
     }
-    claimed_ = shown;
     if (FirebaseManager* analytics = FirebaseManager::Registered())
         analytics->LogFirebaseEvent("GP_", "LevelComplete_DoubleReward_", -1);
     // With no ad to watch the needle swings again once the notice has gone, so the
@@ -185,14 +187,14 @@ eng::Routine NeedleReward::Claim() {
 
 eng::Routine NeedleReward::SwingAgainAfterNotice() {
     co_await eng::WaitForSecondsRealtime{1.0};
-    OkayPlay();
+    ClaimEnded();
 }
 
-void NeedleReward::OnRewardedClosed() {
-    if (!claimed_) return;
-    claimed_ = false;
-    // Closed without its reward: the needle swings again for another try.
-    if (CoinAnimation::Instance && !CoinAnimation::Instance->paid()) OkayPlay();
+void NeedleReward::ClaimEnded() {
+    CoinAnimation* coins = CoinAnimation::Instance;
+    if (coins && coins->paid()) return;
+    if (coins) coins->EndClaim();
+    OkayPlay();
 }
 
 void NeedleReward::OkayPlay() {

@@ -13,7 +13,6 @@
 
 #include <glm/glm.hpp>
 
-#include "core/GameEvent.h"
 #include "engine/Component.h"
 #include "engine/EngineLocal.h"
 #include "engine/GameObject.h"
@@ -58,7 +57,6 @@ public:
 
     void Awake() override;
     void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -81,11 +79,9 @@ private:
     eng::Routine Claim();
     eng::Routine SwingAgainAfterNotice();
     eng::GameObject* CastRay() const;
-    void OnRewardedClosed();
+    void ClaimEnded();
     std::set<std::string> refused_;
     // The dial's segments, found when the panel comes up, and their rectangles this frame.
     std::vector<eng::Ref<eng::GameObject>> segments_;
     mutable std::vector<glm::vec4> rects_;
-    bool claimed_ = false;
-    GameEvent::Token closedToken_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
+#include "flow/CoinAnimation.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/GameManager.h"
@@ -51,6 +52,12 @@ void TruckController::CheckLevelCompleted() {
 }
 
 void TruckController::PauseGame() {
+    // A payout started (or a claim tapped) before this pause came: pausing now would stop
+    // the payout's way on to the next level for good.
+    if (CoinAnimation* coins = CoinAnimation::Instance; coins && coins->payoutUnderway()) {
+        eng::Debug::Log("Not pausing: the level's reward is under way");
+        return;
+    }
     if (LoadLevel* ll = LoadLevel::instance; ll && ll->LevelComplete) ll->LevelComplete->SetActive(true);
     eng::Debug::Log("Pausing Game");
     eng::Time::setTimeScale(0.0f);

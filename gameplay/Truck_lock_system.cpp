@@ -57,7 +57,7 @@ void Truck_lock_system::OnDisable() {
         ads->OnRewardAdClosed.RemoveListener(closedToken_);
     }
     rewardToken_ = closedToken_ = 0;
-    pending_ = 0;
+    offer_ = Offer{};  // the scene is going: whoever waited goes with it
 }
 
 void Truck_lock_system::Click_Ad(const std::string& name) {
@@ -68,12 +68,14 @@ void Truck_lock_system::Click_Ad(const std::string& name) {
         }
 }
 
-bool Truck_lock_system::OfferRewardedAd(const std::string& name) {
+bool Truck_lock_system::OfferRewardedAd(const std::string& name, std::function<void(bool)> done) {
     Click_Ad(name);
     VarnelSDK* ads = VarnelSDK::Registered();
     if (ads && ads->isRewardAdLoaded()) {
+        // A new ad: an earlier one still waited on after its close has had its chance.
+        if (offer_.kind != 0) EndWithNothing("another rewarded ad is shown");
         // The reward of this ad is the kind chosen now, whatever is chosen until it pays.
-        pending_ = Number_lock;
+        offer_ = Offer{Number_lock, false, false, std::move(done)};
         ads->ShowRewardedAd();
         return true;
     }
@@ -82,34 +84,68 @@ bool Truck_lock_system::OfferRewardedAd(const std::string& name) {
 }
 
 void Truck_lock_system::get_reward() {
-    const int kind = pending_;
-    if (kind == 0) {
+    if (offer_.kind == 0 || offer_.earned) {
         eng::Debug::LogWarning("a rewarded ad's reward came with no reward waiting for it (last offered: " +
                                std::to_string(Number_lock) + "): nothing granted");
         return;
     }
-    pending_ = 0;  // one ad, one reward
-    ++grants_;
-    switch (kind) {
+    offer_.earned = true;
+    Bank();
+    if (offer_.closed) Grant();
+    else eng::Debug::Log("reward earned: stored, shown once the ad has closed");
+}
+
+void Truck_lock_system::Bank() {
+    // What can be stored without anything moving is stored at once: a game ended behind
+    // the ad keeps it. A life reloads the level, so it waits for the close.
+    switch (offer_.kind) {
         case kExtraTiles: TileAdWorking(); break;
         case kChopper: HelicoptertAdWorking(); break;
         case kCoins:
-            if (CoinAnimation* coins = CoinAnimation::Instance) {
-                coins->TurnOffNextBtn();
-                coins->CallOnRewardAd();
-            }
-            break;
-        case kExtraLives:
-            if (LifeTimer::instance) LifeTimer::instance->IncreaseHeart();
+            if (CoinAnimation* coins = CoinAnimation::Instance) coins->BankRewarded();
             break;
         default: break;
     }
 }
 
 void Truck_lock_system::OnAdClosed() {
-    if (pending_ == 0) return;
-    eng::Debug::Log("rewarded ad closed before its reward: nothing granted");
-    pending_ = 0;
+    if (offer_.kind == 0 || offer_.closed) return;
+    offer_.closed = true;
+    if (offer_.earned) {
+        Grant();
+        return;
+    }
+    StopCoroutine("WaitForLateReward");
+    StartCoroutine("WaitForLateReward", WaitForLateReward());
+}
+
+eng::Routine Truck_lock_system::WaitForLateReward() {
+    co_await eng::WaitForSecondsRealtime{kLateRewardWait};
+    if (offer_.kind != 0 && offer_.closed && !offer_.earned) EndWithNothing("rewarded ad closed before its reward");
+}
+
+void Truck_lock_system::EndWithNothing(const char* why) {
+    eng::Debug::Log(std::string(why) + ": nothing granted");
+    std::function<void(bool)> done = std::move(offer_.done);
+    offer_ = Offer{};
+    if (done) done(false);
+}
+
+void Truck_lock_system::Grant() {
+    const int kind = offer_.kind;
+    std::function<void(bool)> done = std::move(offer_.done);
+    offer_ = Offer{};  // one ad, one reward
+    ++grants_;
+    switch (kind) {
+        case kCoins:
+            if (CoinAnimation* coins = CoinAnimation::Instance) coins->CallOnRewardAd();
+            break;
+        case kExtraLives:
+            if (LifeTimer::instance) LifeTimer::instance->IncreaseHeart();
+            break;
+        default: break;
+    }
+    if (done) done(true);
 }
 
 void Truck_lock_system::TileAdWorking() {

@@ -1,10 +1,18 @@
 // The reward dispatcher: every rewarded ad of the level scene pays out here. A caller
 // names the reward it offers (an ability charge, the coin bonus of a won level, a life),
 // the dispatcher shows the ad or the no-ad notice, and when the viewer has earned the
-// reward it grants exactly that reward, once. A reward event with nothing waiting for it
-// (a second event for the same ad, an ad this scene never asked for, an ad closed
-// early and then a stray event) grants nothing and says so in the log.
+// reward it grants exactly that reward, once.
+//
+// Networks do not promise the order of the reward and the close: the reward may come
+// while the ad is up or a moment after it has closed. The grant is stored as soon as the
+// reward is earned (a charge, the coins; a life reloads the level and waits), and shown
+// once both the reward and the close have come, so it is made once whatever the order,
+// and the player sees it (the coins fly, the life arrives). An ad that closes with no reward is waited on for
+// kLateRewardWait more before the offer ends with nothing. A reward event with nothing
+// waiting for it (a second event for the same ad, an ad this scene never asked for, a
+// stray event long after a close) grants nothing and says so in the log.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "core/GameEvent.h"
@@ -21,6 +29,8 @@ public:
     static constexpr int kChopper = 2;
     static constexpr int kCoins = 3;
     static constexpr int kExtraLives = 4;
+    // Seconds of real time a reward may still come after its ad has closed.
+    static constexpr double kLateRewardWait = 1.0;
 
     int Number_lock = 0;  // the kind last chosen; 0 until the first Click_Ad
 
@@ -44,18 +54,29 @@ public:
 
     // The whole offer: chooses `name`, then shows the rewarded ad when one is loaded (the
     // reward of that ad is then waited for) or the no-ad notice. Returns whether the ad
-    // was shown.
-    bool OfferRewardedAd(const std::string& name);
+    // was shown. `done`, when given, hears how a shown ad ended: true right after its
+    // grant, false when it ended with nothing.
+    bool OfferRewardedAd(const std::string& name, std::function<void(bool granted)> done = {});
 
-    // The kind the ad on screen will pay, 0 when no reward is waited for.
-    int pendingKind() const { return pending_; }
+    // The kind the ad on screen (or just closed) will pay, 0 when no reward is waited for.
+    int pendingKind() const { return offer_.kind; }
     // Rewards granted in this scene, for the tests and the snapshot.
     int grantsMade() const { return grants_; }
 
 private:
+    struct Offer {
+        int kind = 0;
+        bool earned = false;  // the reward has been reported
+        bool closed = false;  // the ad has gone from the screen
+        std::function<void(bool)> done;
+    };
     eng::Routine WaitAfterFailure();
+    eng::Routine WaitForLateReward();
     void OnAdClosed();
-    int pending_ = 0;
+    void Bank();
+    void Grant();
+    void EndWithNothing(const char* why);
+    Offer offer_;
     int grants_ = 0;
     GameEvent::Token rewardToken_ = 0;
     GameEvent::Token closedToken_ = 0;

@@ -16,6 +16,7 @@
 #include "gameplay/TruckController.h"
 #include "scenes/RewardInterface.h"
 #include "scenes/Widgets.h"
+#include "ui/ConsentSetting.h"
 #include "ui/FakeLoading.h"
 #include "ui/SceneHelpers.h"
 #include "ui/SettingPopup.h"
@@ -167,10 +168,22 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     eng::GameObject* privacy = Popup("Privacy_Policy", canvas, "Privacy", kBoard, &board);
     out.privacy = privacy;
     ui->Privacy_Policy = privacy;
-    Label("PrivacyText", board, {0.5f, 0.5f}, {0.0f, 180.0f}, {800.0f, 320.0f},
+    Label("PrivacyText", board, {0.5f, 0.5f}, {0.0f, 230.0f}, {800.0f, 240.0f},
           "We keep your progress on this device. Ads may use an advertising identifier.", 46.0f);
-    TextButton("PrivacyReadBtn", board, {0.0f, -120.0f}, kWide, "Read the policy", [ui] { ui->OnUserClickPrivacyPolicy(); });
-    CloseButton("PrivacyOkBtn", board, {0.0f, -320.0f}, kWide, "OK", [ui] { ui->OkPrivacy(); });
+    TextButton("PrivacyReadBtn", board, {0.0f, 10.0f}, kWide, "Read the policy", [ui] { ui->OnUserClickPrivacyPolicy(); });
+    auto* consent = ctl->AddComponent<ConsentSetting>();
+    TextButton("ConsentBtn", board, {0.0f, -160.0f}, kWide, "Ad choices", [consent] { consent->Ask(); });
+    CloseButton("PrivacyOkBtn", board, {0.0f, -330.0f}, kWide, "OK", [ui] { ui->OkPrivacy(); });
+
+    // The consent question of the first start, asked again from the privacy panel.
+    eng::GameObject* question = Popup("ConsentQuestion", canvas, "Ad choices", kBoard, &board);
+    consent->ConsentQuestion = question;
+    Label("ConsentQuestionText", board, {0.5f, 0.5f}, {0.0f, 280.0f}, {800.0f, 200.0f},
+          "May the ads you see be chosen to suit you?", 46.0f);
+    consent->CurrentAnswer = Label("ConsentCurrentAnswer", board, {0.5f, 0.5f}, {0.0f, 150.0f}, {800.0f, 70.0f}, "", 40.0f);
+    TextButton("ConsentAcceptBtn", board, {0.0f, -10.0f}, kWide, "Yes, suit me", [consent] { consent->Answer(0); });
+    TextButton("ConsentRefuseBtn", board, {0.0f, -180.0f}, kWide, "No, thanks", [consent] { consent->Answer(1); });
+    CloseButton("ConsentKeepBtn", board, {0.0f, -350.0f}, kWide, "Keep my answer", [consent] { consent->Keep(); });
 
     // The exit question.
     eng::GameObject* exit = Popup("Exit_PopUp", canvas, "Quit the game?", {920.0f, 800.0f}, &board);

@@ -1,5 +1,7 @@
 #include "scenes/LevelScene.h"
 
+#include "scenes/Services.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "pathfinding/Grid.h"
 #include "pathfinding/PathRequestManager.h"
 #include "pathfinding/Pathfinding.h"
+#include "scenes/Services.h"
 #include "ui/sound_controller.h"
 #include "scenes/LevelInterface.h"
 #include "scenes/LevelObjects.h"
@@ -256,8 +259,7 @@ void BuildLevelScene(eng::Engine& engine) {
     // The user interface, the loader and the lives.
     BuildLevelInterface(engine);
 
-    // The countdown notice before an interstitial; off (no total) in this build, since
-    // the level flow shows its interstitial at the reward screen instead.
+    // The interstitials' pacing, and the notice shown right before one.
     eng::GameObject* noticeCanvas = engine.CreateObject("AdNoticeCanvas");
     noticeCanvas->AddComponent<eng::Canvas>()->sortingOrder = 50;
     noticeCanvas->AddComponent<eng::RectTransform>()->Stretch();
@@ -267,7 +269,7 @@ void BuildLevelScene(eng::Engine& engine) {
     eng::Text* noticeText = Label("InterTimer", notice, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 110.0f}, "", 52.0f);
     notice->SetActive(false);
     auto* interTimer = Make("TimerForInterAD", noticeCanvas)->AddComponent<TimerForInterAD>();
-    interTimer->TotalTimer = 0;
+    interTimer->TotalTimer = CurrentServicesConfig().ads.leastPlaySecondsBetweenAds;
     interTimer->ShowingAdPanel = notice;
     interTimer->InterTimer = noticeText;
 }

@@ -164,6 +164,7 @@ void BuildRewardInterface(eng::Engine& engine, eng::GameObject* canvas, eng::Gam
     coins->LevelCompleteAfterText = after;
     coins->NormalNextBtn = plain;
     coins->RewardedNextBtn = claim;
+    if (eng::GameObject* replay = complete->FindChild("ReplayBtn")) coins->ReplayBtn = replay->GetComponent<eng::Button>();
     coins->LevelCompleteAfterWinningPopUp = result;
     coins->SingleReward = single;
     coins->DoubleReward = doubled;

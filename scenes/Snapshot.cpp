@@ -87,7 +87,7 @@ json AdsJson() {
     AdMediation* m = facade ? facade->adMediation() : nullptr;
     ads["interstitialLoaded"] = m ? json(m->IsIntersitialLoadedAdmob) : json(nullptr);
     ads["rewardedLoaded"] = m ? json(m->IsRewardAdLoadedAdmob) : json(nullptr);
-    ads["requests"] = sdk::AdNetwork::Requests().size();
+    ads["requests"] = sdk::AdNetwork::RequestCount();
     if (sdk::FullScreenAd* open = sdk::AdNetwork::OpenAd())
         ads["open"] = {{"format", sdk::AdFormatName(open->format())},
                        {"closeAllowed", open->closeAllowed()},

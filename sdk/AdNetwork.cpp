@@ -43,7 +43,11 @@ struct State {
     bool seeded = false;
     bool mainThreadEvents = false;
     RequestConfiguration requestConfig;
+    // The most recent loads (for the inspector, the snapshot and tests), not every load
+    // of a run: a long session must not grow with the ads it asks for.
     std::vector<AdRequestRecord> requests;
+    std::uint64_t requestsSeen = 0;     // every load since the device was fresh
+    std::uint64_t requestsDropped = 0;  // of those, the oldest ones no longer held
     std::uint64_t dueSeq = 0;
     bool initialized = false;
     bool initializing = false;
@@ -377,7 +381,8 @@ struct AdNetwork::Internal {
             const AdFormatConfig& c = s.config.of(ad->format());
             if (IsRewardedFormat(ad->format()) && !ad->rewarded_ && ad->elapsed_ + 1e-7 >= RewardTime(c)) {
                 ad->rewarded_ = true;
-                if (ad->onReward_) ad->onReward_(Reward{});
+                if (c.rewardAfterClose) ad->rewardHeld_ = true;
+                else if (ad->onReward_) ad->onReward_(Reward{});
             }
             if (c.autoCloseAfter > 0 && ad->elapsed_ + 1e-7 >= c.autoCloseAfter && s.open == ad) AdNetwork::CloseOpenAd();
         }
@@ -388,13 +393,22 @@ struct AdNetwork::Internal {
         }
     }
 
+    // A reward earned while the ad was up, reported a moment after its close.
+    static void ReportHeldReward(const std::shared_ptr<FullScreenAd>& ad) {
+        if (!ad->rewardHeld_) return;
+        ad->rewardHeld_ = false;
+        Schedule(0.0, [ad] {
+            if (ad->onReward_) ad->onReward_(Reward{});
+        });
+    }
+
     // Starts a load: records it, draws its outcome now, answers `latency` later.
     static void StartLoad(AdFormat format, const std::string& unit, const AdRequest& request,
                           std::function<void(const AdError*, const ResponseInfo&)> answer) {
         EnsurePump();
         State& s = S();
         AdRequestRecord rec;
-        rec.seq = static_cast<int>(s.requests.size()) + 1;
+        rec.seq = static_cast<int>(++s.requestsSeen);
         rec.format = format;
         rec.adUnitId = unit;
         rec.extras = request.extras;
@@ -404,6 +418,11 @@ struct AdNetwork::Internal {
         rec.frame = eng::Time::frameCount();
         rec.outcome = "pending";
         s.requests.push_back(rec);
+        if (s.requests.size() >= 2 * kRequestsKept) {
+            const std::size_t drop = s.requests.size() - kRequestsKept;
+            s.requests.erase(s.requests.begin(), s.requests.begin() + static_cast<std::ptrdiff_t>(drop));
+            s.requestsDropped += drop;
+        }
         const AdFormatConfig& c = s.config.of(format);
         std::optional<AdError> error;
         if (Offline()) {
@@ -427,9 +446,10 @@ struct AdNetwork::Internal {
         }
         int seq = rec.seq;
         Schedule(c.latency, [seq, error, info, answer = std::move(answer)] {
-            auto& list = S().requests;
-            if (seq >= 1 && static_cast<std::size_t>(seq) <= list.size())
-                list[static_cast<std::size_t>(seq) - 1].outcome = error ? error->message : "filled";
+            State& st = S();
+            const std::uint64_t at = static_cast<std::uint64_t>(seq);
+            if (at > st.requestsDropped && at - st.requestsDropped <= st.requests.size())
+                st.requests[static_cast<std::size_t>(at - st.requestsDropped - 1)].outcome = error ? error->message : "filled";
             answer(error ? &*error : nullptr, info);
         });
     }
@@ -678,7 +698,7 @@ std::optional<AdNetworkConfig> ParseAdNetworkConfig(const std::string& text, std
             bool fullScreen = f != AdFormat::Banner && f != AdFormat::Mrec;
             if (fullScreen) {
                 if (!r.Known(o, where, {"fillRate", "latency", "failures", "paidMicros", "showFailRate", "length",
-                                        "closeAfter", "rewardAt", "autoCloseAfter"}))
+                                        "closeAfter", "rewardAt", "autoCloseAfter", "rewardAfterClose"}))
                     return std::nullopt;
             } else if (!r.Known(o, where, {"fillRate", "latency", "failures", "paidMicros"})) {
                 return std::nullopt;
@@ -711,6 +731,12 @@ std::optional<AdNetworkConfig> ParseAdNetworkConfig(const std::string& text, std
             if (o.contains("rewardAt") && !IsRewardedFormat(f))
                 return r.Fail(where + ".rewardAt", "only rewarded formats earn a reward"), std::nullopt;
             if (!r.Number(o, "rewardAt", where, 0, 600, c.rewardAt)) return std::nullopt;
+            if (o.contains("rewardAfterClose")) {
+                if (!IsRewardedFormat(f)) return r.Fail(where + ".rewardAfterClose", "only rewarded formats earn a reward"), std::nullopt;
+                if (!o.at("rewardAfterClose").is_boolean())
+                    return r.Fail(where + ".rewardAfterClose", "must be true or false"), std::nullopt;
+                c.rewardAfterClose = o.at("rewardAfterClose").get<bool>();
+            }
             if (c.autoCloseAfter > 0 && c.autoCloseAfter < c.closeAfter)
                 return r.Fail(where + ".autoCloseAfter", "comes before closeAfter: the ad would close before it may be closed"),
                        std::nullopt;
@@ -795,6 +821,7 @@ bool AdNetwork::CloseOpenAd() {
     s.openAnnounced = false;
     SyncOverlay();
     ad->OnAdFullScreenContentClosed.Raise();
+    Internal::ReportHeldReward(ad);
     return true;
 }
 
@@ -806,6 +833,7 @@ bool AdNetwork::ClickOpenAd() {
 }
 
 const std::vector<AdRequestRecord>& AdNetwork::Requests() { return S().requests; }
+std::size_t AdNetwork::RequestCount() { return static_cast<std::size_t>(S().requestsSeen); }
 bool AdNetwork::initialized() { return S().initialized; }
 int AdNetwork::initializeCalls() { return S().initCalls; }
 std::int64_t AdNetwork::executorUpdates() { return S().executorUpdates; }

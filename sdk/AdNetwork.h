@@ -16,7 +16,8 @@
 //    engine's seed, so a headless run is the same every time;
 //  - offline (SetOffline, or the engine's reachability saying NotReachable when the load
 //    starts) every load fails with a network error;
-//  - every request is recorded with what it carried (extras, keywords, unit, device).
+//  - every request is recorded with what it carried (extras, keywords, unit, device); the
+//    most recent ones are kept.
 //
 // What the player sees is drawn from the engine's UI model: a banner strip or medium
 // rectangle where it is placed, and for a full-screen ad an overlay ("AdOverlay") with a
@@ -157,6 +158,9 @@ struct AdFormatConfig {
     double autoCloseAfter = 0.0;  // > 0: the ad closes itself then (headless bots); 0: never
     std::int64_t paidMicrosMin = 1000;
     std::int64_t paidMicrosMax = 20000;
+    // Rewarded formats: an earned reward is reported only after the close, a moment later,
+    // as some networks do; false reports it when it is earned, while the ad is still up.
+    bool rewardAfterClose = false;
 };
 
 struct AdNetworkConfig {
@@ -216,7 +220,12 @@ public:
     static bool inspectorOpen();
 
     // --- what tests and the driver read ---
+    // The most recent loads, oldest first: at least the last kRequestsKept (all of a short
+    // run), never more than twice that.
+    static constexpr std::size_t kRequestsKept = 256;
     static const std::vector<AdRequestRecord>& Requests();
+    // Every load the network has seen since the device was fresh.
+    static std::size_t RequestCount();
     static bool initialized();
     static int initializeCalls();
     static bool raiseAdEventsOnMainThread();
@@ -310,6 +319,7 @@ private:
     bool destroyed_ = false;
     bool shown_ = false;
     bool rewarded_ = false;
+    bool rewardHeld_ = false;  // earned, to be reported after the close
     double elapsed_ = 0.0;
     std::function<void(Reward)> onReward_;
 };

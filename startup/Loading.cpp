@@ -1,6 +1,7 @@
 #include "startup/Loading.h"
 
 #include "ads/AdMediation.h"
+#include "ads/ConsentAnswer.h"
 #include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
@@ -16,6 +17,11 @@ constexpr int kLevelScene = 1;
 
 std::string Key(std::string_view k) { return std::string(k); }
 
+void WarnUnreadable() {
+    eng::Debug::LogWarning("VL>> the stored consent answer (npa = " + StoredConsentText() +
+                           ") is not one the game writes: asking again");
+}
+
 }  // namespace
 
 void Loading::Start() {
@@ -25,6 +31,15 @@ void Loading::Start() {
         CheckForGdpr();
         return;
     }
+    // An answer given once, in the service's form or in the own popup, is remembered: the
+    // player is not asked at every start. The settings ask again on request.
+    const ConsentAnswer answer = StoredConsentAnswer();
+    if (answer == ConsentAnswer::Personalised || answer == ConsentAnswer::NonPersonalised) {
+        eng::Debug::Log("VL>> Consent answered before (npa=" + StoredNpaChoice() + "): not asked again");
+        Initialize();
+        return;
+    }
+    if (answer == ConsentAnswer::Unreadable) WarnUnreadable();
     sdk::ConsentRequestParameters request;
     request.tagForUnderAgeOfConsent = false;
     request.debugSettings.geography = sdk::DebugGeography::NotEEA;
@@ -53,6 +68,9 @@ void Loading::OnConsentInfoUpdated(const sdk::FormError* error) {
         if (sdk::ConsentInformation::CanRequestAds()) {
             eng::Debug::Log(std::string("VL>> Consent Status: ") +
                             sdk::ConsentStatusName(sdk::ConsentInformation::GetConsentStatus()));
+            // The form was answered: kept, so that the next start does not ask again.
+            if (sdk::ConsentInformation::GetConsentStatus() == sdk::ConsentStatus::Obtained)
+                StoreConsentAnswer(sdk::ConsentService::personalisedAllowed() ? 0 : 1);
             l->_doInitialize = true;
         } else {
             // The service would let no ad be asked for: ask the player ourselves rather
@@ -79,17 +97,18 @@ void Loading::Update() {
 }
 
 void Loading::CheckForGdpr() {
-    if (eng::PlayerPrefs::GetInt(Key(PrefKeys::npa), PrefKeys::kDefaultNpa) != PrefKeys::kDefaultNpa) {
-        Initialize();
-        return;
+    switch (StoredConsentAnswer()) {
+        case ConsentAnswer::Personalised:
+        case ConsentAnswer::NonPersonalised: Initialize(); return;
+        case ConsentAnswer::Unreadable: WarnUnreadable(); break;
+        case ConsentAnswer::None: break;
     }
     if (GDPR_Popup) GDPR_Popup->SetActive(true);
     eng::Time::setTimeScale(0.0f);
 }
 
 void Loading::Answer(int npa) {
-    eng::PlayerPrefs::SetString(Key(PrefKeys::npa), std::to_string(npa));
-    eng::PlayerPrefs::SetInt(Key(PrefKeys::npa), npa);
+    StoreConsentAnswer(npa);
     if (GDPR_Popup) GDPR_Popup->SetActive(false);
     eng::Time::setTimeScale(1.0f);
     Initialize();

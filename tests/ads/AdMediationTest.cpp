@@ -192,11 +192,17 @@ TEST_F(MediationTest, EveryRequestCarriesTheStoredConsentAnswer) {
         const char* storedText;  // nullptr: not stored as text
         const char* npa;
     };
+    // Anything but what the game writes is no answer, and no answer asks for ads that are
+    // not personalised.
     const Case cases[] = {
-        {"nothing answered yet", -100, nullptr, "0"},
+        {"an empty text", -100, nullptr, "1"},
         {"accepted: text then integer 0", 0, "0", "0"},
         {"cancelled: text then integer 1", 1, "1", "1"},
         {"only the text 1", -100, "1", "1"},
+        {"only the text 0", -100, "0", "0"},
+        {"an integer the game never writes", 7, nullptr, "1"},
+        {"the unanswered default written out", -1, nullptr, "1"},
+        {"a text the game never writes", -100, "yes", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,8 +1,6 @@
-// The countdown notice before an interstitial, second by second.
+// The interstitials' pacing: seconds of play since the last full-screen ad, counted in
+// game time while no panel is up, kept across scenes, started again by a closed ad.
 #include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 #include "ads/TimerForInterAD.h"
 #include "engine/Engine.h"
@@ -13,80 +11,78 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
-struct Countdown {
-    std::vector<std::string> seen;  // the notice's text at each whole second, "" while hidden
-    bool adShown = false;
-    bool loggedEnd = false;
+struct Pacing {
+    eng::Engine e;
+    LoadLevel* loader = nullptr;
+    TimerForInterAD* timer = nullptr;
+    eng::GameObject* panel = nullptr;
+
+    explicit Pacing(int least) {
+        loader = e.CreateObject("LoadLevel")->AddComponent<LoadLevel>();
+        panel = e.CreateObject("ShowingAdPanel");
+        panel->AddComponent<eng::RectTransform>();
+        eng::GameObject* label = e.CreateObject("InterTimer", panel);
+        label->AddComponent<eng::RectTransform>();
+        timer = e.CreateObject("TimerForInterAD")->AddComponent<TimerForInterAD>();
+        timer->TotalTimer = least;
+        timer->ShowingAdPanel = panel;
+        timer->InterTimer = label->AddComponent<eng::Text>();
+        e.Step(kDt);
+    }
+    void Run(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5); ++i) e.Step(kDt);
+    }
 };
 
-// Runs a timer of `total` seconds for `seconds`, with a popup up from `popupFrom` to
-// `popupTo` (seconds), and reads the notice just after each whole second.
-Countdown Play(int total, int seconds, double popupFrom = -1, double popupTo = -1, double scale = 1.0) {
-    eng::Engine e;
-    auto* loader = e.CreateObject("LoadLevel")->AddComponent<LoadLevel>();
-    eng::GameObject* panel = e.CreateObject("ShowingAdPanel");
-    panel->AddComponent<eng::RectTransform>();
-    eng::GameObject* label = e.CreateObject("InterTimer", panel);
-    label->AddComponent<eng::RectTransform>();
-    auto* text = label->AddComponent<eng::Text>();
-    panel->SetActive(false);
-    auto* timer = e.CreateObject("TimerForInterAD")->AddComponent<TimerForInterAD>();
-    timer->TotalTimer = total;
-    timer->ShowingAdPanel = panel;
-    timer->InterTimer = text;
-    Countdown r;
-    int frame = 0;
-    for (int s = 1; s <= seconds; ++s) {
-        for (; frame < static_cast<int>(s / kDt) + 3; ++frame) {
-            double t = frame * kDt;
-            loader->CheckForPopUp = t >= popupFrom && t < popupTo;
-            e.Step(kDt);
-            // After the scene's start, which sets the time scale back to 1.
-            if (frame == 0) e.setTimeScale(scale);
-        }
-        r.seen.push_back(panel->activeSelf() ? text->text : "");
-    }
-    r.adShown = timer->AdShown;
-    r.loggedEnd = e.log().Contains("TrueRemoteConfig");
-    return r;
+TEST(TimerForInterAD, CountsPlayOnlyAndAllowsAnInterstitialOnceEnoughHasPassed) {
+    Pacing p(90);
+    p.Run(60);
+    EXPECT_EQ(p.timer->totalTimerForAd, 60);
+    EXPECT_FALSE(p.timer->InterstitialDue());
+    // A panel up, or the game paused: not play.
+    p.loader->CheckForPopUp = true;
+    p.Run(40);
+    p.loader->CheckForPopUp = false;
+    p.e.setTimeScale(0.0f);
+    p.Run(40);
+    p.e.setTimeScale(1.0f);
+    EXPECT_EQ(p.timer->totalTimerForAd, 60);
+    p.Run(29);
+    EXPECT_FALSE(p.timer->AdShown);
+    p.Run(1.1);
+    EXPECT_TRUE(p.timer->AdShown);
+    EXPECT_TRUE(p.timer->InterstitialDue());
+    // The counting never shows the notice: only a payout does, right before its ad.
+    EXPECT_FALSE(p.panel->activeSelf());
+    // A full-screen ad closed: from 0 again.
+    TimerForInterAD::FullScreenAdClosed();
+    p.Run(1);
+    EXPECT_EQ(p.timer->totalTimerForAd, 1);
+    EXPECT_FALSE(p.timer->InterstitialDue());
 }
 
-const std::string kIn = "Showing Ad in ";
-
-TEST(TimerForInterAD, TotalZeroNeverShowsTheNotice) {
-    Countdown r = Play(0, 8);
-    EXPECT_EQ(r.seen, std::vector<std::string>(8, ""));
-    EXPECT_FALSE(r.adShown);
+TEST(TimerForInterAD, TheCountOutlivesTheSceneAndNoPacingAllowsEveryInterstitial) {
+    Pacing p(0);
+    EXPECT_TRUE(p.timer->InterstitialDue());
+    p.Run(30);
+    p.e.Destroy(p.timer->gameObject());
+    p.Run(10);
+    auto* again = p.e.CreateObject("TimerForInterAD")->AddComponent<TimerForInterAD>();
+    again->TotalTimer = 45;
+    p.Run(1);
+    // 30 s before and 1 s since: kept across the level scene's reloads, and nothing
+    // counted while no level scene was there.
+    EXPECT_EQ(again->totalTimerForAd, 31);
+    EXPECT_FALSE(again->InterstitialDue());
 }
 
-TEST(TimerForInterAD, ShortTotalCountsFromFiveAndHidesAfterTotalPlusOne) {
-    Countdown r = Play(3, 5);
-    EXPECT_EQ(r.seen, (std::vector<std::string>{kIn + "5", kIn + "4", kIn + "3", "", ""}));
-    EXPECT_TRUE(r.adShown);
-    EXPECT_TRUE(r.loggedEnd);
-}
-
-TEST(TimerForInterAD, LongTotalShowsTheLastSixSeconds) {
-    Countdown r = Play(8, 10);
-    EXPECT_EQ(r.seen, (std::vector<std::string>{"", "", kIn + "5", kIn + "4", kIn + "3", kIn + "2", kIn + "1", kIn + "0", "",
-                                                ""}));
-    EXPECT_TRUE(r.adShown);
-}
-
-TEST(TimerForInterAD, APopupFreezesTheTextAndOneAtTheEndLeavesTheMarkUnset) {
-    Countdown frozen = Play(8, 10, 3.5, 5.5);
-    EXPECT_EQ(frozen.seen, (std::vector<std::string>{"", "", kIn + "5", kIn + "5", kIn + "5", kIn + "4", kIn + "3", kIn + "2",
-                                                     "", ""}));
-    EXPECT_TRUE(frozen.adShown);
-    Countdown atEnd = Play(3, 5, 3.5, 10.0);
-    EXPECT_FALSE(atEnd.adShown);
-    EXPECT_FALSE(atEnd.loggedEnd);
-}
-
-TEST(TimerForInterAD, APausedGameStopsTheCount) {
-    Countdown r = Play(3, 6, -1, -1, 0.0);
-    EXPECT_EQ(r.seen, std::vector<std::string>(6, ""));
-    EXPECT_FALSE(r.adShown);
+TEST(TimerForInterAD, TheNoticeSaysWhenTheAdComes) {
+    Pacing p(90);
+    p.timer->ShowNotice(1);
+    EXPECT_TRUE(p.panel->activeSelf());
+    EXPECT_EQ(p.timer->InterTimer->text, "Showing Ad in 1");
+    p.timer->HideNotice();
+    EXPECT_FALSE(p.panel->activeSelf());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "flow/RandomSequence.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Truck_lock_system.h"
+#include "sdk/AdNetwork.h"
 #include "tests/driver/DriverTestUtil.h"
 
 namespace {
@@ -374,7 +375,14 @@ TEST(LevelFlow, AWatchedAdForALifeGrantsItAndStartsTheLevel) {
     VarnelSDK* ads = VarnelSDK::Registered();
     ASSERT_TRUE(rewards && ads);
     EXPECT_EQ(rewards->pendingKind(), Truck_lock_system::kExtraLives);
-    for (int i = 0; i < 60 * 40 && rewards->grantsMade() == 0; ++i) g.s().Step();
+    auto earned = [] { return sdk::AdNetwork::OpenAd() && sdk::AdNetwork::OpenAd()->rewardEarned(); };
+    for (int i = 0; i < 60 * 40 && !earned(); ++i) g.s().Step();
+    ASSERT_TRUE(earned());
+    g.Play("wait 0.5\n");
+    EXPECT_EQ(rewards->grantsMade(), 0) << "nothing is granted behind the open ad";
+    EXPECT_FALSE(g.Shown("FakeLoading"));
+    g.Play("press AdCloseButton\n");
+    for (int i = 0; i < 10 && rewards->grantsMade() == 0; ++i) g.s().Step();
     ASSERT_EQ(rewards->grantsMade(), 1);
     EXPECT_EQ(LifeTimer::instance->Heart, 1);
     EXPECT_EQ(ads->OnRewardAdReward.listenerCount(), 1u) << "the dispatcher is the one payer";

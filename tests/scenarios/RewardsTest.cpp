@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 
+#include "ads/TimerForInterAD.h"
 #include "ads/VarnelSDK.h"
 #include "app/headless/Driver.h"
 #include "core/PrefKeys.h"
@@ -264,8 +265,11 @@ TEST(Rewards, ARewardIsGrantedOnceAndOnlyForTheAdThatWasShown) {
     EXPECT_EQ(g.Int(PrefKeys::HelicopterCount), 0);
     EXPECT_TRUE(Logged(s, "nothing granted"));
 
-    // Closed before the reward: nothing; the wait is over.
+    // Closed before the reward: nothing; once a late reward has had its second, the wait
+    // is over.
     s = g.Play("tap HelicopterBtn\nwait 1.2\npress AdCloseButton\nwait 0.1\n");
+    EXPECT_EQ(rewards->pendingKind(), Truck_lock_system::kChopper) << "a reward may still come just after the close";
+    s = g.Play("wait 1\n");
     EXPECT_EQ(g.Int(PrefKeys::HelicopterCount), 0);
     EXPECT_EQ(rewards->pendingKind(), 0);
     EXPECT_EQ(rewards->Number_lock, Truck_lock_system::kChopper) << "the kind chosen stays chosen";
@@ -404,28 +408,62 @@ TEST(Rewards, TheCoinFlightLastsNineTenthsOfASecondLongerForTheLastOfTenCoins) {
     EXPECT_EQ(CoinAnimation::FlyingCoins(CoinAnimation::Instance->PileOfCoinParent, 4), 4);
 }
 
-TEST(Rewards, TheInterstitialComesFromTheThirdWonLevelOn) {
-    // The stored index before the win; the win raises it by one.
-    for (int index : {0, 1, 2, 3}) {
-        SCOPED_TRACE(index);
-        const bool expected = index + 1 >= 3;
-        Game g(index, kAdsFill, {}, ShippedLevelFile(1));
-        json s = g.Play(std::string(kWinLevel1) + "wait 1.6\ntap NextBtn\nwait 0.25\n");
-        ASSERT_EQ(s["prefs"]["TotalLevelPlayer"], index + 1);
-        EXPECT_EQ(g.Shown("ShowingAdPanel"), expected) << "the notice first";
+TEST(Rewards, TheInterstitialComesAfterTheCoinsFromTheThirdWonLevelOnAsThePacingAllows) {
+    struct Case {
+        int index;         // the stored index before the win; the win raises it by one
+        double played;     // seconds of play since the last full-screen ad
+        int pacing;        // the least seconds between two full-screen ads; 0: no pacing
+        bool interstitial;
+    };
+    const Case cases[] = {
+        {0, 1000, 90, false}, {1, 1000, 90, false}, {2, 1000, 90, true}, {3, 1000, 90, true},
+        {3, 60, 90, false},  // too soon after the last ad
+        {3, 0, 0, true},     // without pacing: every plain payout from the third won level on
+        {1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("index " + std::to_string(c.index) + ", played " + std::to_string(c.played) + " s, pacing " +
+                     std::to_string(c.pacing));
+        Game g(c.index, kAdsFill, [](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalCoinsCounter), 100); },
+               ShippedLevelFile(1));
+        WinLevel1(g);
+        g.e().FindObjectOfType<TimerForInterAD>(true)->TotalTimer = c.pacing;
+        TimerForInterAD::SetPlaySeconds(c.played);
+        json s = g.Play("wait 1.6\ntap NextBtn\nwait 0.25\n");
+        ASSERT_EQ(s["prefs"]["TotalLevelPlayer"], c.index + 1);
+        const int paid = g.Int(PrefKeys::TotalCoinsCounter);
+        // The coins fly first, with nothing over them.
+        EXPECT_TRUE(g.Shown("PileOfCoinParent"));
+        EXPECT_FALSE(g.Shown("ShowingAdPanel"));
+        EXPECT_TRUE(s["ads"]["open"].is_null());
+        s = g.Play("wait 2\n");
+        EXPECT_EQ(g.Shown("ShowingAdPanel"), c.interstitial) << "the notice only right before an ad";
+        EXPECT_TRUE(s["ads"]["open"].is_null());
         s = g.Play("wait 1.0\n");
-        EXPECT_EQ(!s["ads"]["open"].is_null(), expected) << s["ads"];
-        if (expected) {
+        EXPECT_EQ(!s["ads"]["open"].is_null(), c.interstitial) << s["ads"];
+        EXPECT_FALSE(g.Shown("ShowingAdPanel"));
+        if (c.interstitial) {
             EXPECT_EQ(s["ads"]["open"]["format"], "interstitial");
-            EXPECT_FALSE(g.Shown("ShowingAdPanel"));
+            EXPECT_EQ(g.Text("Counter"), std::to_string(paid)) << "the coins have landed before the ad";
             EXPECT_EQ(s["timeScale"], 0.0);
-            // The next level waits behind the ad; the coins do not.
             s = g.Play("wait 1.0\n");
-            EXPECT_FALSE(g.Shown("FakeLoading"));
+            EXPECT_FALSE(g.Shown("FakeLoading")) << "the next level waits behind the ad";
         }
         s = g.Play("wait 4\nsettle 5\n");
-        EXPECT_EQ(s["LevelPlayed"], index + 1) << "on to the next level either way";
+        EXPECT_EQ(s["LevelPlayed"], c.index + 1) << "on to the next level either way";
+        if (c.interstitial) EXPECT_LT(TimerForInterAD::playSeconds(), 20.0) << "the count starts again after the ad";
+        else EXPECT_GE(TimerForInterAD::playSeconds(), c.played);
     }
+}
+
+TEST(Rewards, AWatchedRewardedAdCountsAsTheLastFullScreenAd) {
+    Game g(3, kAdsFill, {}, ShippedLevelFile(1));
+    WinLevel1(g);
+    TimerForInterAD::SetPlaySeconds(1000);
+    g.Play("wait 0.5\ntap RewardedNextBtn\nwait 4\nsettle 8\n");
+    EXPECT_EQ(g.Int(PrefKeys::TotalLevelPlayer), 4);
+    EXPECT_LT(TimerForInterAD::playSeconds(), 20.0);
+    EXPECT_FALSE(g.e().FindObjectOfType<TimerForInterAD>(true)->InterstitialDue());
 }
 
 TEST(Rewards, TheNeedleIsReadWhilePausedAndItsRewardPaysTheMultipliedCoinsOnly) {

@@ -34,6 +34,8 @@ TEST(AdNetworkConfig, BadSettingsAreRefusedNamingTheField) {
         {R"({"formats": {"rewarded": {"failures": []}}})", "network.formats.rewarded.failures"},
         {R"({"formats": {"rewarded": {"paidMicros": [5, 1]}}})", "network.formats.rewarded.paidMicros"},
         {R"({"formats": {"appOpen": {"closeAfter": 5, "autoCloseAfter": 2}}})", "autoCloseAfter: comes before closeAfter"},
+        {R"({"formats": {"interstitial": {"rewardAfterClose": true}}})", "interstitial.rewardAfterClose: only rewarded"},
+        {R"({"formats": {"rewarded": {"rewardAfterClose": 1}}})", "rewarded.rewardAfterClose: must be true or false"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -120,6 +122,27 @@ TEST(AdNetwork, RequestsRecordWhatTheyCarriedAndOfflineLoadsFailWithANetworkErro
     EXPECT_EQ(answers, (std::vector<std::string>{"ad", "Network error: the device is offline.",
                                                  "Network error: the device is offline."}));
     EXPECT_EQ(reqs[1].outcome, "Network error: the device is offline.");
+}
+
+TEST(AdNetwork, ALongRunKeepsTheRecentRequestsAndCountsThemAll) {
+    eng::Engine e;
+    sdk::AdNetworkConfig net;
+    net.of(AdFormat::Interstitial).latency = 0.0;
+    sdk::AdNetwork::Configure(net);
+    const std::size_t loads = 5 * sdk::AdNetwork::kRequestsKept + 7;
+    for (std::size_t i = 0; i < loads; ++i) {
+        sdk::InterstitialAd::Load("unit-" + std::to_string(i), {}, {});
+        e.Step(kDt);
+    }
+    EXPECT_EQ(sdk::AdNetwork::RequestCount(), loads);
+    const auto& kept = sdk::AdNetwork::Requests();
+    EXPECT_GE(kept.size(), sdk::AdNetwork::kRequestsKept);
+    EXPECT_LT(kept.size(), 2 * sdk::AdNetwork::kRequestsKept) << "bounded, whatever the length of the run";
+    // The newest, in order, each with its own answer.
+    EXPECT_EQ(kept.back().seq, static_cast<int>(loads));
+    EXPECT_EQ(kept.back().adUnitId, "unit-" + std::to_string(loads - 1));
+    for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i].seq, kept[i - 1].seq + 1);
+    for (const auto& r : kept) EXPECT_EQ(r.outcome, "filled") << r.seq;
 }
 
 TEST(AdNetwork, ShowingTheSameAdTwiceFailsTheSecondTime) {

@@ -3,10 +3,13 @@
 // the identifier events that then come due in the level scene.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ads/AdMediation.h"
+#include "ads/ConsentAnswer.h"
 #include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
 #include "engine/Engine.h"
@@ -145,6 +148,114 @@ TEST_F(FirstSceneTest, AStoredAnswerSkipsThePopupAndKeepsIt) {
     EXPECT_FALSE(engine.prefs().HasKey("isConsentBox")) << "only an answer to the popup writes it";
 }
 
+TEST_F(FirstSceneTest, AStoredAnswerTheGameNeverWritesIsNoAnswerAskedAgainWithAWarning) {
+    struct Case {
+        const char* what;
+        std::function<void(eng::PrefStore&)> store;
+    };
+    const Case cases[] = {
+        {"an integer 7", [](eng::PrefStore& p) { p.SetInt("npa", 7); }},
+        {"the integer -1 written out", [](eng::PrefStore& p) { p.SetInt("npa", -1); }},
+        {"a text", [](eng::PrefStore& p) { p.SetString("npa", "yes"); }},
+        {"a float", [](eng::PrefStore& p) { p.SetFloat("npa", 0.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Engine e;
+        c.store(e.prefs());
+        scenes::UseServicesConfig(services);
+        scenes::RegisterScenes(e);
+        e.LoadSceneImmediate(scenes::kFirstScene);
+        e.Step(kDt);
+        bool warned = false;
+        for (const auto& l : e.log().Lines())
+            warned = warned || (l.level == eng::LogLevel::Warning && l.text.find("is not one the game writes: asking again") != std::string::npos);
+        EXPECT_TRUE(warned);
+        EXPECT_TRUE(e.FindIncludingInactive("GDPR_Popup")->activeSelf());
+        EXPECT_EQ(sdk::AdNetwork::initializeCalls(), 0) << "no ad is asked for until the player answers";
+        EXPECT_EQ(StoredNpaChoice(), "1") << "unanswered, ads would not be personalised";
+        e.ui().FindButton("AcceptBtn")->Click();
+        for (int i = 0; i < 60 * 5; ++i) e.Step(kDt);
+        EXPECT_EQ(e.prefs().GetInt("npa", -1), 0);
+        ASSERT_FALSE(sdk::AdNetwork::Requests().empty());
+        for (const auto& r : sdk::AdNetwork::Requests()) EXPECT_EQ(r.extras.at("npa"), "0");
+    }
+}
+
+TEST_F(FirstSceneTest, AnAnswerInTheServicesFormIsRememberedAtTheNextStart) {
+    for (bool consent : {false, true}) {
+        SCOPED_TRACE(consent ? "Consent" : "Do not consent");
+        services.useConsentService = true;
+        services.consent.eea = true;
+        std::map<std::string, eng::PrefValue> saved;
+        {
+            eng::Engine first;
+            scenes::UseServicesConfig(services);
+            scenes::RegisterScenes(first);
+            first.LoadSceneImmediate(scenes::kFirstScene);
+            for (int i = 0; i < 4; ++i) first.Step(kDt);
+            ASSERT_TRUE(sdk::ConsentService::formShown());
+            first.ui().FindButton(consent ? "ConsentFormConsent" : "ConsentFormDoNotConsent")->Click();
+            for (int i = 0; i < 60 * 3; ++i) first.Step(kDt);
+            ASSERT_EQ(first.activeSceneIndex(), scenes::kLevelScene);
+            saved = first.prefs().All();
+        }
+        // The next start, on the same save.
+        eng::Engine next;
+        for (const auto& [k, v] : saved) next.prefs().Set(k, v);
+        scenes::UseServicesConfig(services);
+        scenes::RegisterScenes(next);
+        next.LoadSceneImmediate(scenes::kFirstScene);
+        for (int i = 0; i < 4; ++i) next.Step(kDt);
+        EXPECT_FALSE(sdk::ConsentService::formShown()) << "asked once";
+        EXPECT_EQ(sdk::AdNetwork::initializeCalls(), 1);
+        for (int i = 0; i < 60 * 5; ++i) next.Step(kDt);
+        EXPECT_EQ(next.activeSceneIndex(), scenes::kLevelScene);
+        ASSERT_FALSE(sdk::AdNetwork::Requests().empty());
+        for (const auto& r : sdk::AdNetwork::Requests()) EXPECT_EQ(r.extras.at("npa"), consent ? "0" : "1");
+    }
+}
+
+TEST_F(FirstSceneTest, TheSettingsAskAgainAndTheNewAnswerReachesEveryLaterRequest) {
+    engine.prefs().SetInt("npa", 0);
+    Start();
+    ASSERT_GT(FramesUntilLevelScene(), 0);
+    Seconds(3.0);
+    VarnelSDK* facade = VarnelSDK::Instance();
+    ASSERT_TRUE(facade->isRewardAdLoaded());
+    ASSERT_TRUE(Press("SettingsBtn"));
+    Seconds(0.3);
+    ASSERT_TRUE(Press("PrivacyBtn"));
+    ASSERT_TRUE(Press("ConsentBtn"));
+    ASSERT_NE(engine.Find("ConsentQuestion"), nullptr);
+    EXPECT_EQ(engine.Find("ConsentCurrentAnswer")->GetComponent<eng::Text>()->text, "Now: ads that suit you");
+    // Leaving without an answer keeps the one given.
+    ASSERT_TRUE(Press("ConsentKeepBtn"));
+    EXPECT_EQ(engine.prefs().GetInt("npa", -1), 0);
+    EXPECT_EQ(facade->adMediation()->NPA, "0");
+
+    const std::size_t before = sdk::AdNetwork::Requests().size();
+    ASSERT_TRUE(Press("ConsentBtn"));
+    ASSERT_TRUE(Press("ConsentRefuseBtn"));
+    EXPECT_EQ(engine.Find("ConsentQuestion"), nullptr);
+    EXPECT_EQ(engine.prefs().GetInt("npa", -1), 1);
+    EXPECT_EQ(facade->adMediation()->NPA, "1");
+    // Back to play (loads wait while the game is paused).
+    ASSERT_TRUE(Press("PrivacyOkBtn"));
+    ASSERT_TRUE(Press("SettingCloseBtn"));
+    Seconds(3.0);
+    // The ads loaded under the old answer are asked for again under the new one.
+    const auto reqs = sdk::AdNetwork::Requests();
+    ASSERT_GE(reqs.size(), before + 2);
+    for (std::size_t i = before; i < reqs.size(); ++i) EXPECT_EQ(reqs[i].extras.at("npa"), "1") << sdk::AdFormatName(reqs[i].format);
+    EXPECT_TRUE(facade->isRewardAdLoaded());
+    facade->ShowMREC();
+    Seconds(2.0);
+    EXPECT_EQ(sdk::AdNetwork::Requests().back().extras.at("npa"), "1");
+    // And at the next start it is the stored answer.
+    EXPECT_EQ(StoredConsentAnswer(), ConsentAnswer::NonPersonalised);
+}
+
 TEST_F(FirstSceneTest, ThePrivacyButtonOpensTheConfiguredAddress) {
     Start();
     Steps(1);
@@ -179,11 +290,13 @@ TEST_F(FirstSceneTest, ServiceErrorsFallBackToTheOwnPopupOrStartWithAStoredAnswe
         e.LoadSceneImmediate(scenes::kFirstScene);
         for (int i = 0; i < 6; ++i) e.Step(kDt);
         const std::string error = *c.updateError ? c.updateError : c.formError;
-        EXPECT_TRUE(e.log().Contains(error));
         eng::GameObject* popup = e.FindIncludingInactive("GDPR_Popup");
         EXPECT_EQ(popup->activeSelf(), !c.answered);
         EXPECT_EQ(sdk::AdNetwork::initializeCalls(), c.answered ? 1 : 0);
-        EXPECT_EQ(sdk::ConsentService::updates(), 1);
+        // An answer given before is remembered: the service is not asked again.
+        EXPECT_EQ(sdk::ConsentService::updates(), c.answered ? 0 : 1);
+        EXPECT_EQ(e.log().Contains(error), !c.answered);
+        if (c.answered) continue;
         sdk::ConsentRequestParameters sent = sdk::ConsentService::lastRequest();
         EXPECT_FALSE(sent.tagForUnderAgeOfConsent);
         EXPECT_EQ(sent.debugSettings.geography, sdk::DebugGeography::NotEEA);
