@@ -204,9 +204,10 @@ TEST(SolverTest, PruningKeepsTheAnswer) {
 }
 
 // The abilities the level unlocks open more ways to win, and an order that uses them
-// plays back to a win. Level_17 (index 16) has both.
+// plays back to a win. At index 16 a level has both; the lot is small enough for a whole
+// census either way (the shipped ladder's lots are not).
 TEST(SolverTest, AbilitiesOpenMoreWaysToWin) {
-    const level::LevelDef def = Parse(kSource / "content/levels/Level_17.json");
+    const level::LevelDef def = Parse(kSource / "tests/tools/AbilitiesLot.json");
     tools::SolveOptions without, with;
     without.wholeCensus = with.wholeCensus = true;
     with.abilities = tools::AbilitiesAt(16, 1);
