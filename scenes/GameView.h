@@ -34,6 +34,9 @@ std::string PrepareLevel(eng::Engine& e, std::optional<int> level, const std::st
 // Call once the engine is made, before a scene starts.
 std::string ConfigureServices(eng::Engine& e, const std::string& dataDir);
 
+// The highest scene build index: scenes 0 to this one are in the build.
+constexpr int kLastSceneIndex = 5;
+
 // Starts the game as a player's starts: the first scene, which asks for consent, starts
 // the services and loads the level scene.
 void StartFirstScene(eng::Engine& e);
@@ -103,5 +106,8 @@ struct Bump {
     std::int64_t frame = 0;
 };
 std::vector<Bump> TakeBumps();
+// The same, for a second reader that must not take them from the first: every vibration
+// from the `taken`-th on, drained or not; `taken` advances.
+std::vector<Bump> BumpsSince(std::size_t& taken);
 
 }  // namespace scenes
