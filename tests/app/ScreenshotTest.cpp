@@ -152,7 +152,7 @@ void ExpectPicturesLevel(eng::Engine& e, SDL_Surface* pic, const level::LevelDef
 
 // A car's short side, in canvas pixels, that a fingertip finds: about 9 mm on a phone
 // 1080 pixels across.
-constexpr int kTappableCarPx = 105;
+constexpr int kTappableCarPx = 110;
 
 // How wide a car is drawn across its short side: the run of its paint through its middle.
 int CarAcross(eng::Engine& e, SDL_Surface* pic, const level::CarDef& c, std::string* ends = nullptr) {
