@@ -400,6 +400,24 @@ TEST(Rewards, ThePlainRewardPaysTheBaseCoinsAndGoesOn) {
     EXPECT_EQ(g.Text("Counter"), std::to_string(100 + base));
 }
 
+// A banner at the top moves the coin counter down below it: the coins land on the counter
+// where it stands, not where it was built.
+TEST(Rewards, TheCoinsFlyToTheCounterWhereABannerHasMovedIt) {
+    Game g(0, kAdsFill, {}, ShippedLevelFile(1));
+    WinLevel1(g);
+    g.Play("wait 1.55\nkey a\npress RequestMrec\nwait 3\nkey a\nwait 0.2\n");
+    ASSERT_TRUE(g.Shown("AdBanner"));
+    const glm::vec2 counter = g.e().Find("CoinCounter")->GetComponent<eng::RectTransform>()->anchoredPosition;
+    ASSERT_LT(counter.y, CoinAnimation::kCounterPosition.y - 50.0f) << "the banner has moved the counter down";
+    g.Play("tap NextBtn\nwait 1.55\n");
+    // The first coin has landed (0.2 s to the pile, 0.5 s up, 0.8 s of flight) and not yet shrunk away.
+    eng::GameObject* coin = g.e().Find("PileOfCoinParent_Coin1");
+    ASSERT_TRUE(coin);
+    const glm::vec2 at = coin->GetComponent<eng::RectTransform>()->anchoredPosition;
+    EXPECT_NEAR(at.x, counter.x, 1.0f);
+    EXPECT_NEAR(at.y, counter.y, 1.0f);
+}
+
 TEST(Rewards, TheCoinFlightLastsNineTenthsOfASecondLongerForTheLastOfTenCoins) {
     EXPECT_EQ(CoinAnimation::FlyingCoins(nullptr, 10), 0);
     Game g(0, kAdsFill, {}, ShippedLevelFile(1));
