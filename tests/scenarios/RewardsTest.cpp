@@ -347,9 +347,7 @@ TEST(Rewards, KeepPlayingCostsFourHundredCoins) {
 
 // ---------------------------------------------------------------- the coin reward
 
-const char* const kWinLevel1 =
-    "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
-    "tap Car_06\nsettle\ntap Car_07\nsettle\ntap Car_08\nsettle\ntap Car_09\nsettle\n";
+const char* const kWinLevel1 = drivertest::kWinShippedLevel1;
 
 // Plays level 1 to its last tap and on until the win panel is up.
 void WinLevel1(Game& g) {
