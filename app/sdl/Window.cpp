@@ -108,6 +108,7 @@ struct WindowLoop {
     std::unique_ptr<SoundBridge> sound;
     std::unique_ptr<FrameRenderer> frame;
     bool fontsStarted = false;
+    bool software = false;  // the renderer draws into the window's surface
     Uint64 freq = 1, origin = 0;
     bool running = true;
     int exitCode = 0;
@@ -189,7 +190,8 @@ int WindowLoop::Open() {
     frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
     // A software renderer draws into the window's own surface, which keeps the last frame:
     // only what changed is drawn again. A GPU's back buffer is not kept across a present.
-    frame->setKeepsPixels(std::string(info.name ? info.name : "") == "software");
+    software = std::string(info.name ? info.name : "") == "software";
+    frame->setKeepsPixels(software);
 
     freq = SDL_GetPerformanceFrequency();
     origin = SDL_GetPerformanceCounter();
@@ -203,6 +205,8 @@ bool WindowLoop::Frame() {
     SDL_GetWindowSize(w.window, &ww, &wh);
     Fit fit = Fit::Within(dw, dh, clear);
     if (frame) frame->setClearEdges(clear);
+    // The window's surface is made anew when the window changes size: asked for each pass.
+    if (frame && software) frame->setSurface(SDL_GetWindowSurface(w.window));
     stats.drawableW = dw;
     stats.drawableH = dh;
     // Mouse and window events come in screen points; drawing is in drawable pixels.

@@ -182,11 +182,13 @@ TEST_F(LevelAtRest, ATappedCarIsDrawnAllTheWayAndThenTheWindowGoesQuiet) {
     EXPECT_GT(frame->framesSkipped(), 200);
 }
 
-// Drawing only the patches that changed gives, pixel for pixel, the picture a whole frame
-// gives: checked on every frame of cars driving off and the trucks moving up.
+// Drawing only the patches that changed, kept pictures copied straight onto the surface,
+// gives, pixel for pixel, the picture a whole frame through the renderer alone gives:
+// checked on every frame of cars driving off and the trucks moving up.
 TEST_F(LevelAtRest, PatchedFramesMatchWholeFramesPixelForPixel) {
     ASSERT_NO_FATAL_FAILURE(Open(2));
     frame->setKeepsPixels(true);
+    frame->setSurface(surface.get());
     picture_test::Picture whole(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_Renderer* wholeRenderer = SDL_CreateSoftwareRenderer(whole.get());
     ASSERT_TRUE(wholeRenderer);
