@@ -92,6 +92,11 @@ WorldView CaptureWorld(eng::Engine& e) {
         return g;
     };
 
+    // Most of the time no car shakes and none is revealed: then no car's children are
+    // looked through for either.
+    bool anyWrongMove = false, anyReveal = false;
+    for (eng::Animation* a : e.FindObjectsOfType<eng::Animation>(true)) anyWrongMove = anyWrongMove || a->IsPlaying("CarWrongAni");
+    for (eng::ParticleSystem* ps : e.FindObjectsOfType<eng::ParticleSystem>(true)) anyReveal = anyReveal || (ps->isPlaying() && ps->kind == "reveal");
     // The car whose wrong-move clip started last, for the wrong-move effects.
     double lastBlockedAt = -1e300;
     glm::vec2 lastBlocked{0.0f};
@@ -107,7 +112,8 @@ WorldView CaptureWorld(eng::Engine& e) {
         c.mystery = u->isRandomCar;
         c.moving = u->Ismoved;
         c.highlighted = u->ChopperWork;
-        for (eng::Animation* a : g->GetComponentsInChildren<eng::Animation>())
+        if (anyWrongMove)
+            for (eng::Animation* a : g->GetComponentsInChildren<eng::Animation>())
             if (a->IsPlaying("CarWrongAni")) {
                 double age = e.time().time - a->startedAt();
                 const double left = std::max(0.0, 1.0 - age / std::max(0.05f, a->clipLength));
@@ -119,7 +125,7 @@ WorldView CaptureWorld(eng::Engine& e) {
                     haveBlocked = true;
                 }
             }
-        c.revealAge = RevealAge(e, *g);
+        c.revealAge = anyReveal ? RevealAge(e, *g) : -1.0f;
         w.cars.push_back(c);
     }
     for (CarSpawner* b : e.FindObjectsOfType<CarSpawner>(true))
@@ -272,16 +278,18 @@ WorldView CaptureWorld(eng::Engine& e) {
 
 int WrongMoveWatch::Take(eng::Engine& e) {
     int started = 0;
-    std::map<std::uint64_t, std::uint64_t> now;
+    now_.clear();
     for (eng::Animation* a : e.FindObjectsOfType<eng::Animation>(false)) {
-        if (!a->gameObject() || !a->gameObject()->GetComponentInParent<Unit>()) continue;
         const std::uint64_t key = static_cast<std::uint64_t>(a->slot()) << 32 | a->generation();
-        now[key] = a->playSerial();
-        auto was = serials_.find(key);
-        const std::uint64_t before = was == serials_.end() ? 0 : was->second;
-        if (a->playSerial() != before && a->current() == "CarWrongAni") ++started;
+        now_.emplace_back(key, a->playSerial());
+        auto was = std::lower_bound(serials_.begin(), serials_.end(), std::pair{key, std::uint64_t{0}});
+        const std::uint64_t before = was != serials_.end() && was->first == key ? was->second : 0;
+        // Whose clip it is, only for a clip that started since the last look.
+        if (a->playSerial() != before && a->current() == "CarWrongAni" && a->gameObject() && a->gameObject()->GetComponentInParent<Unit>())
+            ++started;
     }
-    serials_ = std::move(now);
+    std::sort(now_.begin(), now_.end());
+    serials_.swap(now_);
     return started;
 }
 
