@@ -113,6 +113,8 @@ struct WindowLoop {
     bool running = true;
     int exitCode = 0;
     long frames = 0;
+    int quietPasses = 0;  // in a row, with steps taken and nothing drawn nor put in
+    static constexpr int kPassesToRest = 30;
     // The picture on the screen must be drawn again whatever the game did: the first
     // frame, a window uncovered or resized, the notice coming or going.
     bool redraw = true;
@@ -221,7 +223,9 @@ bool WindowLoop::Frame() {
         ++taken;
     };
     SDL_Event ev;
+    bool input = false;
     while (SDL_PollEvent(&ev)) {
+        input = true;
         glm::vec2 canvas;
         switch (ev.type) {
         case SDL_QUIT: running = false; break;
@@ -305,6 +309,13 @@ bool WindowLoop::Frame() {
         redraw = false;
         noticeShown = notice;
     }
+    // Half a second of passes with nothing new to show and nothing from the player: the
+    // loop rests (FramePacer::setResting) until something is drawn or comes in again.
+    if (input || presented)
+        quietPasses = 0;
+    else if (steps > 0)
+        ++quietPasses;
+    pacer.setResting(quietPasses >= kPassesToRest);
     // A page returns to the browser, which calls again at the next display frame.
     if (o.hostPaced) return running;
     // Rounded up: waking a little early would find no step due and spin until one is.
