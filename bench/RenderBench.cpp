@@ -94,6 +94,7 @@ public:
         std::unique_ptr<app::TextCache> text;
         if (auto found = app::FindFonts("")) text = std::make_unique<app::TextCache>(renderer_, *found);
         frame_ = std::make_unique<app::FrameRenderer>(renderer_, std::move(text));
+        frame_->setSurface(surface_);
     }
     ~SoftwareTarget() {
         frame_.reset();  // its textures go while their renderer is still there
