@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "tools/Bot.h"
 #include "tools/Solver.h"
 

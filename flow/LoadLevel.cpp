@@ -11,10 +11,10 @@
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 #include "flow/CoinAnimation.h"
-#include "flow/LevelIndex.h"
+#include "flow/PlayableLevel.h"
 #include "flow/LifeTimer.h"
 #include "gameplay/QueueHandling.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
 
@@ -213,7 +213,7 @@ void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
 
 void LoadLevel::LoadNextLevel() {
     int index = eng::PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
-    if (index >= kLastLevelIndex) return;
+    if (index >= levelindex::kLastIndex) return;
     eng::PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), index + 1);
     PlayAgain();
 }

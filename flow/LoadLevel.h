@@ -15,7 +15,7 @@
 #include "engine/Object.h"
 #include "engine/EngineLocal.h"
 #include "engine/Routine.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace eng {
 class Text;
@@ -49,7 +49,6 @@ public:
     bool isTutorial = false;
     bool CheckForPopUp = false;
 
-    static constexpr int kLastLevelIndex = 63;
     static constexpr int kKeepPlayingPrice = 400;
 
     // Builds the level of `LevelPlayed` under `LevelHolder` (timed call, 0.05 s after start).

@@ -7,7 +7,7 @@
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 #include "flow/CurrentLevelManager.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "gameplay/RandomWrongParti.h"
 #include "gameplay/Unit.h"
 

@@ -7,12 +7,12 @@
 #include "engine/Ui.h"
 #include "flow/CurrentLevelManager.h"
 #include "gameplay/BusStop.h"
-#include "gameplay/CarColor.h"
+#include "level/CarColor.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 
 eng::SceneInstance<ChopperScript> ChopperScript::instance;
 

@@ -22,7 +22,7 @@
 #include "gameplay/QueueSpotChecker.h"
 #include "gameplay/TruckController.h"
 #include "gameplay/Unit.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 
 eng::SceneInstance<QueueHandling> QueueHandling::instance;
 

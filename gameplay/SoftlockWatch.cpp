@@ -8,7 +8,7 @@
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 #include "pathfinding/Grid.h"
 #include "pathfinding/PathRequestManager.h"
 #include "pathfinding/Pathfinding.h"

@@ -11,7 +11,7 @@
 #include "flow/LoadLevel.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 
 eng::SceneInstance<TruckController> TruckController::instance;
 

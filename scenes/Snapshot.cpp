@@ -6,7 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "flow/CurrentLevelManager.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "flow/LoadLevel.h"
 #include "engine/Ui.h"
 #include "gameplay/CarSpawner.h"

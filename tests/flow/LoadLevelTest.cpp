@@ -12,7 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 #include "flow/CurrentLevelManager.h"
-#include "flow/LevelIndex.h"
+#include "flow/PlayableLevel.h"
 #include "flow/LoadLevel.h"
 #include "scenes/LevelScene.h"
 #include "sdk/Analytics.h"

@@ -25,7 +25,7 @@
 #include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/BusStop.h"
-#include "gameplay/CarColor.h"
+#include "level/CarColor.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"

@@ -192,8 +192,8 @@ TEST(Layering, TheBuildDeclaresTheLayersOfTheHousePlanInOrder) {
     for (std::size_t i = 0; i < kLayerTable.size(); ++i) {
         for (const auto& dir : kLayerTable[i].dirs) rank[dir] = i;
     }
-    for (const char* dir : {"engine", "sdk", "core", "pathfinding", "gameplay", "flow", "ui", "startup", "ads",
-                            "analytics", "scenes", "app/headless", "app"}) {
+    for (const char* dir : {"engine", "sdk", "core", "pathfinding", "json", "level", "gameplay", "flow", "ui",
+                            "startup", "ads", "analytics", "scenes", "app/headless", "app"}) {
         ASSERT_TRUE(rank.count(dir)) << dir << " is in no layer";
     }
     EXPECT_LT(rank["engine"], rank["sdk"]);
@@ -203,6 +203,23 @@ TEST(Layering, TheBuildDeclaresTheLayersOfTheHousePlanInOrder) {
     }
     EXPECT_LT(rank["scenes"], rank["app/headless"]);
     EXPECT_LT(rank["app/headless"], rank["app"]);
+    EXPECT_LT(rank["json"], rank["level"]);
+    for (const char* game : {"gameplay", "flow", "ui", "startup", "ads", "analytics"}) {
+        EXPECT_LT(rank["level"], rank[game]) << game;
+    }
+}
+
+TEST(Layering, TheLevelLibraryLinksNothingOfTheEngine) {
+    // The level file, the rules and the model are what the level tool and the rules tests
+    // hold without a scene: they may stand on the strict JSON reader and nothing else.
+    for (const LayerEntry& layer : kLayerTable) {
+        if (layer.target != "tl_level" && layer.target != "tl_json") continue;
+        for (const auto& used : layer.uses) EXPECT_EQ(used, "tl_json") << layer.target << " links " << used;
+    }
+    const auto level = std::find_if(kLayerTable.begin(), kLayerTable.end(),
+                                    [](const LayerEntry& l) { return l.target == "tl_level"; });
+    ASSERT_NE(level, kLayerTable.end()) << "no tl_level layer";
+    EXPECT_FALSE(level->sources.empty());
 }
 
 // The checker itself, on small trees with one fault each.

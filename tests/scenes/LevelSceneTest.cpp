@@ -13,7 +13,7 @@
 #include "engine/Physics.h"
 #include "engine/Ui.h"
 #include "flow/CurrentLevelManager.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/BusStop.h"
 #include "gameplay/GameManager.h"

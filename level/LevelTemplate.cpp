@@ -1,4 +1,4 @@
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/StrictJson.h"
+#include "json/StrictJson.h"
+#include "level/rules/Rules.h"
 
 namespace level {
 
@@ -20,11 +21,10 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kColorNames[kColorCount] = {"Red",    "Blue",   "Green",    "White", "Orange",
-                                                  "Yellow", "Purple", "DarkBlue", "Pink"};
+constexpr const auto& kColorNames = kCarColorNames;
 constexpr int kFormat = 1;
-constexpr int kQueueSpots = 5;
-constexpr int kExtraSpots = 3;
+constexpr int kQueueSpots = rules::kQueueSpaces;
+constexpr int kExtraSpots = rules::kExtraSpots;
 // More cells than this along one side would make each tap's grid rebuild too slow.
 constexpr int kMaxGridCells = 200;
 
