@@ -1,5 +1,9 @@
 #include "gameplay/ChopperScript.h"
 
+#include <optional>
+
+#include "core/PrefKeys.h"
+#include "core/SavedCount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -56,9 +60,56 @@ void ChopperScript::OnDestroy() {
 
 void ChopperScript::Start() { AnimationWorking = false; }
 
+std::optional<rules::TruckFill> ChopperScript::RoomLeft() {
+    QueueHandling* qh = QueueHandling::instance;
+    const MainTruck* truck = qh && qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;
+    if (!truck) return std::nullopt;
+    rules::TruckFill fill = truck->Fill();
+    if (CurrentLevelManager* lm = CurrentLevelManager::instance)
+        for (const auto& ref : lm->AllCars)
+            if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && u->Ismoved && u->isMatched)
+                rules::BoardFromLot(fill, u->Kind());
+    return fill;
+}
+
+bool ChopperScript::Pickable(const Unit& car, const std::optional<rules::TruckFill>& room) {
+    if (car.Ismoved || car.isRandomCar || !car.gameObject()->activeInHierarchy()) return false;
+    return room && rules::HelicopterCanLift(*room, car.Kind());
+}
+
+int ChopperScript::LightPicks() {
+    QueueHandling* qh = QueueHandling::instance;
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    if (!qh || !lm) return 0;
+    const int before = qh->CheckNotCarFound;
+    const std::optional<rules::TruckFill> room = RoomLeft();
+    for (const auto& ref : lm->AllCars)
+        if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr) {
+            if (Pickable(*car, room)) car->SpotLightFun();
+            else car->SpotLightFunOff();
+        }
+    return qh->CheckNotCarFound - before;
+}
+
+void ChopperScript::Update() {
+    QueueHandling* qh = QueueHandling::instance;
+    if (!AnimationWorking || flying_ || !qh || !qh->HelicopterMode) return;
+    bool anyLit = false;
+    const std::optional<rules::TruckFill> room = RoomLeft();
+    if (CurrentLevelManager* lm = CurrentLevelManager::instance)
+        for (const auto& ref : lm->AllCars)
+            if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; car && car->ChopperWork) {
+                if (Pickable(*car, room)) anyLit = true;
+                else car->SpotLightFunOff();
+            }
+    // With nothing to pick every tap would be ignored for good.
+    if (!anyLit) qh->EndPickWithNoCar(savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges) + 1);
+}
+
 void ChopperScript::ChopperFun(eng::GameObject* car) {
     QueueHandling* qh = QueueHandling::instance;
     if (!AnimationWorking || !car || !qh) return;
+    flying_ = true;
     qh->isTruckMoving = true;
     qh->SetMainLight(false);
 
@@ -88,6 +139,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
         self->transform.setPosition(kParkedPosition);
         self->transform.setEulerAngles(kParkedRotation);
         AnimationWorking = false;
+        flying_ = false;
         if (QueueHandling* q = QueueHandling::instance) {
             if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && q->ChopperBtn) q->ChopperBtn->interactable = true;
             q->HelicopterMode = false;

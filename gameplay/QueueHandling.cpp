@@ -321,34 +321,30 @@ void QueueHandling::MakeChopperWork() {
     HelicopterMode = true;
     if (chopper) chopper->AnimationWorking = true;
 
-    // Light the cars of the truck's colour that still have a place of their kind on it.
-    ::MainTruck* truck = TruckOf(MainTruck);
-    if (truck)
-        if (CurrentLevelManager* lm = CurrentLevelManager::instance) {
-            const rules::TruckFill fill = truck->Fill();
-            for (const auto& ref : lm->AllCars)
-                if (Unit* car = CarOf(ref.get())) {
-                    if (rules::HelicopterCanLift(fill, car->Kind())) car->SpotLightFun();
-                    else car->SpotLightFunOff();
-                }
-        }
+    if (chopper) chopper->LightPicks();
     SetMainLight(true);
 
     if (CheckNotCarFound > 0) {
         CheckNotCarFound = 0;  // the player now picks a lit car
     } else {
-        eng::Debug::Log("Not Enough Cars to pick up Heli Stuck ");
-        SetMainLight(false);
-        if (chopper) chopper->AnimationWorking = false;
-        HelicopterMode = false;
-        if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && ChopperBtn) ChopperBtn->interactable = true;
-        eng::PlayerPrefs::SetInt(std::string(PrefKeys::HelicopterCount), count);
-        if (AbilityAvailableHeli) AbilityAvailableHeli->text = ChargeLabel(count);
-        if (noCarAvailable) noCarAvailable->SetActive(true);
-        Invoke("HideNotEnoughCarPanel", 1.0, [this] { HideNotEnoughCarPanel(); });
+        EndPickWithNoCar(count);
     }
     LogEvent("Helicopter_Click_");
     feedback::PlaySound(0);
+}
+
+void QueueHandling::EndPickWithNoCar(int charges) {
+    eng::Debug::Log("Not Enough Cars to pick up Heli Stuck ");
+    SetMainLight(false);
+    ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : ChopperScript::instance.get();
+    if (chopper) chopper->AnimationWorking = false;
+    HelicopterMode = false;
+    CheckNotCarFound = 0;
+    if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && ChopperBtn) ChopperBtn->interactable = true;
+    eng::PlayerPrefs::SetInt(std::string(PrefKeys::HelicopterCount), charges);
+    if (AbilityAvailableHeli) AbilityAvailableHeli->text = ChargeLabel(charges);
+    if (noCarAvailable) noCarAvailable->SetActive(true);
+    Invoke("HideNotEnoughCarPanel", 1.0, [this] { HideNotEnoughCarPanel(); });
 }
 
 void QueueHandling::HideNotEnoughCarPanel() {

@@ -81,6 +81,9 @@ public:
     // rewarded ad that grants one.
     void MakeChopperWork();
     void HideNotEnoughCarPanel();
+    // The pick ends with no car lifted: the mode and the light go back, the button comes
+    // back on, `charges` are stored and shown, and the notice says why.
+    void EndPickWithNoCar(int charges);
     // The main light's type (area while the player picks).
     void SetMainLight(bool area);
 

@@ -1,12 +1,18 @@
 #include "gameplay/SoftlockWatch.h"
 
+#include "ads/VarnelSDK.h"
+#include "core/PrefKeys.h"
+#include "core/SavedCount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
 #include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
+#include "gameplay/ChopperScript.h"
+#include "gameplay/Feedback.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "level/rules/Rules.h"
 #include "pathfinding/Grid.h"
@@ -55,12 +61,30 @@ void SoftlockWatch::Update() {
         return;
     }
     quiet_ += eng::Time::deltaTime();
+    if (judged_ && hopeJudged_ != 0 && LiftHope() != hopeJudged_) judged_ = false;
     if (judged_ || quiet_ < kQuietSeconds) return;
     judged_ = true;
+    hopeJudged_ = 0;
     if (CurrentLevelManager* lm = CurrentLevelManager::instance; !lm || lm->AllCars.empty()) return;
     if (AnyCarCanMove()) return;
+    if ((hopeJudged_ = LiftHope()) != 0) return;
     eng::Debug::Log("No car can move");
     if (QueueHandling* qh = QueueHandling::instance) qh->BringUpFailure();
+}
+
+int SoftlockWatch::LiftHope() const {
+    QueueHandling* qh = QueueHandling::instance;
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    if (!qh || !lm || !qh->ChopperBtn || !rules::HelicopterUnlocked(feedback::LevelPlayed())) return 0;
+    int hope = 0;
+    if (savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges) > 0) hope = 1;
+    else if (VarnelSDK* ads = VarnelSDK::Registered(); ads && ads->isRewardAdLoaded()) hope = 2;
+    if (!hope) return 0;
+    const std::optional<rules::TruckFill> room = ChopperScript::RoomLeft();
+    for (const auto& ref : lm->AllCars)
+        if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && ChopperScript::Pickable(*u, room))
+            return hope;
+    return 0;
 }
 
 bool SoftlockWatch::AnyCarCanMove() {
@@ -81,7 +105,11 @@ bool SoftlockWatch::AnyCarCanMove() {
     for (const auto& ref : lm->AllCars) {
         eng::GameObject* g = ref.get();
         Unit* u = g ? g->GetComponent<Unit>() : nullptr;
-        if (!u || u->Ismoved || u->isRandomCar || !g->activeInHierarchy()) continue;
+        // A car whose tap component is off (still coming out of its booth, or held back
+        // by the tutorial hand) takes no tap, and nor does any car but the hand's.
+        if (!u || !u->enabled() || TutorialController::HoldsBack(g) || u->Ismoved || u->isRandomCar ||
+            !g->activeInHierarchy())
+            continue;
         const rules::TapDecision d = rules::DecideTap(truck->Fill(), u->Kind(), waitingOf[static_cast<int>(u->carColor)]);
         if (!d.toTruck && !qh->AvalibleSpot) continue;
         const glm::vec3 end = d.toTruck ? truck->transform().position() + kTruckApproach : qh->AvalibleSpot->transform.position();

@@ -4,7 +4,11 @@
 // at rest for a while (no car drives, no truck change is under way, no path request
 // waits, no panel is up) the watch asks the path search, car by car, whether the car
 // could reach where a tap would send it; when none can, it brings up the level-failed
-// panel as a full queue does, with its retry.
+// panel as a full queue does, with its retry. A car the tutorial hand holds back takes no
+// tap, so it cannot move either. A lot where no tap moves a car is not stuck while the
+// helicopter can still lift one: unlocked, a car of the truck's colour with a place left,
+// and a charge saved or a rewarded ad ready to grant one. That hope is looked at again
+// whenever it changes (a charge spent or granted, an ad loaded or gone).
 //
 // It looks once per state of rest, on a grid of its own, so the cars' grid and the log
 // stay as they were.
@@ -30,6 +34,9 @@ public:
 
     // Whether any car still in the lot could find its way where a tap would send it.
     bool AnyCarCanMove();
+    // Whether the helicopter could still lift a car now: 0 no; else what makes it
+    // possible (1 a saved charge, 2 a rewarded ad ready for one), so a change is seen.
+    int LiftHope() const;
 
 private:
     bool AtRest();
@@ -38,4 +45,5 @@ private:
     std::vector<glm::vec3> last_;
     float quiet_ = 0.0f;
     bool judged_ = false;  // this state of rest has been looked at
+    int hopeJudged_ = 0;   // the helicopter's hope it was left to, when it was
 };

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
+#include "gameplay/Feedback.h"
 #include "gameplay/Unit.h"
 
 eng::SceneInstance<TutorialController> TutorialController::instance;
@@ -39,10 +40,25 @@ void TutorialController::IndicatorSwitch() {
     eng::GameObject* car = nullptr;
     for (const auto& ref : currentLevelManager->AllCars)
         if ((car = ref.get())) break;
+    pointed_ = eng::Ref<eng::GameObject>(car);
     if (!car) return;
     if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(true);
     if (HandIndicator) {
         HandIndicator->SetActive(true);
         HandIndicator->transform.localPosition = car->transform.localPosition + kHandOffset;
     }
+}
+
+void TutorialController::Update() {
+    if (pointed_.get() || !currentLevelManager) return;
+    for (const auto& ref : currentLevelManager->AllCars)
+        if (eng::GameObject* car = ref.get()) {
+            if (auto* unit = car->GetComponent<Unit>(); unit && unit->enabled()) IndicatorSwitch();
+            return;
+        }
+}
+
+bool TutorialController::HoldsBack(const eng::GameObject* car) {
+    TutorialController* hand = instance;
+    return hand && feedback::IsTutorial() && hand->pointed_.get() != car;
 }

@@ -3,6 +3,7 @@
 // other cars keep their colliders, so they still block the paths of the car that moves.
 #pragma once
 #include "engine/Component.h"
+#include "engine/Object.h"
 #include "engine/GameObject.h"
 #include "engine/EngineLocal.h"
 
@@ -22,4 +23,15 @@ public:
 
     // Point at the first car still in the lot and let only that car be tapped.
     void IndicatorSwitch();
+    // With nobody left to point at, the hand waits for a car to come into the lot (out of
+    // a booth, or a mystery car revealed) and points at it once it can be tapped.
+    void Update() override;
+
+    // Whether the tutorial hand holds this car's taps back: a tutorial is running and the
+    // hand points at another car. Cars that come into the lot later keep their tap
+    // component on, so this, not the component, is what keeps them waiting their turn.
+    static bool HoldsBack(const eng::GameObject* car);
+
+private:
+    eng::Ref<eng::GameObject> pointed_;  // the car the hand points at; empty when none is left
 };

@@ -81,6 +81,8 @@ void Unit::OnTap() {
         ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : nullptr;
         if (!chopper) chopper = ChopperScript::instance;
         if (!chopper || !chopper->AnimationWorking || !ChopperWork) return;
+        // Lit at the press, yet taken since (its tap's path came in, the truck filled).
+        if (!ChopperScript::Pickable(*this, ChopperScript::RoomLeft())) return;
         const std::string carName = gameObject()->name;
         chopper->ChopperFun(gameObject());
         RemoveFromLot(carName);
@@ -88,6 +90,8 @@ void Unit::OnTap() {
     }
 
     if (Ismoved || isRandomCar) return;
+    // Only the car the tutorial hand points at takes a tap.
+    if (TutorialController::HoldsBack(gameObject())) return;
     CarMovingFun();
     LoadLevel* ll = LoadLevel::instance;
     if (ll && ll->isTutorial && TutorialController::instance && TutorialController::instance->HandIndicator)

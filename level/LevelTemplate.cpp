@@ -14,6 +14,7 @@
 
 #include "json/StrictJson.h"
 #include "level/rules/Rules.h"
+#include "level/rules/TutorialOrder.h"
 
 namespace level {
 
@@ -32,6 +33,15 @@ std::string Join(const std::string& path, const std::string& key) { return stric
 std::string At(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+// An array over its cap is refused whole, and its entries are not read: a huge level
+// would otherwise cost as much to check as it would to play.
+bool OverCap(std::vector<LevelError>& errors, const std::string& path, std::size_t size, int cap, const char* what) {
+    if (size <= static_cast<std::size_t>(cap)) return false;
+    errors.push_back({path, "holds " + std::to_string(size) + " " + what + ", more than the " + std::to_string(cap) +
+                                " a level may have"});
+    return true;
+}
 
 // Walks the parsed document, collecting every problem instead of stopping at the first,
 // so one pass over a broken level tells its author all there is to fix.
@@ -595,7 +605,8 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
         ck.Field(*ln, "lane", "z", true, L.lane.z, &Checker::Number);
         if (const json* st = ck.Member(*ln, "lane", "stops", true); st && ck.IsArray(*st, "lane.stops")) {
             if (st->size() < 3) ck.Err("lane.stops", "must hold at least 3 stops (exit, main and upcoming)");
-            for (std::size_t i = 0; i < st->size(); ++i) {
+            const std::size_t count = OverCap(ck.errors, "lane.stops", st->size(), kMaxStops, "stops") ? 0 : st->size();
+            for (std::size_t i = 0; i < count; ++i) {
                 std::string p = At("lane.stops", i);
                 const json& s = (*st)[i];
                 StopDef stop;
@@ -621,7 +632,8 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
     // trucks
     if (const json* tr = ck.Member(doc, "", "trucks", true); tr && ck.IsArray(*tr, "trucks")) {
         if (tr->empty()) ck.Err("trucks", "must hold at least one truck");
-        for (std::size_t i = 0; i < tr->size(); ++i) {
+        const std::size_t count = OverCap(ck.errors, "trucks", tr->size(), kMaxTrucks, "trucks") ? 0 : tr->size();
+        for (std::size_t i = 0; i < count; ++i) {
             std::string p = At("trucks", i);
             const json& t = (*tr)[i];
             TruckDef truck;
@@ -654,7 +666,8 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
     // cars
     if (const json* cs = ck.Member(doc, "", "cars", true); cs && ck.IsArray(*cs, "cars")) {
         if (cs->empty()) ck.Err("cars", "must hold at least one car");
-        for (std::size_t i = 0; i < cs->size(); ++i) {
+        const std::size_t count = OverCap(ck.errors, "cars", cs->size(), kMaxLotCars, "cars") ? 0 : cs->size();
+        for (std::size_t i = 0; i < count; ++i) {
             CarDef car;
             ReadCar(ck, (*cs)[i], At("cars", i), car, false);
             L.cars.push_back(car);
@@ -663,7 +676,12 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
 
     // booths (optional)
     if (const json* bs = ck.Member(doc, "", "booths", false); bs && ck.IsArray(*bs, "booths")) {
-        for (std::size_t b = 0; b < bs->size(); ++b) {
+        std::size_t boothCars = 0;
+        for (const json& bj : *bs)
+            if (bj.is_object() && bj.contains("cars") && bj["cars"].is_array()) boothCars += bj["cars"].size();
+        const bool over = OverCap(ck.errors, "booths", bs->size(), kMaxBooths, "booths") |
+                          OverCap(ck.errors, "booths", boothCars, kMaxBoothCars, "booth cars in all");
+        for (std::size_t b = 0; !over && b < bs->size(); ++b) {
             std::string p = At("booths", b);
             const json& bj = (*bs)[b];
             BoothDef booth;
@@ -716,6 +734,9 @@ LevelParseResult ParseLevel(const std::string& text, const std::string& file) {
 
     // Cross-checks only make sense once every field could be read.
     if (ck.errors.empty()) CheckLayout(ck, L);
+    // The hand teaches one order; it must be one that wins.
+    if (ck.errors.empty() && L.tutorial)
+        if (std::string why = rules::TutorialOrderProblem(L); !why.empty()) ck.Err("tutorial", "the hand's order does not win: " + why);
 
     result.errors = std::move(ck.errors);
     if (result.errors.empty()) result.level = std::move(L);

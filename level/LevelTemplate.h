@@ -107,6 +107,16 @@ struct LevelParseResult {
     std::string Describe(const std::string& file) const;
 };
 
+// The most a level may hold. A phone's screen shows about nine columns of cars at a size
+// a finger can tap, and a frame's budget covers the lot's path searches and the lane's
+// trucks; the ladder's largest lots (about 70 cars in six to eight rows) stay well within.
+// Cars and booth cars together fill at most kMaxTrucks trucks.
+constexpr int kMaxLotCars = 120;    // cars[]
+constexpr int kMaxBoothCars = 60;   // all booths' cars together
+constexpr int kMaxBooths = 6;
+constexpr int kMaxTrucks = 60;
+constexpr int kMaxStops = kMaxTrucks + 4;  // a stop per truck, the exit, the loading stop, a few spare
+
 // Parses and checks a level. `file` names the source in the result and in messages.
 LevelParseResult ParseLevel(const std::string& text, const std::string& file);
 

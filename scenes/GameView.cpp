@@ -125,4 +125,11 @@ std::vector<Bump> TakeBumps() {
     return out;
 }
 
+std::vector<Bump> BumpsSince(std::size_t& taken) {
+    const std::vector<sdk::HapticEvent>& felt = sdk::Haptics::Recorded();
+    std::vector<Bump> out;
+    for (; taken < felt.size(); ++taken) out.push_back({felt[taken].kind == sdk::HapticKind::Heavy, felt[taken].frame});
+    return out;
+}
+
 }  // namespace scenes

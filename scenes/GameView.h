@@ -103,5 +103,8 @@ struct Bump {
     std::int64_t frame = 0;
 };
 std::vector<Bump> TakeBumps();
+// The same, for a second reader that must not take them from the first: every vibration
+// from the `taken`-th on, drained or not; `taken` advances.
+std::vector<Bump> BumpsSince(std::size_t& taken);
 
 }  // namespace scenes

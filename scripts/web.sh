@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the game for the browser into build-web/ (truckload.html, .js, .wasm, .data).
+# Builds the game for the browser into build-web/ (truckload.html, .js, .wasm, .data),
+# an installable app that plays offline (manifest, icons, favicon, the offline worker sw.js).
 #
 #   bash scripts/web.sh          build (installs from apt what is missing, as root)
 #   bash scripts/web.sh --test   build, then play it in headless Chromium (tests/web/)
@@ -16,19 +17,20 @@ run_test=0
 for a in "$@"; do
   case "$a" in
     --test) run_test=1 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web: unknown argument '$a' (known: --test)" >&2; exit 2 ;;
   esac
 done
 
-jobs="$(nproc)"
+jobs="${TRUCKLOAD_WEB_JOBS:-$(nproc)}"
 cache="${TRUCKLOAD_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/truckload-web}"
 prefix="$cache/prefix"
 mkdir -p "$cache"
 log() { echo "web: $*"; }
 
 # --- packages from apt ------------------------------------------------------------------
-packages=(emscripten cmake python3 dpkg-dev xz-utils tcl nlohmann-json3-dev libglm-dev libcli11-dev fonts-dejavu-core)
+packages=(emscripten cmake python3 dpkg-dev xz-utils tcl nlohmann-json3-dev libglm-dev libcli11-dev fonts-dejavu-core
+  librsvg2-bin)
 if ((run_test)); then packages+=(chromium); fi
 source "$root/scripts/packages.sh"
 ensure_packages web --no-install-recommends "${packages[@]}"
@@ -181,7 +183,8 @@ emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DTRUCKLOAD_WERROR
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Os" >"$out/configure.log" 2>&1 ||
   { cat "$out/configure.log" >&2; echo "web: configuring the game failed" >&2; exit 1; }
-cmake --build "$out" -j"$jobs" --target truckload
+# The page, then what makes it an app (app/web/publish.py: icons, manifest, the worker).
+cmake --build "$out" -j"$jobs" --target truckload truckload_app
 log "built $out/truckload.html; serve it with:  python3 -m http.server -d build-web 8000"
 
 if ((run_test)); then

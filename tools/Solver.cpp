@@ -161,18 +161,17 @@ struct Walk {
         const ReachCache::Reach r = reach.Of(m);
         std::vector<Move> moves =
             ListMoves(lot, m, revealed, [&](int c, bool truck) { return Bit(truck ? r.truck : r.spot, c); });
-        if (moves.empty()) {
-            // The game ends this as a failure, whatever abilities are left.
+        const Abilities& ab = options.abilities;
+        const int liftsLeft = ab.lifts == kAnyLifts ? kAnyLifts : ab.lifts - liftsUsed;
+        const std::vector<Move> more =
+            ab.any() ? AbilityMovesOf(lot, m, revealed, ab.extraSpots, liftsLeft) : std::vector<Move>{};
+        if (moves.empty() && std::none_of(more.begin(), more.end(), [](const Move& mv) { return mv.kind == Move::Kind::Lift; })) {
+            // The game ends this as a failure: no tap moves a car and no lift is left.
             ++result.softlocks;
             if (result.softlockOrders.size() < 5) result.softlockOrders.push_back(NamesOf(path));
             return;
         }
-        const Abilities& ab = options.abilities;
-        const int liftsLeft = ab.lifts == kAnyLifts ? kAnyLifts : ab.lifts - liftsUsed;
-        if (ab.any()) {
-            const std::vector<Move> more = AbilityMovesOf(lot, m, revealed, ab.extraSpots, liftsLeft);
-            moves.insert(moves.end(), more.begin(), more.end());
-        }
+        moves.insert(moves.end(), more.begin(), more.end());
         Prune(m, moves);
         for (const Move& mv : moves) {
             rules::LevelModel next = m;

@@ -70,9 +70,10 @@ struct SolveResult {
     std::uint64_t states = 0;          // states still being played, each seen once
     std::uint64_t losingTaps = 0;      // steps from those states that lose the level: dead ends
     std::uint64_t winningTaps = 0;     // steps from those states that win it
-    // States where no tap does anything and the level is neither won nor lost: the orders
-    // that reach them (a few), and how many there are. The abilities do not count: the
-    // game ends such a state as a failure.
+    // States where no tap does anything, no lift is left (a charge, or an ad for one,
+    // among the search's abilities) and the level is neither won nor lost: the orders that
+    // reach them (a few), and how many there are. The game ends such a state as a failure;
+    // the extra spots alone do not keep it going.
     std::uint64_t softlocks = 0;
     std::vector<std::vector<std::string>> softlockOrders;
     int maxWaiting = 0;                // the most cars waiting at once along `order`

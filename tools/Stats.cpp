@@ -28,8 +28,16 @@ RandomRun PlayRandomly(const LotMap& lot, const level::LevelDef& def, std::mt199
     while (m.status() == rules::LevelStatus::Playing) {
         const std::vector<Move> moves = MovesOf(lot, m, revealed);
         if (moves.empty()) {
-            r.softlocked = true;
-            break;
+            // Nothing to tap: the game keeps the level going only while a lift is left.
+            const std::vector<Move> lifts = liftsLeft != 0 ? AbilityMovesOf(lot, m, revealed, false, liftsLeft) : std::vector<Move>{};
+            if (lifts.empty()) {
+                r.softlocked = true;
+                break;
+            }
+            Apply(m, lifts[std::uniform_int_distribution<std::size_t>(0, lifts.size() - 1)(rng)]);
+            if (liftsLeft > 0) --liftsLeft;
+            Reveal(lot, m, revealed);
+            continue;
         }
         Move pick = moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(rng)];
         if (abilities.extraSpots && !m.extraSpotsOpen() &&

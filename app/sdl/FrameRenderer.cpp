@@ -36,7 +36,7 @@ void FrameRenderer::Render(eng::Engine& e, int w, int h) { RenderIfChanged(e, w,
 
 bool FrameRenderer::RenderIfChanged(eng::Engine& e, int w, int h, bool force) {
     if (text_) text_->NewFrame();
-    Painter p(r_, Fit::For(w, h));
+    Painter p(r_, Fit::Within(w, h, clear_));
     p.BeginFrame(kGround);
     // The shake runs on real time: a paused game still feels the last bump settle.
     p.setShift(shake_.Offset(e.time().unscaledTime));

@@ -45,6 +45,8 @@ public:
     // Whether the target still holds the last frame when the next begins: true for a
     // software renderer's surface, false for a swapped GPU back buffer (the default).
     void setKeepsPixels(bool on) { keepsPixels_ = on; }
+    // The target's edges the canvas keeps clear of (Fit::Within); all zero by default.
+    void setClearEdges(const SDL_Rect& clear) { clear_ = clear; }
     // Frames drawn since the renderer was made, and frames found unchanged and left out.
     long framesDrawn() const { return drawn_; }
     long framesSkipped() const { return skipped_; }
@@ -68,6 +70,7 @@ private:
     double pressTime_ = -1e9;
     bool haveLast_ = false;
     bool keepsPixels_ = false;
+    SDL_Rect clear_{0, 0, 0, 0};
     std::uint64_t last_ = 0;
     std::vector<Painter::Item> shown_;  // of the last frame drawn
     long drawn_ = 0, skipped_ = 0;

@@ -18,13 +18,20 @@ glm::vec2 Rotate(glm::vec2 v, float angle) {
 }
 }  // namespace
 
-Fit Fit::For(int w, int h) {
+Fit Fit::For(int w, int h) { return Within(w, h, SDL_Rect{0, 0, 0, 0}); }
+
+Fit Fit::Within(int w, int h, const SDL_Rect& clear) {
     Fit f;
     f.targetW = std::max(1, w);
     f.targetH = std::max(1, h);
-    f.scale = std::min(static_cast<float>(f.targetW) / kCanvasW, static_cast<float>(f.targetH) / kCanvasH);
-    f.offsetX = (static_cast<float>(f.targetW) - kCanvasW * f.scale) * 0.5f;
-    f.offsetY = (static_cast<float>(f.targetH) - kCanvasH * f.scale) * 0.5f;
+    // clear: x left, y top, w right, h bottom. Edges that would leave no room are ignored.
+    const int left = std::max(0, clear.x), top = std::max(0, clear.y), right = std::max(0, clear.w), bottom = std::max(0, clear.h);
+    const bool fitsX = left + right < f.targetW, fitsY = top + bottom < f.targetH;
+    const float roomW = static_cast<float>(fitsX ? f.targetW - left - right : f.targetW);
+    const float roomH = static_cast<float>(fitsY ? f.targetH - top - bottom : f.targetH);
+    f.scale = std::min(roomW / kCanvasW, roomH / kCanvasH);
+    f.offsetX = static_cast<float>(fitsX ? left : 0) + (roomW - kCanvasW * f.scale) * 0.5f;
+    f.offsetY = static_cast<float>(fitsY ? top : 0) + (roomH - kCanvasH * f.scale) * 0.5f;
     return f;
 }
 

@@ -38,6 +38,10 @@ struct Fit {
     float offsetX = 0.0f, offsetY = 0.0f;
     int targetW = 1080, targetH = 2400;
     static Fit For(int targetW, int targetH);
+    // The same, the canvas kept clear of the target's edges by these pixels (the screen's
+    // safe areas: a notch, rounded corners, the system's bars over the page); the bars
+    // around the canvas still fill the whole target.
+    static Fit Within(int targetW, int targetH, const SDL_Rect& clear);
     glm::vec2 ToPixels(glm::vec2 canvas) const;
     glm::vec2 ToCanvas(glm::vec2 pixels) const;
     bool InsideCanvas(glm::vec2 pixels) const;

@@ -103,6 +103,7 @@ struct WindowLoop {
     bool noticeShown = false;
     std::size_t urlsOpened = 0;
     WindowStats stats;
+    SDL_Rect clear{0, 0, 0, 0};  // the edges kept clear: left, top, right, bottom (SetSafeArea)
 
     WindowLoop(eng::Engine& engine, const WindowOptions& options) : e(engine), o(options), pacer(options.dt, options.paced) {}
     ~WindowLoop() { Close(); }
@@ -190,7 +191,8 @@ bool WindowLoop::Frame() {
     int dw = 0, dh = 0, ww = 0, wh = 0;
     SDL_GetRendererOutputSize(w.renderer, &dw, &dh);
     SDL_GetWindowSize(w.window, &ww, &wh);
-    Fit fit = Fit::For(dw, dh);
+    Fit fit = Fit::Within(dw, dh, clear);
+    if (frame) frame->setClearEdges(clear);
     stats.drawableW = dw;
     stats.drawableH = dh;
     // Mouse and window events come in screen points; drawing is in drawable pixels.
@@ -323,7 +325,14 @@ bool WindowFrame(WindowLoop& loop) { return loop.Frame(); }
 const WindowStats& StatsOf(const WindowLoop& loop) { return loop.stats; }
 
 glm::vec2 CanvasToDrawable(const WindowLoop& loop, glm::vec2 canvas) {
-    return Fit::For(loop.stats.drawableW, loop.stats.drawableH).ToPixels(canvas);
+    return Fit::Within(loop.stats.drawableW, loop.stats.drawableH, loop.clear).ToPixels(canvas);
+}
+
+void SetSafeArea(WindowLoop& loop, int left, int top, int right, int bottom) {
+    const SDL_Rect now{left, top, right, bottom};
+    if (now.x == loop.clear.x && now.y == loop.clear.y && now.w == loop.clear.w && now.h == loop.clear.h) return;
+    loop.clear = now;
+    loop.redraw = true;
 }
 
 int CloseWindowLoop(WindowLoop* loop) {

@@ -63,6 +63,9 @@ const WindowStats& StatsOf(const WindowLoop& loop);
 // A canvas point (1080 x 2400, origin bottom-left) in the window's drawable pixels, as
 // the last frame drew it.
 glm::vec2 CanvasToDrawable(const WindowLoop& loop, glm::vec2 canvas);
+// The drawable pixels at the window's left, top, right and bottom edges that the canvas
+// keeps clear of (a page's safe areas); all zero at first.
+void SetSafeArea(WindowLoop& loop, int left, int top, int right, int bottom);
 int CloseWindowLoop(WindowLoop* loop);  // returns the exit code; deletes the loop
 
 // A pointer position in drawable pixels as a canvas point; false outside the canvas.

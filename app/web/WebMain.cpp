@@ -4,15 +4,20 @@
 // on the page's canvas and hands the window's one-frame function to the browser, which
 // calls it once per display frame. main() returns while the game goes on.
 //
-// A few functions are exported for the page: the state the page's test hook reads, and
-// the notice of a save that could not be copied to the browser's storage.
+// A few functions are exported for the page: the state the page's test hook reads, the
+// notice of a save that could not be copied to the browser's storage, and the browser's
+// word that the network went away or came back. Each frame the page's phone side
+// (app/web/native.js) gets the vibrations the game asked for, and the window fits the game
+// inside the screen's safe areas.
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,8 +40,43 @@ double gFirstFrameMs = -1;
 std::string gStateText;
 std::uint64_t gSoundsTaken = 0, gEventsTaken = 0;
 
+// --- the phone side -------------------------------------------------------------------------
+std::size_t gHapticsSent = 0;
+int gSafeAreaVersion = -1;
+double gSafeAreaRatio = 0;
+int gSafeArea[4] = {0, 0, 0, 0};  // drawable pixels: left, top, right, bottom
+
+eng::Reachability ReachabilityOf(int online) {
+    return online ? eng::Reachability::ViaLocalAreaNetwork : eng::Reachability::NotReachable;
+}
+
+// Each vibration the game asked for (only while its vibration switch is on) reaches the
+// browser's motor, medium or heavy. (The window takes them too, for its shake.)
+void SendHaptics(eng::Engine& e) {
+    eng::EngineScope scope(e);
+    for (const scenes::Bump& b : scenes::BumpsSince(gHapticsSent))
+        EM_ASM({ if (Module["truckloadVibrate"]) Module["truckloadVibrate"]($0); }, b.heavy ? 1 : 0);
+}
+
+// The screen's safe areas, CSS pixels in from each edge, in drawable pixels for the window,
+// which fits the game's canvas inside them. The whole canvas moves in, the lane and the lot
+// with the top bar and the ability buttons, so nothing the game lays out over the world
+// lands on anything else; the bars around it still fill the screen.
+void FollowSafeArea() {
+    const int version = EM_ASM_INT({ return Module["truckloadSafeAreaVersion"] ? Module["truckloadSafeAreaVersion"]() : 0; });
+    const double ratio = EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; });
+    if (version == gSafeAreaVersion && ratio == gSafeAreaRatio) return;
+    gSafeAreaVersion = version;
+    gSafeAreaRatio = ratio;
+    for (int i = 0; i < 4; ++i)
+        gSafeArea[i] = static_cast<int>(std::lround(
+            EM_ASM_DOUBLE({ return Module["truckloadSafeArea"] ? Module["truckloadSafeArea"]($0) : 0; }, i) * ratio));
+    app::SetSafeArea(*gLoop, gSafeArea[0], gSafeArea[1], gSafeArea[2], gSafeArea[3]);
+}
+
 void OneFrame(void*) {
     if (!gLoop) return;
+    FollowSafeArea();
     if (!app::WindowFrame(*gLoop)) {
         emscripten_cancel_main_loop();
         app::CloseWindowLoop(gLoop);
@@ -44,6 +84,7 @@ void OneFrame(void*) {
         return;
     }
     if (gFirstFrameMs < 0) gFirstFrameMs = emscripten_get_now();
+    if (gSession) SendHaptics(gSession->engine());
 }
 
 }  // namespace
@@ -64,6 +105,15 @@ EMSCRIPTEN_KEEPALIVE const char* truckload_state() {
         s["touches"] = st.touches;
         s["clicks"] = st.clicks;
         s["drawable"] = {st.drawableW, st.drawableH};
+        // Where the canvas lies in the drawable: its top-left and bottom-right corners.
+        const glm::vec2 a = app::CanvasToDrawable(*gLoop, {0, eng::kCanvasSize.y}), b = app::CanvasToDrawable(*gLoop, {eng::kCanvasSize.x, 0});
+        s["canvasBox"] = {a.x, a.y, b.x, b.y};
+    }
+    if (gSession) {
+        const eng::Engine& e = gSession->engine();
+        s["online"] = e.internetReachability != eng::Reachability::NotReachable;
+        s["safeArea"] = {gSafeArea[0], gSafeArea[1], gSafeArea[2], gSafeArea[3]};
+        s["haptics"] = gHapticsSent;
     }
     json lot = json::array();
     if (gSession) {
@@ -107,6 +157,16 @@ EMSCRIPTEN_KEEPALIVE void truckload_storage_failed(const char* why) {
                            "); playing on, progress is kept only while this page is open");
 }
 
+// The browser's online and offline events: the engine's internet reachability follows.
+EMSCRIPTEN_KEEPALIVE void truckload_set_online(int online) {
+    if (!gSession) return;
+    eng::Engine& e = gSession->engine();
+    const eng::Reachability now = ReachabilityOf(online);
+    if (e.internetReachability == now) return;
+    e.internetReachability = now;
+    eng::Debug::Log(online ? "The browser is online again" : "The browser is offline");
+}
+
 }  // extern "C"
 
 int main() {
@@ -125,6 +185,9 @@ int main() {
         std::fprintf(stderr, "truckload: %s\n", error.c_str());
         return 2;
     }
+    // Offline from the start (an installed page opened with no network): the first scene
+    // and the ad layer see it before their first frame.
+    session->engine().internetReachability = ReachabilityOf(EM_ASM_INT({ return Module["truckloadOnline"] ? Module["truckloadOnline"]() : 1; }));
     if (!report.warning.empty()) eng::Debug::LogWarning(report.warning);
     for (const std::string& line : report.valueWarnings) eng::Debug::LogWarning(line);
     // A store that was started afresh wrote its first values while it was being opened.

@@ -416,6 +416,38 @@ TEST(CanvasFit, TheCanvasIsCentredAndScaledToFitWithBars) {
     }
 }
 
+// A phone with a notch and a home bar (the page's safe areas): the canvas fits in what is
+// left, centred there; edges that leave no room at all are not kept clear.
+TEST(CanvasFit, TheCanvasKeepsClearOfTheScreensSafeAreas) {
+    struct Case {
+        const char* name;
+        int w, h;
+        SDL_Rect clear;  // left, top, right, bottom
+        float scale, offX, offY;
+    } cases[] = {
+        {"none", 540, 1200, {0, 0, 0, 0}, 0.5f, 0.0f, 0.0f},
+        {"notch and home bar", 540, 1300, {0, 60, 0, 40}, 0.5f, 0.0f, 60.0f},
+        {"tighter than the canvas", 540, 1200, {0, 100, 0, 20}, 1080.0f / 2400.0f, 27.0f, 100.0f},
+        {"landscape side notch", 1200, 1200, {100, 0, 0, 0}, 0.5f, 380.0f, 0.0f},
+        {"no room left", 540, 1200, {0, 700, 0, 600}, 0.5f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::Fit f = app::Fit::Within(c.w, c.h, c.clear);
+        EXPECT_FLOAT_EQ(f.scale, c.scale);
+        EXPECT_FLOAT_EQ(f.offsetX, c.offX);
+        EXPECT_FLOAT_EQ(f.offsetY, c.offY);
+        EXPECT_EQ(f.targetW, c.w);
+        EXPECT_EQ(f.targetH, c.h);
+        glm::vec2 canvas;
+        ASSERT_TRUE(app::PixelsToCanvas(f, f.ToPixels({540.0f, 2300.0f}), &canvas));
+        EXPECT_NEAR(canvas.y, 2300.0f, 1e-2);
+    }
+    // Under the notch is no canvas: a tap there is no tap.
+    glm::vec2 canvas;
+    EXPECT_FALSE(app::PixelsToCanvas(app::Fit::Within(540, 1300, {0, 60, 0, 40}), {270.0f, 30.0f}, &canvas));
+}
+
 TEST(CanvasFit, TapsOnTheBarsAreNotTaps) {
     app::Fit f = app::Fit::For(1200, 1200);  // bars 330 px wide left and right
     glm::vec2 canvas;

@@ -130,6 +130,11 @@ std::string Level(const std::uint8_t* data, std::size_t size) {
             double cells = static_cast<double>(L.grid.worldSize[a]) / (2.0 * static_cast<double>(L.grid.nodeRadius));
             if (!(cells >= 0.5 && cells <= 200.5)) return "an accepted grid of " + std::to_string(cells) + " cells a side";
         }
+        std::size_t boothCars = 0;
+        for (const auto& b : L.booths) boothCars += b.cars.size();
+        if (L.cars.size() > level::kMaxLotCars || L.trucks.size() > level::kMaxTrucks ||
+            L.lane.stops.size() > level::kMaxStops || L.booths.size() > level::kMaxBooths || boothCars > level::kMaxBoothCars)
+            return "an accepted level over the size caps";
     }
     return {};
 }

@@ -346,4 +346,111 @@ TEST(LevelTemplate, ATinyNodeRadiusIsRefusedBeforeTheCountIsAnInt) {
     }
 }
 
+// A tutorial's car list is the only order its hand lets the player tap: it must win.
+TEST(LevelTemplate, ATutorialWhoseOrderDoesNotWinIsRefused) {
+    namespace fs = std::filesystem;
+    std::ifstream in(fs::path(TRUCKLOAD_SOURCE_DIR) / "content/levels/Level_01.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const json shipped = json::parse(text.str());
+    struct Case {
+        const char* what;
+        std::vector<int> order;  // indices into the shipped list
+        const char* refused;     // a part of the message, or null when taken
+    };
+    const Case cases[] = {
+        {"the shipped order", {0, 1, 2, 3, 4, 5, 6, 7, 8}, nullptr},
+        {"Car_02 first: closed in on every side", {1, 0, 2, 3, 4, 5, 6, 7, 8},
+         "after 0 taps the hand points at cars[0] (\"Car_02\"), which cannot get out to the truck"},
+        {"blues and greens first: six cars for five spots", {3, 4, 5, 6, 7, 8, 0, 1, 2},
+         "the level is lost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json j = shipped;
+        j["cars"] = json::array();
+        for (int i : c.order) j["cars"].push_back(shipped["cars"][static_cast<std::size_t>(i)]);
+        const level::LevelParseResult r = level::ParseLevel(j.dump(), "tutorial.json");
+        if (!c.refused) {
+            EXPECT_TRUE(r.level) << r.Describe("tutorial.json");
+            continue;
+        }
+        ASSERT_FALSE(r.level);
+        ASSERT_EQ(r.errors.size(), 1u) << r.Describe("tutorial.json");
+        EXPECT_EQ(r.errors[0].path, "tutorial");
+        EXPECT_NE(r.errors[0].message.find(c.refused), std::string::npos) << r.errors[0].message;
+        // Not a tutorial, the same lot is taken: any order may be tapped.
+        j["tutorial"] = false;
+        EXPECT_TRUE(level::ParseLevel(j.dump(), "tutorial.json").level);
+    }
+}
+
+// A level too large for a phone's screen and a frame is refused before its entries are
+// read, naming the list and the cap; at the caps it is taken.
+TEST(LevelTemplate, ListsOverTheirCapsAreRefused) {
+    // GoodLevel with `trucks` red trucks, `cars` red cars in the lot and a booth of
+    // `boothCars` red cars.
+    auto sized = [](int trucks, int cars, int boothCars, int booths = 1) {
+        json j = GoodLevel();
+        j["grid"]["worldSize"] = {40, 40};
+        j["lane"]["stops"] = json::array({{{"name", "Exit"}, {"x", 10}, {"role", "exit"}, {"rayLength", 3}},
+                                          {{"name", "Main"}, {"x", 2}, {"role", "main"}, {"rayLength", 3}},
+                                          {{"name", "Next"}, {"x", -6}, {"role", "upcoming"}, {"rayLength", 3}}});
+        for (int i = 3; i < trucks + 2; ++i)
+            j["lane"]["stops"].push_back({{"name", "S" + std::to_string(i)}, {"x", -6 - 8 * (i - 2)}, {"rayLength", 3}});
+        j["trucks"] = json::array();
+        for (int i = 0; i < trucks; ++i)
+            j["trucks"].push_back({{"name", "T" + std::to_string(i)}, {"color", "Red"},
+                                   {"stop", j["lane"]["stops"][static_cast<std::size_t>(i + 2)]["name"]}});
+        j["cars"] = json::array();
+        for (int i = 0; i < cars; ++i)
+            j["cars"].push_back({{"name", "C" + std::to_string(i)}, {"color", "Red"},
+                                 {"position", {-9.5 + i % 12, -18 + 2 * (i / 12)}}});
+        j["booths"] = json::array();
+        for (int b = 0; b < booths; ++b) {
+            json booth = {{"name", "B" + std::to_string(b)}, {"side", "right"}, {"position", {-15, -18 + 4 * b}},
+                          {"exit", {-13.5, -18 + 4 * b}}, {"rayLength", 1.5}, {"cars", json::array()}};
+            for (int i = 0; i < (b == 0 ? boothCars : 0); ++i)
+                booth["cars"].push_back({{"name", "B" + std::to_string(b) + "_" + std::to_string(i)}, {"color", "Red"}});
+            j["booths"].push_back(booth);
+        }
+        return j;
+    };
+    struct Case {
+        const char* what;
+        json level;
+        const char* path;  // null: taken
+        const char* message;
+    };
+    const Case cases[] = {
+        {"every list at its cap", sized(level::kMaxTrucks, level::kMaxLotCars, level::kMaxBoothCars), nullptr, nullptr},
+        {"a truck too many", sized(level::kMaxTrucks + 1, level::kMaxLotCars, level::kMaxBoothCars), "trucks",
+         "holds 61 trucks, more than the 60 a level may have"},
+        {"a car too many", sized(3, level::kMaxLotCars + 1, 0), "cars", "holds 121 cars, more than the 120"},
+        {"a booth car too many", sized(3, 9, level::kMaxBoothCars + 1), "booths",
+         "holds 61 booth cars in all, more than the 60"},
+        {"a booth too many", sized(3, 9, 0, level::kMaxBooths + 1), "booths", "holds 7 booths, more than the 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const level::LevelParseResult r = level::ParseLevel(c.level.dump(), "big.json");
+        if (!c.path) {
+            EXPECT_TRUE(r.level) << r.Describe("big.json");
+            continue;
+        }
+        ASSERT_FALSE(r.level);
+        bool found = false;
+        for (const auto& e : r.errors) found = found || (e.path == c.path && e.message.find(c.message) != std::string::npos);
+        EXPECT_TRUE(found) << r.Describe("big.json");
+    }
+    // A stop too many: the lane's list is capped on its own.
+    json j = sized(3, 9, 0);
+    for (int i = 5; i < level::kMaxStops + 1; ++i)
+        j["lane"]["stops"].push_back({{"name", "S" + std::to_string(i)}, {"x", -6 - 8 * (i - 2)}, {"rayLength", 3}});
+    const level::LevelParseResult r = level::ParseLevel(j.dump(), "big.json");
+    ASSERT_FALSE(r.level);
+    EXPECT_EQ(r.errors[0].path, "lane.stops");
+    EXPECT_NE(r.errors[0].message.find("more than the 64"), std::string::npos) << r.errors[0].message;
+}
+
 }  // namespace

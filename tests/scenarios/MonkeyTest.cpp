@@ -1,12 +1,16 @@
 // Random play, as a child or a cat would play: seeded taps anywhere on the screen and on
-// objects, presses of whatever button is up, keys, waits and scene loads, on every shipped
-// level and every scene. The game must never crash or throw, never hang (every action is
-// a bounded number of frames), and never leave the time scale at 0 without a panel whose
-// button can resume it. A few thousand actions in CI; TRUCKLOAD_MONKEY_ACTIONS=N plays N
-// per level and scene instead, and TRUCKLOAD_MONKEY_SEED=K another set of seeds (a long
-// run on demand). TRUCKLOAD_MONKEY_TRACE=1 adds what is up to each action of a failure.
+// objects, presses of whatever button is up and of the two ability buttons, keys, waits
+// and scene loads, on the shipped levels and every scene. The game must never crash or
+// throw, never hang (every action is a bounded number of frames), never leave the time
+// scale at 0 without a panel whose button can resume it, and never keep the helicopter
+// armed with no car lit to pick. Each run plays a few of the 64 levels, chosen by the seed
+// (TRUCKLOAD_MONKEY_SEED=K, by default the day's number, so that runs on different days
+// cover the others); TRUCKLOAD_MONKEY_LEVELS=all plays every level. A few thousand actions
+// in CI; TRUCKLOAD_MONKEY_ACTIONS=N plays N per level and scene instead (a long run on
+// demand). TRUCKLOAD_MONKEY_TRACE=1 adds what is up to each action of a failure.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -18,13 +22,54 @@
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
 #include "engine/Ui.h"
+#include "flow/CurrentLevelManager.h"
+#include "gameplay/ChopperScript.h"
+#include "gameplay/QueueHandling.h"
+#include "gameplay/Unit.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuScenes.h"
 #include "tests/driver/DriverTestUtil.h"
 
 namespace {
 
-constexpr int kShippedLevels = 5;
+constexpr int kShippedLevels = 64;
+// Levels played by a run, unless every level is asked for.
+constexpr int kLevelsPerRun = 5;
+
+std::uint32_t RunSeed() {
+    if (const char* s = std::getenv("TRUCKLOAD_MONKEY_SEED")) return static_cast<std::uint32_t>(std::atoi(s));
+    using Days = std::chrono::duration<long, std::ratio<86400>>;
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<Days>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+bool AllLevels() {
+    const char* s = std::getenv("TRUCKLOAD_MONKEY_LEVELS");
+    return s && std::string(s) == "all";
+}
+
+// The levels slot `slot` plays: one of this run's five, chosen by the seed so that
+// consecutive seeds walk through all 64; or, for every level, each fifth of them.
+std::vector<int> LevelsOf(int slot, std::uint32_t seed) {
+    std::vector<int> out;
+    if (AllLevels()) {
+        for (int level = slot + 1; level <= kShippedLevels; level += kLevelsPerRun) out.push_back(level);
+    } else {
+        out.push_back(static_cast<int>((seed * kLevelsPerRun + static_cast<std::uint32_t>(slot)) % kShippedLevels) + 1);
+    }
+    return out;
+}
+
+// A shipped level from content/levels, at its own index.
+std::unique_ptr<driver::Session> OpenShipped(int level, std::uint32_t seed) {
+    driver::DriverOptions o;
+    o.headless = true;
+    o.level = level;
+    o.seed = seed;
+    std::string error;
+    auto s = driver::Session::Open(o, eng::MakeMemoryPrefStore(), &error);
+    if (!s) throw std::runtime_error(error);
+    return s;
+}
 const int kScenes[] = {scenes::kFirstScene, scenes::kLevelScene, scenes::kMenuScene, scenes::kLevelFromMenuScene,
                        scenes::kSplashScene, scenes::kLoadingScene};
 
@@ -55,14 +100,14 @@ bool CanResume(eng::Engine& e) {
 class Monkey {
 public:
     Monkey(int level, int scene, std::uint32_t seed) : rng_(seed) {
-        session_ = drivertest::OpenLevel(level, seed);
+        session_ = OpenShipped(level, seed);
         if (scene != scenes::kLevelScene) Do("load " + std::to_string(scene), [&] { Load(scene); });
     }
 
     // One random action; what it was goes to the trail, for a failure message.
     void Act() {
         eng::Engine& e = session_->engine();
-        switch (Pick(10)) {
+        switch (Pick(11)) {
             case 0: case 1: case 2: {  // a tap anywhere on the canvas
                 glm::vec2 p(static_cast<float>(Pick(1080)), static_cast<float>(Pick(2400)));
                 Do("tap at " + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)), [&] {
@@ -96,6 +141,12 @@ public:
                 Do("key " + std::to_string(k), [&] { session_->Key(k); });
                 break;
             }
+            case 10: {  // an ability button, whether or not it can be pressed now
+                const char* name = Pick(2) ? "HelicopterBtn" : "TileBtn";
+                if (!e.Find(name)) break;
+                Do(std::string("press ") + name, [&] { session_->Press(name); });
+                break;
+            }
             case 8: {  // a wait, mostly short
                 double s = Pick(4) == 0 ? 0.5 + static_cast<double>(Pick(25)) / 10.0 : static_cast<double>(Pick(30)) / 60.0;
                 Do("wait " + std::to_string(s), [&] { session_->Run(s); });
@@ -121,6 +172,10 @@ public:
         for (int f = 0; f < 360 && e.time().timeScale == 0.0 && !CanResume(e); ++f) session_->Step();
         if (e.time().timeScale == 0.0 && !CanResume(e)) return "the time scale is stuck at 0 with no panel to resume it" + Scene(e);
         if (!std::isfinite(e.time().time)) return "game time is not finite";
+        // Armed for a pick, the helicopter has a lit car to pick, or calls the pick off
+        // within a frame: otherwise every tap would be ignored for good.
+        for (int f = 0; f < 2 && ArmedWithNothingLit(); ++f) session_->Step();
+        if (ArmedWithNothingLit()) return "the helicopter is armed with no car lit to pick" + Scene(e);
         return {};
     }
 
@@ -133,6 +188,17 @@ public:
         for (eng::Button* b : e.FindObjectsOfType<eng::Button>())
             if (Pressable(b->gameObject())) out += " " + b->gameObject()->name;
         return out + ")";
+    }
+
+    bool ArmedWithNothingLit() {
+        eng::EngineScope scope(session_->engine());
+        QueueHandling* q = QueueHandling::instance;
+        ChopperScript* chopper = ChopperScript::instance;
+        CurrentLevelManager* lm = CurrentLevelManager::instance;
+        if (!q || !chopper || !lm || !q->HelicopterMode || !chopper->AnimationWorking || chopper->flying()) return false;
+        for (const auto& ref : lm->AllCars)
+            if (Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && u->ChopperWork) return false;
+        return true;
     }
 
     bool quit() { return session_->engine().quitRequested; }
@@ -171,7 +237,7 @@ private:
 };
 
 struct MonkeyRun {
-    int level;
+    int slot;  // which of the run's levels
     int scene;
 };
 
@@ -179,30 +245,35 @@ class MonkeyPlay : public ::testing::TestWithParam<MonkeyRun> {};
 
 TEST_P(MonkeyPlay, NeverCrashesHangsOrStaysPaused) {
     const MonkeyRun r = GetParam();
-    std::uint32_t seed = 1000u * static_cast<std::uint32_t>(r.level) + static_cast<std::uint32_t>(r.scene);
-    if (const char* s = std::getenv("TRUCKLOAD_MONKEY_SEED")) seed += 100000u * static_cast<std::uint32_t>(std::atoi(s));
+    const std::uint32_t runSeed = RunSeed();
     const int actions = ActionsEach();
-    auto monkey = std::make_unique<Monkey>(r.level, r.scene, seed);
-    for (int i = 0; i < actions; ++i) {
-        ASSERT_NO_THROW(monkey->Act()) << "action " << i << ", the last ones:\n" << monkey->Trail();
-        std::string why = monkey->Check();
-        ASSERT_EQ(why, "") << "level " << r.level << ", scene " << r.scene << ", seed " << seed << ", action " << i
-                           << "; the last actions:\n"
-                           << monkey->Trail();
-        // The game may quit (the menu's quit button): start it again and play on.
-        if (monkey->quit()) monkey = std::make_unique<Monkey>(r.level, r.scene, seed + static_cast<std::uint32_t>(i));
+    for (int level : LevelsOf(r.slot, runSeed)) {
+        SCOPED_TRACE("level " + std::to_string(level) + " (TRUCKLOAD_MONKEY_SEED=" + std::to_string(runSeed) + ")");
+        std::uint32_t seed = 1000u * static_cast<std::uint32_t>(level) + static_cast<std::uint32_t>(r.scene) + 100000u * runSeed;
+        auto monkey = std::make_unique<Monkey>(level, r.scene, seed);
+        for (int i = 0; i < actions; ++i) {
+            ASSERT_NO_THROW(monkey->Act()) << "action " << i << ", the last ones:\n" << monkey->Trail();
+            std::string why = monkey->Check();
+            ASSERT_EQ(why, "") << "level " << level << ", scene " << r.scene << ", seed " << seed << ", action " << i
+                               << "; the last actions:\n"
+                               << monkey->Trail();
+            // The game may quit (the menu's quit button): start it again and play on.
+            if (monkey->quit()) monkey = std::make_unique<Monkey>(level, r.scene, seed + static_cast<std::uint32_t>(i));
+        }
     }
 }
 
 std::vector<MonkeyRun> Runs() {
     std::vector<MonkeyRun> out;
-    for (int level = 1; level <= kShippedLevels; ++level)
-        for (int scene : kScenes) out.push_back({level, scene});
+    for (int slot = 0; slot < kLevelsPerRun; ++slot)
+        for (int scene : kScenes) out.push_back({slot, scene});
     return out;
 }
 
+// The names stay the same from run to run (the test list is read once, at build time);
+// which level each slot plays is in the trace of a failure.
 INSTANTIATE_TEST_SUITE_P(ShippedLevelsAndScenes, MonkeyPlay, ::testing::ValuesIn(Runs()),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level) + "_Scene" + std::to_string(info.param.scene); });
+                         [](const auto& info) { return "Slot" + std::to_string(info.param.slot) + "_Scene" + std::to_string(info.param.scene); });
 
 // What the monkey found, kept as plain scripts: ways to leave the menu paused for good.
 struct PauseCase {

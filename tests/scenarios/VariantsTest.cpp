@@ -14,6 +14,7 @@
 #include "flow/CurrentLevelManager.h"
 #include "gameplay/RandomCarCheck.h"
 #include "gameplay/RandomWrongParti.h"
+#include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "pathfinding/Grid.h"
 #include "tests/driver/DriverTestUtil.h"
@@ -384,14 +385,26 @@ TEST(Tutorial, TapOnACarTheHandDoesNotPointAtIsIgnored) {
     EXPECT_EQ(PointedCar(s), "Car_02");
 }
 
+// Level 1 with the hand on Car_02, in the middle of the lot and closed in on every side.
+// The level check refuses such a file (its order cannot be played), so the list is
+// reordered in the running level instead.
+void PointAtTheBoxedInCar(Game& g) {
+    eng::EngineScope scope(g.engine());
+    auto& cars = CurrentLevelManager::instance->AllCars;
+    auto it = std::find_if(cars.begin(), cars.end(), [](const auto& r) { return r.get() && r.get()->name == "Car_02"; });
+    ASSERT_NE(it, cars.end());
+    std::rotate(cars.begin(), it, it + 1);
+    g.UnitOf("Car_01")->setEnabled(false);
+    TutorialController::instance->IndicatorSwitch();
+}
+
 // The cars the hand is not pointing at still stand in the way: a pointed car closed in by
 // them finds no path through them, shows the wrong move, and the hand points at it again.
 TEST(Tutorial, HeldBackCarsStillBlockThePathsOfOthers) {
-    json j = json::parse(drivertest::ShippedLevel(1));
-    // Car_02 sits in the middle of the lot, closed in on every side.
-    std::swap(j["cars"][0], j["cars"][1]);
-    Game g(j);
-    json s = g.Play("settle 5\n");
+    Game g(1);
+    g.Play("settle 5\n");
+    PointAtTheBoxedInCar(g);
+    json s = g.Play("wait 0.1\n");
     ASSERT_EQ(PointedCar(s), "Car_02");
     eng::Engine& e = g.engine();
     ASSERT_NE(Grid::instance, nullptr);
@@ -412,6 +425,47 @@ TEST(Tutorial, HeldBackCarsStillBlockThePathsOfOthers) {
     for (auto* p : e.FindObjectOfType<RandomWrongParti>()->AllParti) wrongMove = wrongMove || p->isPlaying();
     EXPECT_TRUE(wrongMove);
     EXPECT_EQ(PointedCar(s), "Car_02") << "the hand comes back after a wrong move";
+}
+
+// Held on a car that cannot get out, with every other car held back by the hand, the lot
+// can never move again: the softlock watch ends the level with its retry.
+TEST(Tutorial, AHandOnACarThatCannotGetOutEndsTheLevel) {
+    Game g(1);
+    g.Play("settle 5\n");
+    PointAtTheBoxedInCar(g);
+    json s = g.Play("tap Car_02\nsettle\nwait 3\n");
+    EXPECT_TRUE(Has(s["panels"], "LevelFailed")) << s["panels"];
+    EXPECT_TRUE(Logged(g.engine(), "No car can move"));
+}
+
+// A tutorial with a booth: the car the booth releases waits for the hand like the others.
+TEST(Tutorial, ABoothsCarTakesNoTapUntilTheHandPointsAtIt) {
+    json lot = BoothLot();
+    lot["tutorial"] = true;
+    Game g(lot);
+    json s = g.Play("settle 5\n");
+    ASSERT_EQ(PointedCar(s), "Red_1");
+    ASSERT_NE(CarIn(s, "Booth_1"), nullptr);
+    s = g.Play("tap Booth_1\nwait 0.5\n");
+    EXPECT_EQ((*CarIn(s, "Booth_1"))["Ismoved"], false);
+    EXPECT_EQ(s["mainTruck"]["SmallCarCounter"], 0);
+    EXPECT_EQ(PointedCar(s), "Red_1");
+    // Played by the hand, the booth's cars come in their turn and the level is won.
+    std::vector<std::string> order;
+    for (int taps = 0; taps < 12 && !Has(s["panels"], "LevelComplete"); ++taps) {
+        const std::string car = PointedCar(s);
+        ASSERT_FALSE(car.empty()) << "no hand after " << taps << " taps";
+        order.push_back(car);
+        s = g.Play("tap " + car + "\n");
+        ASSERT_TRUE(g.RunUntil(
+            [&] {
+                s = g.session().Snapshot();
+                return Has(s["panels"], "LevelComplete") || !PointedCar(s).empty();
+            },
+            10.0));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Red_1", "Blue_1", "Blue_2", "Blue_3", "Booth_1", "Booth_2", "Booth_3"}));
+    EXPECT_TRUE(Has(s["panels"], "LevelComplete"));
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "pathfinding/Grid.h"
 #include "pathfinding/PathRequestManager.h"
 #include "pathfinding/Pathfinding.h"
+#include "sdk/Haptics.h"
+#include "scenes/GameView.h"
 #include "scenes/LevelScene.h"
 #include "gameplay/RandomCarCheck.h"
 #include "gameplay/TutorialController.h"
@@ -300,4 +302,23 @@ TEST(TrucksLeft, CountsTheTrucksStillToFill) {
         s.Seconds(kDt);
         EXPECT_EQ(label->GetComponent<eng::Text>()->text, c.says) << c.earned << " of " << total << " trucks gone";
     }
+}
+
+// The window takes the vibrations for its shake and a page hands them to the phone's motor
+// too: each of the two readers gets every one once, whatever order they read in.
+TEST(Bumps, TheWindowAndThePageEachFeelEveryVibrationOnce) {
+    eng::Engine engine;
+    std::size_t pageTook = 0;
+    sdk::Haptics::MediumImpact();
+    EXPECT_EQ(scenes::TakeBumps().size(), 1u);
+    sdk::Haptics::HeavyImpact();
+    std::vector<scenes::Bump> page = scenes::BumpsSince(pageTook);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_FALSE(page[0].heavy);
+    EXPECT_TRUE(page[1].heavy);
+    std::vector<scenes::Bump> window = scenes::TakeBumps();
+    ASSERT_EQ(window.size(), 1u);
+    EXPECT_TRUE(window[0].heavy);
+    EXPECT_TRUE(scenes::BumpsSince(pageTook).empty());
+    EXPECT_TRUE(scenes::TakeBumps().empty());
 }

@@ -321,6 +321,28 @@ TEST(SoftlockWatchTest, AQuietLotWithMovesLeftIsNotEnded) {
     EXPECT_FALSE(HasPanel(snap, "LevelFailed"));
 }
 
+// The census agrees with the game's watch: a lot where no tap moves a car is a softlock
+// only once no lift is left. The sealed lot's reds can all be lifted: with lifts to spare
+// (rewarded ads) no state of it is stuck and it is won; with one lift, the states after it
+// still are; with none, the census finds them as before.
+TEST(SoftlockWatchTest, TheCensusCountsALotALiftCanSaveAsNoSoftlock) {
+    const level::LevelDef def = Parse(kSource / "tests/tools/SealedLot.json");
+    struct Case {
+        int lifts;
+        bool softlocks;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{tools::kAnyLifts, false}}) {
+        SCOPED_TRACE(c.lifts);
+        tools::SolveOptions o;
+        o.wholeCensus = true;
+        o.abilities.lifts = c.lifts;
+        const tools::SolveResult r = tools::Solve(def, o);
+        ASSERT_TRUE(r.exhaustive);
+        EXPECT_TRUE(r.won);
+        EXPECT_EQ(r.softlocks > 0, c.softlocks) << r.softlocks;
+    }
+}
+
 // A lane with an empty stop between two trucks is refused, naming the stop.
 TEST(LevelCheckTest, AnEmptyStopBetweenTwoTrucksIsRefused) {
     nlohmann::json L = nlohmann::json::parse(Read(kSource / "content/levels/Level_01.json"));

@@ -11,6 +11,13 @@ Serves build-web/ from a local server, opens the page in a phone-sized viewport
      reloads the page and checks that the saved game came back (the next level);
   4. reloads with the browser's storage blocked: the page shows a notice and plays on,
      and a reload with the storage back still finds the saved game.
+  5. as an installed app: the manifest parses and Chromium's installability check finds
+     nothing missing; the offline worker holds the page; with the server stopped and the
+     network away, a fresh navigation draws the game, a car can be tapped (and vibrates,
+     unless the vibration switch is off), level 1 is won, the save still reaches the
+     storage and the ad layer is offline (no requests, the no-ad notice) until the network
+     comes back; the screen's safe areas move the top bar; a new build's worker replaces
+     the old one's cache.
 Checks the download's compressed size, and writes the figures (first frame, sizes) to
 ARTIFACTS/web-figures.json.
 
@@ -25,6 +32,7 @@ import gzip
 import http.server
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -37,7 +45,7 @@ import time
 import urllib.request
 
 VIEWPORT = (390, 844)
-DOWNLOAD_LIMIT = 8 * 1024 * 1024  # compressed bytes of html + js + wasm + data
+DOWNLOAD_LIMIT = 8 * 1024 * 1024  # compressed bytes of html + js + wasm + data, worker, manifest, icons
 
 
 class Failure(Exception):
@@ -161,7 +169,8 @@ class DevTools:
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".data": "application/octet-stream", ".js": "text/javascript"}
+                      ".data": "application/octet-stream", ".js": "text/javascript",
+                      ".webmanifest": "application/manifest+json", ".ico": "image/x-icon"}
 
     def log_message(self, *args):
         pass
@@ -255,6 +264,7 @@ def browser():
 # --- the game through its hook ---------------------------------------------------------------
 
 GAME_LOG = []  # the game's own log lines, for a failure's report
+SOUNDS = []    # every sound number the game played, in order (each snapshot hands out the new ones)
 REPORT = {}    # what the page showed along the way
 
 
@@ -270,6 +280,7 @@ def state(dt):
         return None
     snap = raw.get("snapshot") or {}
     GAME_LOG.extend(f"[{l.get('level')}] {l.get('text')}" for l in snap.get("log", []))
+    SOUNDS.extend(snap.get("sounds", []))
     truck = snap.get("mainTruck") or {}
     panels = snap.get("panels") or []
     return {
@@ -279,6 +290,9 @@ def state(dt):
         "levelComplete": "LevelComplete" in panels, "levelFailed": "LevelFailed" in panels,
         "truckColor": truck.get("color"), "cars": raw.get("carsInLot", []), "prefs": snap.get("prefs", {}),
         "scene": snap.get("scene"), "panels": panels, "buttons": raw.get("buttons", []),
+        "online": raw.get("online"), "haptics": raw.get("haptics", 0), "safeArea": raw.get("safeArea"),
+        "canvasBox": raw.get("canvasBox"),
+        "ads": snap.get("ads") or {},
     }
 
 
@@ -359,9 +373,16 @@ def check_screen_follows(dt):
         for i in range(1, 10):
             dt.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": 200, "y": 700 - i * 50, "id": 1}])
         dt.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
-        view = dt.eval("[window.scrollX, window.scrollY, window.visualViewport ? visualViewport.scale : 1]")
-        if view != [0, 0, 1]:
-            raise Failure(f"a swipe moved or zoomed the page: scroll {view[:2]}, scale {view[2]}")
+        # A double tap and a long press on the bar beside the canvas: no zoom, nothing selected.
+        for hold in (0, 0, 0.8):
+            dt.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": 3, "y": 200, "id": 1}])
+            time.sleep(hold)
+            dt.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        view = dt.eval("[window.scrollX, window.scrollY, window.visualViewport ? visualViewport.scale : 1,"
+                       " String(window.getSelection())]")
+        if view != [0, 0, 1, ""]:
+            raise Failure(f"a swipe or tap moved, zoomed or selected: scroll {view[:2]}, scale {view[2]}, "
+                          f"selection {view[3]!r}")
     finally:
         dt.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1], deviceScaleFactor=1,
                 mobile=True, screenOrientation={"type": "portraitPrimary", "angle": 0})
@@ -424,7 +445,9 @@ def wait_saved(dt, timeout=15, allow_failures=False):
 
 def download_size(directory):
     sizes = {}
-    for name in ("truckload.html", "truckload.js", "truckload.wasm", "truckload.data"):
+    # The page, and what makes it an installed app (the worker fetches those too).
+    for name in ("truckload.html", "truckload.js", "truckload.wasm", "truckload.data", "sw.js",
+                 "truckload.webmanifest", "icon-192.png", "icon-512.png", "favicon.ico"):
         raw = open(os.path.join(directory, name), "rb").read()
         sizes[name] = {"bytes": len(raw), "gzip": len(gzip.compress(raw, 9))}
     return sizes
@@ -452,12 +475,22 @@ def main():
     if total >= DOWNLOAD_LIMIT:
         raise Failure(f"the download is {total} bytes compressed, over the limit of {DOWNLOAD_LIMIT}")
 
-    with serve(args.dir) as base, browser() as dt:
+    # The page is served from a copy, so a new build can be published over it (step 5).
+    site = tempfile.mkdtemp(prefix="truckload-site-")
+    server = Server(site)
+    with contextlib.ExitStack() as stack:
+        stack.callback(shutil.rmtree, site, ignore_errors=True)
+        stack.callback(server.stop)
+        copy_site(args.dir, site)
+        base = server.start()
+        dt = stack.enter_context(browser())
         url = base + "/truckload.html"
         try:
             s = open_page(dt, url)
             figures["firstFrameMs"] = s["firstFrameMs"]
             print(f"web test: first frame {s['firstFrameMs']:.0f} ms after navigation; drawable {s['drawable']}")
+            check_installable(dt)
+            print("web test: the manifest parses, Chromium finds the page installable, the worker holds the page")
             if s["levelIndex"] != 0:
                 raise Failure(f"a fresh browser should start at level index 0, got {s['levelIndex']}")
             s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
@@ -478,29 +511,40 @@ def main():
                 raise Failure(f"no sound after the first touches: the audio is {audio_state(dt)}")
             print(f"web test: sound plays after the first touch (before it: {REPORT.get('audioBeforeFirstTouch')})")
             check_screen_follows(dt)
-            print("web test: the canvas follows rotation and a denser screen; a swipe scrolls and zooms nothing")
+            print("web test: the canvas follows rotation and a denser screen; a swipe or tap scrolls, zooms and "
+                  "selects nothing")
 
-            # Play the level out by touch; the win stores the next level.
-            deadline = time.monotonic() + 120
-            s = after
-            while not s.get("levelComplete"):
-                if s.get("levelFailed"):
-                    raise Failure("level 1 was lost by the test's taps")
-                if time.monotonic() > deadline:
-                    raise Failure("level 1 was not won in time; state: " + json.dumps(s)[:1500])
-                if s["truckColor"] is not None and s["cars"]:
-                    tap_until_one_leaves(dt, s, wait=1.0, required=False)
-                time.sleep(0.2)
-                s = state(dt)
+            # The installed app with the server gone and the network away: a fresh start.
+            s = start_offline(dt, server, url)
+            figures["firstFrameOfflineMs"] = s["firstFrameMs"]
+            print(f"web test: offline, with the server stopped, the game starts: first frame {s['firstFrameMs']:.0f} ms")
+            screenshot(dt, os.path.join(args.artifacts, f"installed-offline-{VIEWPORT[0]}x{VIEWPORT[1]}.png"))
+            check_safe_area(dt, os.path.join(args.artifacts, f"safe-area-{VIEWPORT[0]}x{VIEWPORT[1]}.png"))
+            print("web test: the screen's safe areas move the top bar and the ability buttons inside")
+            s = check_haptics(dt)
+            print("web test: offline, a car is tapped and vibrates; the vibration switch stops it; the switch is saved")
+            ad_requests = s["ads"].get("requests")
+
+            # Play the level out by touch, offline; the win stores the next level.
+            s = play_level_out(dt, s)
             wait_for(dt, "the next level's index stored", lambda s: s["prefs"].get("TotalLevelPlayer") == 1, 10)
             wait_saved(dt)
             saved_prefs = state(dt)["prefs"]
-            print("web test: level 1 won; the save reached the browser's storage")
+            print("web test: level 1 won offline; the save reached the browser's storage")
+            check_ads_offline(dt, ad_requests)
+            print("web test: offline the ad layer tried no load after its start-up ones; a rewarded offer shows the no-ad notice")
+            come_back_online(dt, server, ad_requests)
+            print("web test: back online, the game's reachability follows and the ad layer asks again")
 
             s = reload_page(dt)
+            check_controlled(dt)
+            print("web test: the second load came from the offline worker")
             if s["levelIndex"] != 1:
                 raise Failure(f"after a reload the game should play level index 1, got {s['levelIndex']}")
-            lost = {k: v for k, v in saved_prefs.items() if s["prefs"].get(k) != v and k != "TotalLevelPlayerText"}
+            # (A key still unset at the save, such as the one the win panel writes a moment
+            # later, has nothing to lose.)
+            lost = {k: v for k, v in saved_prefs.items()
+                    if v is not None and s["prefs"].get(k) != v and k != "TotalLevelPlayerText"}
             if lost:
                 raise Failure(f"the reload lost saved values: {lost} (now {s['prefs']})")
             print("web test: after a reload the saved game came back (level 2)")
@@ -522,6 +566,8 @@ def main():
             if s["levelIndex"] != 1:
                 raise Failure(f"the save did not survive a page with blocked storage: level index {s['levelIndex']}")
             print("web test: the save survived the page with blocked storage")
+            check_new_build(dt, site)
+            print("web test: a new build's worker replaced the old cache, and the next load is the new build")
             if dt.errors:
                 raise Failure("the page threw: " + "; ".join(dt.errors))
         except Failure:
@@ -586,6 +632,8 @@ def measure(args):
     with serve(args.dir) as base, browser() as dt:
         dt.call("Network.enable")
         dt.call("Network.setCacheDisabled", cacheDisabled=True)
+        # Nor the offline worker's copy: every load comes over the network.
+        dt.call("Network.setBypassServiceWorker", bypass=True)
         for _ in range(args.measure):
             dt.call("Page.navigate", url="about:blank")
             time.sleep(0.2)
@@ -612,6 +660,251 @@ def reload_with_blocked_storage(dt):
         return reload_page(dt)
     finally:
         dt.call("Page.removeScriptToEvaluateOnNewDocument", identifier=r["identifier"])
+
+
+# --- the installed app: manifest, offline worker, the network away ------------------------
+
+WEB_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "web")
+NETWORK = {"latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
+# Every vibration the page hands the browser, written down (headless Chromium has no motor).
+VIBRATION_RECORDER = """(() => { const calls = [];
+    Object.defineProperty(window, 'truckloadVibrations', {value: calls});
+    Navigator.prototype.vibrate = function (pattern) { calls.push(pattern); return true; }; })();"""
+VIBRATIONS = "(window.truckloadVibrations || []).length"
+
+
+class Server:
+    """The page's server on one port, stopped and started again: the origin, and with it the
+    offline copy and the saved game, stays the same."""
+
+    def __init__(self, directory):
+        self.directory = directory
+        self.port = 0
+        self.httpd = None
+
+    def start(self):
+        handler = functools.partial(QuietHandler, directory=self.directory)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), handler)
+        self.port = self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        return f"http://127.0.0.1:{self.port}"
+
+    def stop(self):
+        if self.httpd:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+            self.httpd = None
+
+
+def copy_site(src, dst):
+    """The built page's files (the folder's top level: the build tree below is not served)."""
+    for name in os.listdir(src):
+        if os.path.isfile(os.path.join(src, name)):
+            shutil.copy2(os.path.join(src, name), os.path.join(dst, name))
+
+
+def caches_of(dt):
+    return dt.eval("""(async () => { const out = {};
+        for (const name of await caches.keys()) {
+          const c = await caches.open(name);
+          out[name] = (await c.keys()).map((r) => new URL(r.url).pathname.slice(1)).sort(); }
+        return out; })()""")
+
+
+def worker_version(site):
+    m = re.search(r"const VERSION = '([0-9a-f]+)'", open(os.path.join(site, "sw.js")).read())
+    if not m:
+        raise Failure("sw.js carries no version")
+    return m.group(1)
+
+
+def check_installable(dt):
+    """The manifest as Chromium reads it, its own installability check, the favicon, and
+    the offline worker holding every file of this build."""
+    dt.eval("""Promise.race([navigator.serviceWorker.ready.then((r) => !!r.active),
+        new Promise((_, no) => setTimeout(() => no(new Error('no offline worker became active')), 20000))])""",
+            timeout=30)
+    m = dt.call("Page.getAppManifest")
+    if m.get("errors") or not m.get("url", "").endswith("/truckload.webmanifest"):
+        raise Failure(f"the manifest {m.get('url')!r} does not parse: {m.get('errors')}")
+    manifest = json.loads(m.get("data") or "{}")
+    sizes = {i.get("sizes") for i in manifest.get("icons", []) if i.get("type") == "image/png"}
+    want = {"name": manifest.get("name") == "Truckload", "short_name": bool(manifest.get("short_name")),
+            "display": manifest.get("display") in ("standalone", "fullscreen"),
+            "orientation": str(manifest.get("orientation", "")).startswith("portrait"),
+            "colours": bool(manifest.get("theme_color")) and bool(manifest.get("background_color")),
+            "icons": {"192x192", "512x512"} <= sizes}
+    if not all(want.values()):
+        raise Failure(f"the manifest lacks {[k for k, v in want.items() if not v]}: {manifest}")
+    errors = dt.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+    if errors:
+        raise Failure(f"Chromium finds the page not installable: {errors}")
+    icon = dt.eval("""fetch('favicon.ico').then(async (r) => [r.status,
+        Array.from(new Uint8Array(await r.arrayBuffer()).slice(0, 4))])""")
+    if icon != [200, [0, 0, 1, 0]]:
+        raise Failure(f"favicon.ico is not an icon: {icon}")
+    held = caches_of(dt)
+    files = ["favicon.ico", "icon-192.png", "icon-512.png", "truckload.data", "truckload.html", "truckload.js",
+             "truckload.wasm", "truckload.webmanifest"]
+    if list(held.values()) != [files]:
+        raise Failure(f"the offline worker's cache holds {held}, not every file of the build")
+    REPORT["offlineCache"] = list(held)[0]
+
+
+def start_offline(dt, server, url):
+    """Stops the server, takes the network away and opens the page anew."""
+    server.stop()
+    with contextlib.suppress(OSError):
+        urllib.request.urlopen(url, timeout=2)
+        raise Failure("the server still answers")
+    dt.call("Network.enable")
+    dt.call("Network.emulateNetworkConditions", offline=True, **NETWORK)
+    dt.call("Page.addScriptToEvaluateOnNewDocument", source=VIBRATION_RECORDER)
+    dt.call("Page.navigate", url="about:blank")
+    deadline = time.monotonic() + 10
+    while dt.eval("location.href") != "about:blank":
+        if time.monotonic() > deadline:
+            raise Failure("the page did not leave")
+        time.sleep(0.05)
+    dt.call("Page.navigate", url=url)
+    s = reach_level(dt)
+    if s["online"] is not False:
+        raise Failure(f"the browser is offline but the game's reachability says online ({s['online']})")
+    return s
+
+
+def check_safe_area(dt, shot=None):
+    """A notch of 47 CSS pixels and a home bar of 34: the game's canvas, top bar and ability
+    buttons with it, moves inside what is left, and a tap still finds its car."""
+    before = wait_for(dt, "the settings button", lambda s: any(b["name"] == "SettingsBtn" for b in s["buttons"]), 10)
+    y0 = next(b["y"] for b in before["buttons"] if b["name"] == "SettingsBtn")
+    dt.call("Emulation.setSafeAreaInsetsOverride", insets={"top": 47, "bottom": 34, "left": 0, "right": 0})
+    try:
+        s = wait_for(dt, "the safe areas in the game's layout", lambda s: s["safeArea"] == [0, 47, 0, 34], 10)
+        s = wait_for(dt, "the canvas inside them", lambda s: s["canvasBox"][1] > 46, 10)
+        top, bottom = s["canvasBox"][1], s["canvasBox"][3]
+        if abs(top - 47) > 1 or abs(bottom - (VIEWPORT[1] - 34)) > 1:
+            raise Failure(f"the canvas spans y {top} to {bottom}, not the safe area 47 to {VIEWPORT[1] - 34}")
+        y1 = next((b["y"] for b in s["buttons"] if b["name"] == "SettingsBtn"), None)
+        # The button is 150 canvas pixels tall: its top edge must be below the notch.
+        scale = (bottom - top) / 2400
+        if y1 is None or y1 - 75 * scale < 47 or y1 <= y0:
+            raise Failure(f"the settings button moved from y {y0} to {y1}: under the notch")
+        if shot:
+            screenshot(dt, shot)
+        tap_one(dt)
+    finally:
+        dt.call("Emulation.setSafeAreaInsetsOverride", insets={})
+    wait_for(dt, "the safe areas gone", lambda s: s["safeArea"] == [0, 0, 0, 0], 10)
+
+
+def tap_one(dt, timeout=30):
+    """Taps until a car leaves the lot. Level 1's tutorial lets only the car it points at be
+    tapped, and that car may have no way out while the one before it is still driving off:
+    the taps go on until the way is free."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
+        if tap_until_one_leaves(dt, s, wait=1.0, required=False):
+            return
+        time.sleep(0.2)
+    raise Failure("no car left the lot; state: " + json.dumps(state(dt))[:1500])
+
+
+def check_haptics(dt):
+    """A car's drive ends with a medium vibration; with the switch off, none. The switch is
+    saved while offline."""
+    s = wait_for(dt, "a truck at the loading stop", lambda s: s["truckColor"] is not None, 30)
+    felt, sent = s["haptics"], dt.eval(VIBRATIONS)
+    tap_one(dt)
+    wait_for(dt, "a vibration", lambda s: s["haptics"] > felt, 10)
+    deadline = time.monotonic() + 5
+    while dt.eval(VIBRATIONS) <= sent:
+        if time.monotonic() > deadline:
+            raise Failure("the game asked for a vibration but the page did not vibrate")
+        time.sleep(0.05)
+    # (A truck reaching its stop vibrates 40 ms; a car ending its drive, 15.)
+    deadline = time.monotonic() + 5
+    while 15 not in dt.eval(f"window.truckloadVibrations.slice({sent})"):
+        if time.monotonic() > deadline:
+            raise Failure(f"a car's drive should vibrate 15 ms: {dt.eval('window.truckloadVibrations')}")
+        time.sleep(0.05)
+    press(dt, "SettingsBtn")
+    press(dt, "VibrateBtn")
+    wait_for(dt, "the vibration switch off", lambda s: s["prefs"].get("vibration_on") == "off", 10)
+    wait_saved(dt)
+    press(dt, "SettingCloseBtn")
+    s = wait_for(dt, "the game running", lambda s: "SettingPanel" not in s["panels"] and s["truckColor"], 10)
+    felt, sent, arrived = s["haptics"], dt.eval(VIBRATIONS), SOUNDS.count(1)
+    tap_one(dt)
+    s = wait_for(dt, "the car at its place", lambda s: SOUNDS.count(1) > arrived, 10)
+    if s["haptics"] != felt or dt.eval(VIBRATIONS) != sent:
+        raise Failure("the page vibrated with the vibration switch off")
+    return s
+
+
+def play_level_out(dt, s):
+    """Taps until the level is won."""
+    deadline = time.monotonic() + 120
+    while not s.get("levelComplete"):
+        if s.get("levelFailed"):
+            raise Failure("level 1 was lost by the test's taps")
+        if time.monotonic() > deadline:
+            raise Failure("level 1 was not won in time; state: " + json.dumps(s)[:1500])
+        if s["truckColor"] is not None and s["cars"]:
+            tap_until_one_leaves(dt, s, wait=1.0, required=False)
+        time.sleep(0.2)
+        s = state(dt)
+    return s
+
+
+def check_ads_offline(dt, requests):
+    s = state(dt)
+    if s["ads"].get("requests") != requests or s["ads"].get("rewardedLoaded"):
+        raise Failure(f"offline the ad layer went on: {s['ads']} (it had made {requests} requests)")
+    press(dt, "RewardedNextBtn")
+    wait_for(dt, "the no-ad notice", lambda s: "NoRewardedAdPopUp" in s["panels"], 5)
+
+
+def come_back_online(dt, server, requests):
+    server.start()
+    dt.call("Network.emulateNetworkConditions", offline=False, **NETWORK)
+    wait_for(dt, "the game's reachability online", lambda s: s["online"] is True, 10)
+    wait_for(dt, "the ad layer asking again", lambda s: (s["ads"].get("requests") or 0) > requests, 15)
+
+
+def check_controlled(dt):
+    got = dt.eval("""(() => { const e = performance.getEntriesByName(new URL('truckload.wasm', location.href).href)[0];
+        return [!!navigator.serviceWorker.controller, e ? e.workerStart : -1]; })()""")
+    if not got[0]:
+        raise Failure("the second load is not controlled by the offline worker")
+    if got[1] <= 0:
+        raise Failure("the module did not come through the offline worker")
+
+
+def check_new_build(dt, site):
+    """Publishes a changed script as a new build: its worker fills a new cache, deletes the
+    old one, and the next load runs the new script."""
+    old = list(caches_of(dt))
+    marker = "// the next build"
+    with open(os.path.join(site, "truckload.js"), "a") as f:
+        f.write("\n" + marker + "\n")
+    r = subprocess.run([sys.executable, os.path.join(WEB_SOURCES, "publish.py"), "--web", WEB_SOURCES, "--out", site,
+                        "--worker"], capture_output=True, text=True)
+    if r.returncode != 0:
+        raise Failure("publishing the new build failed: " + r.stderr)
+    want = ["truckload-" + worker_version(site)]
+    if want == old:
+        raise Failure(f"the new build kept the old version {old}")
+    dt.eval("navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true)")
+    deadline = time.monotonic() + 20
+    while list(caches_of(dt)) != want:
+        if time.monotonic() > deadline:
+            raise Failure(f"the caches are {list(caches_of(dt))}, not only the new build's {want} (old: {old})")
+        time.sleep(0.1)
+    reload_page(dt)
+    if not dt.eval(f"fetch('truckload.js').then((r) => r.text()).then((t) => t.includes({json.dumps(marker)}))"):
+        raise Failure("the load after the new build still runs the old script")
 
 
 if __name__ == "__main__":

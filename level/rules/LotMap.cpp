@@ -1,10 +1,10 @@
-#include "tools/LotMap.h"
+#include "level/rules/LotMap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace tools {
+namespace rules {
 
 namespace {
 
@@ -223,4 +223,4 @@ bool LotMap::Revealed(int car, const rules::LevelModel& m) const {
     return false;
 }
 
-}  // namespace tools
+}  // namespace rules
