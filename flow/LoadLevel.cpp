@@ -35,7 +35,7 @@ std::string LoadLevel::TemplatePathFor(int levelIndex) {
 
 void LoadLevel::Awake() {
     using eng::PlayerPrefs;
-    CheckForPopUp = false;
+    RunningLevel::Get().Open(this);
     instance = this;
     eng::Time::setTimeScale(1.0f);
     isTutorial = false;
@@ -60,7 +60,7 @@ void LoadLevel::Start() {
 
     if (livesGate && lives && lives->Heart <= 0) {
         // No life left: the lives-over popup instead of a level.
-        CheckForPopUp = true;
+        RunningLevel::Get().SetPopupUp(true);
         eng::Time::setTimeScale(1.0f);
         if (LivesOver) LivesOver->SetActive(true);
     } else {
@@ -227,4 +227,5 @@ void LoadLevel::LoadPreviousLevel() {
 
 void LoadLevel::OnDestroy() {
     if (instance == this) instance = nullptr;
+    RunningLevel::Get().Close(this);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "core/RunningLevel.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
@@ -47,7 +48,6 @@ public:
     eng::GameObject* AbilityHeliCircle = nullptr;
     bool CoinsAvailable = false;
     bool isTutorial = false;
-    bool CheckForPopUp = false;
 
     static constexpr int kKeepPlayingPrice = 400;
 
@@ -61,6 +61,9 @@ public:
     void MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup);
     void LoadNextLevel();
     void LoadPreviousLevel();
+
+    // Whether a panel is up over the level (the running level's record owns it).
+    bool CheckForPopUp() const { return RunningLevel::Get().popupUp(); }
 
     // Whether this scene is to build a level (false once the lives gate held it back).
     bool levelScheduled() const { return levelScheduled_; }

@@ -6,6 +6,7 @@
 
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "core/SavedCount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -249,8 +250,8 @@ eng::Routine QueueHandling::CheckingIfAllSpotCovered() {
 void QueueHandling::BringUpFailure() {
     eng::Debug::Log("GameOver");
     LoadLevel* ll = LoadLevel::instance;
+    RunningLevel::Get().SetPopupUp(true);
     if (ll) {
-        ll->CheckForPopUp = true;
         // The player has just paid to go on: this queue gets its chance first.
         if (ll->CoinsAvailable) return;
         if (ll->LevelFailed) ll->LevelFailed->SetActive(true);

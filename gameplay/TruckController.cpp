@@ -4,6 +4,7 @@
 
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -34,7 +35,7 @@ void TruckController::CheckLevelCompleted() {
 
     eng::Debug::Log("Win");
     LoadLevel* ll = LoadLevel::instance;
-    if (ll) ll->CheckForPopUp = true;
+    RunningLevel::Get().SetPopupUp(true);
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
     const int level = eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel);

@@ -371,6 +371,7 @@ void BuildLevelInterface(eng::Engine& engine) {
     loader->KeepPlaying = keepObj;
     loader->LivesOver = livesOver;
     loader->FakeLoading = fake;
+    ui->ReloadOverlay = fake;
     loader->TilesTutorial = tutorials[0];
     loader->HelicopterTutorial = tutorials[1];
     loader->TileBtn = tileBtn;

@@ -30,6 +30,8 @@ public:
     eng::GameObject* NotEnoughCoins = nullptr;
     eng::GameObject* Play_Button = nullptr;
     eng::GameObject* NoRewardedAdPopUp = nullptr;
+    // The level scene's reload overlay (FakeLoading); none in the menu scene.
+    eng::GameObject* ReloadOverlay = nullptr;
     // A short notice about the saved game (a level it names that is not there, a time it
     // cannot read), shown for a few seconds over the top of the screen.
     eng::GameObject* SaveNotice = nullptr;

@@ -248,7 +248,7 @@ std::string Listed(const std::vector<std::vector<std::string>>& circles) {
 // library (tl_game) for now. The list may only shrink: a new circle, or a folder drawn
 // into this one, fails here, and so does a circle cut apart, so that the list always
 // says what is left to untie.
-const std::vector<std::vector<std::string>> kCirclesLeft = {{"ads", "analytics", "flow", "gameplay", "ui"}};
+const std::vector<std::vector<std::string>> kCirclesLeft = {{"flow", "gameplay"}};
 
 TEST(Layering, NoCircleOfIncludesBetweenFoldersBeyondThoseLeft) {
     const LayerChecker checker(TRUCKLOAD_SOURCE_DIR, kLayerTable, kSkippedDirs);
