@@ -293,6 +293,12 @@ TEST(Layering, TheBuildDeclaresTheLayersOfTheHousePlanInOrder) {
     EXPECT_LT(rank["scenes"], rank["app/headless"]);
     EXPECT_LT(rank["app/headless"], rank["app"]);
     EXPECT_LT(rank["json"], rank["level"]);
+    // The game folders in their order; gameplay and flow still share one layer.
+    EXPECT_LT(rank["ads"], rank["analytics"]);
+    EXPECT_LT(rank["analytics"], rank["ui"]);
+    EXPECT_LT(rank["ui"], rank["startup"]);
+    EXPECT_LT(rank["startup"], rank["gameplay"]);
+    EXPECT_EQ(rank["gameplay"], rank["flow"]);
     for (const char* game : {"gameplay", "flow", "ui", "startup", "ads", "analytics"}) {
         EXPECT_LT(rank["level"], rank[game]) << game;
     }
