@@ -154,9 +154,21 @@ void AdMediation::CheckAdapterInitilization(const sdk::InitializationStatus& sta
 
 eng::Routine AdMediation::LoadAdsPreodically() {
     co_await eng::WaitForSeconds{0.25};
-    LoadInterstitialAd();
+    LoadOrHoldWhileOffline(retryInter_, &AdMediation::LoadInterstitialAd);
     co_await eng::WaitForSeconds{0.25};
-    RequestRewardedAdAdmob();
+    LoadOrHoldWhileOffline(retryReward_, &AdMediation::RequestRewardedAdAdmob);
+}
+
+// Offline a load can only fail, and a phone that opens the game offline should send nothing:
+// the load waits as a retry that is already due, so it goes out the moment the network is back.
+void AdMediation::LoadOrHoldWhileOffline(Retry& retry, void (AdMediation::*load)()) {
+    if (!OfflineNow()) {
+        (this->*load)();
+        return;
+    }
+    if (!retry.pending) ++retriesPending_;
+    retry.pending = true;
+    retry.due = eng::Time::unscaledTime();
 }
 
 void AdMediation::OpenAdInspector() {

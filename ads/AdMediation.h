@@ -147,6 +147,7 @@ private:
     const std::string& UnitFor(sdk::AdFormat format) const;
     const std::string& LiveFor(sdk::AdFormat format) const;
     void ScheduleRetry(Retry& retry, const char* what);
+    void LoadOrHoldWhileOffline(Retry& retry, void (AdMediation::*load)());
     void RunRetry(Retry& retry, void (AdMediation::*load)());
     void ResetRetry(Retry& retry);  // a filled load starts the back-off over
     // Runs `fn` on the executor, unless this component is gone by then.

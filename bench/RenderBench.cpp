@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,10 +17,12 @@
 #include <string>
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "app/headless/Driver.h"
 #include "app/sdl/FrameRenderer.h"
+#include "app/sdl/Screenshot.h"
 #include "app/sdl/TextCache.h"
 #include "scenes/WorldView.h"
 #include "engine/Engine.h"
@@ -128,6 +131,8 @@ void RenderFrame(benchmark::State& state, int w, int h) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     CountShareOfFrame(state, seconds);
     state.counters["level"] = scene.level;
+    state.counters["sprites"] = static_cast<double>(frame.sprites().size());
+    state.counters["sprites_built"] = static_cast<double>(frame.sprites().built());
 }
 
 // What the window pays per pass while the level sits untouched: a step of the game, then
@@ -218,6 +223,44 @@ void BM_SoftwareFrame_1080x2400_WholeGridCamera(benchmark::State& state) {
     cam = framed;
 }
 
+// A screenshot of the largest level at full canvas size, from the call to the PNG file on
+// disk: the surface, the one frame drawn on it and the file written. The peer writes the
+// same picture with the image library's own PNG writer, as screenshots were written before.
+void Screenshot(benchmark::State& state, bool libraryWriter) {
+    Scene& scene = TheScene();
+    if (!scene.session) {
+        state.SkipWithError("the level did not open");
+        return;
+    }
+    TTF_Init();
+    auto fonts = app::FindFonts("");
+    const std::string file = (fs::temp_directory_path() / ("tl_bench_shot_" + std::to_string(::getpid()) + ".png")).string();
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (libraryWriter) {
+            auto drawn = app::RenderToSurface(scene.session->engine(), 1080, 2400, fonts ? &*fonts : nullptr);
+            if (!drawn) {
+                state.SkipWithError(drawn.error().c_str());
+                break;
+            }
+            IMG_SavePNG(*drawn, file.c_str());
+            SDL_FreeSurface(*drawn);
+        } else if (auto saved = app::SaveScreenshot(scene.session->engine(), 1080, 2400, file, fonts ? &*fonts : nullptr); !saved) {
+            state.SkipWithError(saved.error().c_str());
+            break;
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (state.iterations() > 0) state.counters["ms"] = seconds * 1000.0 / static_cast<double>(state.iterations());
+    std::error_code ec;
+    state.counters["file_KiB"] = static_cast<double>(fs::file_size(file, ec)) / 1024.0;
+    fs::remove(file, ec);
+    TTF_Quit();
+}
+
+void BM_Screenshot_1080x2400(benchmark::State& state) { Screenshot(state, false); }
+void BM_Screenshot_1080x2400_LibraryPngWriter(benchmark::State& state) { Screenshot(state, true); }
+
 void BM_ReadSceneOnly(benchmark::State& state) {
     Scene& scene = TheScene();
     if (!scene.session) {
@@ -250,6 +293,8 @@ BENCHMARK(BM_Playing_1080x2400_WholeFrames)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_Playing_1080x2400_ChangedPartsOnly)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_SoftwareFrame_1080x2400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoftwareFrame_1080x2400_WholeGridCamera)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screenshot_1080x2400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screenshot_1080x2400_LibraryPngWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSceneOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakResidentMiB)->Iterations(1);
 #endif

@@ -11,27 +11,15 @@ namespace {
 // 2 s must not slip a frame because 120 x 1/60 rounds a hair short.
 constexpr double kDueTolerance = 1e-5;
 
-bool g_scanning = false;
-
-// Pending tasks of a game that has ended hold actions on its objects: they never run.
-void DropEnded() {
-    std::erase_if(TaskHandler::tasks, [](const TaskRunner& t) { return !eng::Engine::IsAlive(t.Owner); });
-}
+// A scan of this game's list is under way.
+eng::EngineLocal<bool> g_scanning;
 
 }  // namespace
 
-std::list<TaskRunner> TaskHandler::tasks;
-
 TaskRunner::TaskRunner(bool isExecuted, TimerTask task)
-    : IsExecuted(isExecuted),
-      StartTime(eng::Time::time()),
-      Task(std::move(task)),
-      Owner(eng::Engine::Current().serial()) {}
+    : IsExecuted(isExecuted), StartTime(eng::Time::time()), Task(std::move(task)) {}
 
-void TaskHandler::AddTask(TimerTask task) {
-    DropEnded();
-    tasks.emplace_back(false, std::move(task));
-}
+void TaskHandler::AddTask(TimerTask task) { tasks->emplace_back(false, std::move(task)); }
 
 void TaskHandler::AddTask(float delay, bool isRepeatable, std::function<void()> task) {
     AddTask(TimerTask{delay, isRepeatable, std::move(task)});
@@ -39,16 +27,12 @@ void TaskHandler::AddTask(float delay, bool isRepeatable, std::function<void()> 
 
 void TaskHandler::CheckTask() {
     // A task that ends up ticking the scheduler itself must not run the list twice over.
-    if (g_scanning) return;
-    g_scanning = true;
+    bool& scanning = g_scanning.value();
+    if (scanning) return;
+    scanning = true;
     const float now = eng::Time::time();
-    const std::uint64_t game = eng::Engine::Current().serial();
-    for (auto it = tasks.begin(); it != tasks.end();) {
-        if (it->Owner != game) {
-            if (eng::Engine::IsAlive(it->Owner)) ++it;
-            else it = tasks.erase(it);
-            continue;
-        }
+    std::list<TaskRunner>& list = tasks.value();
+    for (auto it = list.begin(); it != list.end();) {
         if (it->IsExecuted) {
             ++it;
             continue;
@@ -66,8 +50,8 @@ void TaskHandler::CheckTask() {
             ++it;
         } else {
             it->IsExecuted = true;
-            it = tasks.erase(it);
+            it = list.erase(it);
         }
     }
-    g_scanning = false;
+    scanning = false;
 }

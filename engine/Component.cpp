@@ -16,6 +16,7 @@ Engine& EngineOf(const Component* c) {
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
+    if (on) EngineOf(this).startsDue_ = true;
     if (!owner_->activeInHierarchy() || removed_) return;
     if (on && !enabledHookState_) {
         enabledHookState_ = true;

@@ -34,8 +34,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The plain hooks note that the class has none of its own, so the frame stops calling
+    // them on every component of that class (the game's components mostly have neither).
+    virtual void Update() { plainUpdate_ = true; }
+    virtual void LateUpdate() { plainLateUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // A tap (pointer down) on this object's collider.
@@ -56,16 +58,22 @@ public:
     bool IsInvoking(const std::string& name) const;
 
     bool started() const { return started_; }
+    // Removed (DestroyComponent, or its object destroyed): it still answers until the end
+    // of the frame, but no search finds it.
+    bool removed() const { return removed_; }
 
 private:
     friend class Engine;
     friend class GameObject;
+    friend class Scheduler;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool removed_ = false;
     bool enabledHookState_ = false;  // OnEnable delivered and not yet matched by OnDisable
+    bool plainUpdate_ = false;       // the class's Update is the empty one
+    bool plainLateUpdate_ = false;
     std::uint64_t order_ = 0;        // creation order
     std::uint32_t liveRoutines_ = 0; // lets the engine skip the routine list when it is 0
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "engine/Audio.h"
 #include "engine/Contract.h"
@@ -16,16 +17,8 @@ namespace eng {
 
 namespace {
 Engine* g_current = nullptr;
-// Clock comparisons allow for the rounding of summed frame deltas (12 x 1/60 is a hair
-// under 0.2 in binary), so a 0.2 s wait ends on frame 12, not 13.
-constexpr double kTimeEpsilon = 1e-7;
-// The same for the local clock's whole seconds, over hours of summed deltas.
-constexpr double kClockSlack = 1e-6;
 
-std::vector<std::function<void()>>& RunResets() {
-    static std::vector<std::function<void()>> resets;
-    return resets;
-}
+constexpr unsigned kPlainUpdate = 1, kPlainLateUpdate = 2;
 
 std::uint64_t g_serials = 0;
 
@@ -64,95 +57,19 @@ void BeginWait(RoutinePromise& p, WaitKind kind, double seconds, std::function<b
     p.waitFrame = e.time().frameCount;
     p.waitUntil = (kind == WaitKind::RealTime ? e.time().unscaledTime : e.time().time) + seconds;
     p.until = std::move(until);
-    p.waitSeq = ++e.waitSeq_;
-}
-
-namespace {
-
-// Scale and middle X at world Z, and the canvas Y of that Z, for a banded camera.
-struct BandPoint {
-    float scale, x, y;
-};
-
-BandPoint BandAt(const Camera& c, float z) {
-    const std::vector<Camera::Band>& b = c.bands;
-    float y = c.bandsBottom;
-    if (z <= b.front().z) return {b.front().scale, b.front().x, y + (z - b.front().z) * b.front().scale};
-    for (std::size_t i = 0; i + 1 < b.size(); ++i) {
-        const float len = b[i + 1].z - b[i].z;
-        if (z <= b[i + 1].z && len > 0.0f) {
-            const float t = (z - b[i].z) / len, d = z - b[i].z;
-            const float s = b[i].scale + (b[i + 1].scale - b[i].scale) * t;
-            return {s, b[i].x + (b[i + 1].x - b[i].x) * t, y + d * (b[i].scale + s) * 0.5f};
-        }
-        y += len * (b[i].scale + b[i + 1].scale) * 0.5f;
-    }
-    return {b.back().scale, b.back().x, y + (z - b.back().z) * b.back().scale};
-}
-
-// The world Z drawn at canvas Y: the inverse of BandAt's y.
-float BandZ(const Camera& c, float screenY) {
-    const std::vector<Camera::Band>& b = c.bands;
-    float y = c.bandsBottom;
-    if (screenY <= y) return b.front().z + (screenY - y) / b.front().scale;
-    for (std::size_t i = 0; i + 1 < b.size(); ++i) {
-        const float len = b[i + 1].z - b[i].z;
-        const float h = len * (b[i].scale + b[i + 1].scale) * 0.5f;
-        if (screenY <= y + h && len > 0.0f) {
-            // y - y_i = s_i d + m d^2 / 2, with the scale's slope m.
-            const float m = (b[i + 1].scale - b[i].scale) / len, dy = screenY - y;
-            float d = std::abs(m) < 1e-6f ? dy / b[i].scale
-                                          : (-b[i].scale + std::sqrt(std::max(0.0f, b[i].scale * b[i].scale + 2.0f * m * dy))) / m;
-            return b[i].z + std::clamp(d, 0.0f, len);
-        }
-        y += h;
-    }
-    return b.back().z + (screenY - y) / b.back().scale;
-}
-
-}  // namespace
-
-glm::vec2 Camera::ScreenToWorld(glm::vec2 screen) const {
-    if (!bands.empty()) {
-        const float z = BandZ(*this, screen.y);
-        const BandPoint p = BandAt(*this, z);
-        return {p.x + (screen.x - canvas.x * 0.5f) / p.scale, z};
-    }
-    float k = worldHeight / canvas.y;
-    return center + (screen - canvas * 0.5f) * k;
-}
-
-glm::vec2 Camera::WorldToScreen(glm::vec3 world) const {
-    if (!bands.empty()) {
-        const BandPoint p = BandAt(*this, world.z);
-        return {canvas.x * 0.5f + (world.x - p.x) * p.scale, p.y};
-    }
-    float k = canvas.y / worldHeight;
-    return (glm::vec2(world.x, world.z) - center) * k + canvas * 0.5f;
-}
-
-float Camera::ScaleAt(glm::vec2 worldXZ) const {
-    if (!bands.empty()) return BandAt(*this, worldXZ.y).scale;
-    return canvas.y / worldHeight;
+    p.waitSeq = e.scheduler().NextWaitSeq();
 }
 
 Engine::Engine(EngineConfig config)
-    : physics_(std::make_unique<PhysicsWorld>()),
+    : services_(config.seed, config.developmentBuild, std::move(config.contentDir), std::move(config.localClock),
+                config.clockStart),
+      physics_(std::make_unique<PhysicsWorld>()),
       tweens_(std::make_unique<TweenSystem>()),
       ui_(std::make_unique<UiSystem>()),
       audio_(std::make_unique<AudioSystem>()),
-      prefs_(config.prefs ? std::move(config.prefs) : MakeMemoryPrefStore()),
-      rng_(config.seed),
-      seed_(config.seed),
-      contentDir_(config.contentDir.empty() ? std::string(TRUCKLOAD_SOURCE_DIR) + "/content" : config.contentDir) {
-    developmentBuild = config.developmentBuild;
+      prefs_(config.prefs ? std::move(config.prefs) : MakeMemoryPrefStore()) {
     slots_.push_back(Slot{});  // slot 0 is never used, so a zero Ref is always empty
-    hostClock_ = std::move(config.localClock);
-    clockStart_ = config.clockStart;
     serial_ = ++g_serials;
-    // The first engine alive is a new run of the program.
-    if (LiveEngines().empty())
-        for (auto& reset : RunResets()) reset();
     LiveEngines().push_back(this);
     g_current = this;
 }
@@ -166,9 +83,7 @@ Engine::~Engine() {
         if (!o->parentObject()) roots.push_back(o.get());
     for (GameObject* g : roots) DestroyNow(g);
     RemoveDestroyed();
-    for (auto& r : routines_)
-        if (r->handle) r->handle.destroy();
-    routines_.clear();
+    scheduler_.Clear();
     tweens_->Clear();
     auto& live = LiveEngines();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
@@ -181,14 +96,6 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::CurrentOrNull() { return g_current; }
-
-void Engine::RegisterRunReset(std::function<void()> fn) { RunResets().push_back(std::move(fn)); }
-
-bool Engine::IsAlive(std::uint64_t serial) {
-    for (const Engine* e : LiveEngines())
-        if (e->serial_ == serial) return true;
-    return false;
-}
 
 EngineScope::EngineScope(Engine& e) : saved_(g_current) { g_current = &e; }
 EngineScope::~EngineScope() { g_current = saved_; }
@@ -305,7 +212,7 @@ void Engine::CallDisable(Component* c) {
         c->enabledHookState_ = false;
         c->OnDisable();
     }
-    StopRoutines(c, nullptr);
+    scheduler_.Stop(c, nullptr);
 }
 
 void Engine::OnComponentAdded(Component* c) {
@@ -313,6 +220,16 @@ void Engine::OnComponentAdded(Component* c) {
     Register(c);
     c->order_ = ++componentOrder_;
     components_.push_back(c);
+    unstarted_.push_back(c);
+    startsDue_ = true;
+    if (auto known = plainHooks_.find(std::type_index(typeid(*c))); known == plainHooks_.end()) {
+        updaters_.push_back(c);
+        lateUpdaters_.push_back(c);
+    } else {
+        if (!(known->second & kPlainUpdate)) updaters_.push_back(c);
+        if (!(known->second & kPlainLateUpdate)) lateUpdaters_.push_back(c);
+    }
+    index_.Add(c);
     if (c->owner_->activeInHierarchy()) CallEnable(c);
 }
 
@@ -333,7 +250,7 @@ void Engine::OnActiveChanged(GameObject* g, bool nowActive) {
 void Engine::RemoveComponentLater(Component* c) {
     if (c->removed_) return;
     CallDisable(c);
-    CancelInvoke(c, nullptr);
+    scheduler_.CancelInvoke(c, nullptr);
     c->removed_ = true;
     pendingRemove_.push_back(c);
 }
@@ -346,7 +263,7 @@ void Engine::DestroyNow(GameObject* g) {
     for (auto& c : g->components_) {
         if (c->removed_) continue;
         CallDisable(c.get());
-        CancelInvoke(c.get(), nullptr);
+        scheduler_.CancelInvoke(c.get(), nullptr);
     }
     for (auto& c : g->components_) {
         if (c->removed_) continue;
@@ -355,8 +272,8 @@ void Engine::DestroyNow(GameObject* g) {
     }
     // A routine or timed call begun in an OnDestroy would outlive its component.
     for (auto& c : g->components_) {
-        StopRoutines(c.get(), nullptr);
-        CancelInvoke(c.get(), nullptr);
+        scheduler_.Stop(c.get(), nullptr);
+        scheduler_.CancelInvoke(c.get(), nullptr);
     }
     tweens_->Cancel(g);
     if (g->transform.parent()) {
@@ -387,12 +304,15 @@ void Engine::RemoveDestroyed() {
         for (Component* c : removals) {
             if (Resolve(c->slot(), c->generation()) != c) continue;
             if (c->awoken_) c->OnDestroy();
-            StopRoutines(c, nullptr);
-            CancelInvoke(c, nullptr);
+            scheduler_.Stop(c, nullptr);
+            scheduler_.CancelInvoke(c, nullptr);
             GameObject* owner = c->owner_;
             Unregister(c);
             auto it = std::find(components_.begin(), components_.end(), c);
             if (it != components_.end()) *it = nullptr;
+            index_.Remove(c);
+            for (auto* list : {&unstarted_, &updaters_, &lateUpdaters_})
+                std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
             auto& v = owner->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
             compactPending_ = true;
@@ -406,9 +326,12 @@ void Engine::RemoveDestroyed() {
     // Components first: the unhooked ones still live inside their objects until then.
     if (!compactPending_) return;
     compactPending_ = false;
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [this](Component* c) { return !c || Resolve(c->slot(), c->generation()) != c; }),
-                      components_.end());
+    auto dead = [this](Component* c) { return !c || Resolve(c->slot(), c->generation()) != c; };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+    index_.Sweep(dead);
+    std::erase_if(unstarted_, dead);
+    std::erase_if(updaters_, dead);
+    std::erase_if(lateUpdaters_, dead);
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [this](const auto& o) { return Resolve(o->slot(), o->generation()) != o.get(); }),
                    objects_.end());
@@ -417,179 +340,11 @@ void Engine::RemoveDestroyed() {
 // ---------------- routines and timed calls ----------------
 
 RoutineId Engine::StartRoutine(Component* owner, const std::string& name, Routine r) {
-    TL_EXPECTS(owner, "a routine has a component that owns it");
-    Routine::Handle h = r.release();
-    if (!h) return {};
-    if (!owner->owner_->activeInHierarchy() || owner->removed_) {
-        Debug::LogWarning("Coroutine '" + name + "' couldn't be started because the game object '" +
-                          owner->owner_->name + "' is inactive");
-        h.destroy();
-        return {};
-    }
-    auto entry = std::make_unique<RoutineEntry>();
-    entry->id = ++routineIds_;
-    entry->owner = owner;
-    entry->name = name;
-    entry->handle = h;
-    RoutineEntry* raw = entry.get();
-    routines_.push_back(std::move(entry));
-    ++owner->liveRoutines_;
     CurrentScope scope(this);  // the body runs now, and its first wait reads this engine's clock
-    Resume(*raw);
-    return RoutineId{raw->id};
-}
-
-void Engine::Resume(RoutineEntry& r) {
-    r.running = true;
-    r.handle.resume();
-    r.running = false;
-    if (r.handle.promise().done || r.stopRequested) EndRoutine(r);
-}
-
-void Engine::EndRoutine(RoutineEntry& r) {
-    r.handle.destroy();
-    r.handle = {};
-    if (r.owner) --r.owner->liveRoutines_;
-    r.owner = nullptr;
-}
-
-void Engine::StopRoutines(Component* owner, const std::string* name, std::uint64_t id) {
-    // Most components own no routine: tearing down a scene must not scan the list for each.
-    if (owner->liveRoutines_ == 0) return;
-    for (auto& r : routines_) {
-        if (!r->handle || r->owner != owner) continue;
-        if (name && r->name != *name) continue;
-        if (id && r->id != id) continue;
-        r->stopRequested = true;
-        if (!r->running) EndRoutine(*r);
-    }
-}
-
-std::size_t Engine::routineCount() const {
-    std::size_t n = 0;
-    for (const auto& r : routines_)
-        if (r->handle) ++n;
-    return n;
-}
-
-void Engine::ResumeRoutines() {
-    std::vector<RoutineEntry*>& ready = readyScratch_;
-    ready.clear();
-    for (auto& r : routines_) {
-        if (!r->handle || r->running) continue;
-        const RoutinePromise& p = r->handle.promise();
-        if (time_.frameCount <= p.waitFrame) continue;
-        bool due = false;
-        switch (p.waitKind) {
-            case WaitKind::None:
-            case WaitKind::NextFrame: due = true; break;
-            case WaitKind::GameTime: due = time_.time + kTimeEpsilon >= p.waitUntil; break;
-            case WaitKind::RealTime: due = time_.unscaledTime + kTimeEpsilon >= p.waitUntil; break;
-            case WaitKind::Until: due = p.until && p.until(); break;
-        }
-        if (due) ready.push_back(r.get());
-    }
-    // Every wait has its own number, so a plain sort gives the one order (and no buffer).
-    auto byWait = [](RoutineEntry* a, RoutineEntry* b) {
-        return a->handle.promise().waitSeq < b->handle.promise().waitSeq;
-    };
-    if (!std::is_sorted(ready.begin(), ready.end(), byWait)) std::sort(ready.begin(), ready.end(), byWait);
-    // Entries live until step 9, so a routine stopped by one resumed before it reads as ended.
-    for (RoutineEntry* r : ready)
-        if (r->handle && !r->stopRequested) Resume(*r);
-    ready.clear();
-}
-
-void Engine::Invoke(Component* owner, const std::string& name, double delay, double period, std::function<void()> fn) {
-    TL_EXPECTS(owner, "a timed call has a component that owns it");
-    TL_EXPECTS(std::isfinite(delay) && std::isfinite(period), "a timed call's delay and period are finite");
-    timedCalls_.push_back(
-        TimedCall{++timedSeq_, owner, name, time_.time + std::max(0.0, delay), period, std::move(fn), time_.frameCount});
-}
-
-void Engine::CancelInvoke(Component* owner, const std::string* name) {
-    for (auto& t : timedCalls_)
-        if (t.owner == owner && (!name || t.name == *name)) t.cancelled = true;
-}
-
-bool Engine::IsInvoking(const Component* owner, const std::string& name) const {
-    for (const auto& t : timedCalls_)
-        if (!t.cancelled && t.owner == owner && t.name == name) return true;
-    return false;
-}
-
-void Engine::RunTimedCalls() {
-    if (timedCalls_.empty()) return;
-    std::vector<std::size_t>& due = dueScratch_;
-    due.clear();
-    for (std::size_t i = 0; i < timedCalls_.size(); ++i) {
-        const TimedCall& t = timedCalls_[i];
-        if (t.cancelled || t.frame >= time_.frameCount) continue;
-        if (time_.time + kTimeEpsilon >= t.due) due.push_back(i);
-    }
-    // By due time; ties in the order they were made (seq rises with the index).
-    std::sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
-        const TimedCall& x = timedCalls_[a];
-        const TimedCall& y = timedCalls_[b];
-        return x.due != y.due ? x.due < y.due : x.seq < y.seq;
-    });
-    // Calls made during the pass are appended and nothing is removed before its end, so the
-    // indices stay good even when the vector grows (references do not: re-index each time).
-    for (std::size_t i : due) {
-        TimedCall& t = timedCalls_[i];
-        if (t.cancelled) continue;
-        std::function<void()> fn;
-        if (t.period >= 0.0) {
-            fn = t.fn;
-            // Keep the cadence of the first due time; only a frame longer than the period
-            // (which can run the call just once) moves it on.
-            t.due += t.period;
-            if (t.due + kTimeEpsilon < time_.time) t.due = time_.time + t.period;
-            t.frame = time_.frameCount;
-        } else {
-            fn = std::move(t.fn);
-            t.cancelled = true;
-        }
-        fn();
-    }
-    due.clear();
-    timedCalls_.erase(std::remove_if(timedCalls_.begin(), timedCalls_.end(), [](const TimedCall& t) { return t.cancelled; }),
-                      timedCalls_.end());
+    return scheduler_.Start(owner, name, std::move(r));
 }
 
 // ---------------- scenes ----------------
-
-void Engine::RegisterScene(int buildIndex, SceneInfo info) { scenes_[buildIndex] = std::move(info); }
-
-std::string Engine::activeSceneName() const {
-    auto it = scenes_.find(activeScene_);
-    return it == scenes_.end() ? "" : it->second.name;
-}
-
-void Engine::SupersedeAsync() {
-    if (!pendingAsync_) return;
-    pendingAsync_->superseded = true;
-    pendingAsync_->isDone = true;
-    pendingAsync_.reset();
-}
-
-void Engine::LoadScene(int buildIndex) {
-    // The latest request wins: a background load still pending would otherwise replace
-    // the scene a second time a frame later.
-    SupersedeAsync();
-    pendingLoad_ = buildIndex;
-}
-
-std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
-    SupersedeAsync();
-    // A load asked for now also supersedes a LoadScene of this frame not yet applied.
-    pendingLoad_.reset();
-    auto op = std::make_shared<AsyncOperation>();
-    op->sceneIndex = buildIndex;
-    op->startedFrame = time_.frameCount;
-    pendingAsync_ = op;
-    return op;
-}
 
 void Engine::LoadSceneImmediate(int buildIndex) {
     CurrentScope scope(this);
@@ -597,8 +352,8 @@ void Engine::LoadSceneImmediate(int buildIndex) {
 }
 
 void Engine::ReplaceScene(int index) {
-    auto it = scenes_.find(index);
-    if (it == scenes_.end()) {
+    const SceneInfo* scene = scenes_.Find(index);
+    if (!scene) {
         Debug::LogError("Scene with build index " + std::to_string(index) + " is not in the build");
         return;
     }
@@ -609,43 +364,22 @@ void Engine::ReplaceScene(int index) {
     for (GameObject* g : pendingDestroy_)
         if (Resolve(g->slot(), g->generation()) == g && !g->kept_) DestroyNow(g);
     RemoveDestroyed();
-    activeScene_ = index;
-    it->second.build(*this);
+    scenes_.SetActive(index);
+    scene->build(*this);
 }
 
 void Engine::ApplySceneLoad() {
-    if (pendingLoad_) {
-        int idx = *pendingLoad_;
-        pendingLoad_.reset();
-        ReplaceScene(idx);
-        return;
-    }
-    if (pendingAsync_) {
-        auto op = pendingAsync_;
-        if (time_.frameCount <= op->startedFrame) return;
-        op->progress = 0.9f;
-        if (!op->allowSceneActivation) return;
-        pendingAsync_.reset();
-        ReplaceScene(op->sceneIndex);
-        op->progress = 1.0f;
-        op->isDone = true;
-    }
+    std::optional<SceneDirectory::Due> due = scenes_.TakeDue(time_.frameCount);
+    if (!due) return;
+    ReplaceScene(due->buildIndex);
+    if (due->op) SceneDirectory::Done(*due->op);
 }
 
 // ---------------- input ----------------
 
-void Engine::QueueTap(glm::vec2 canvasPoint) { taps_.push_back(canvasPoint); }
-void Engine::QueueKey(int key) { queuedKeys_.insert(key); }
-
 void Engine::DispatchInput() {
-    keysDown_ = std::move(queuedKeys_);
-    queuedKeys_.clear();
-    tapThisFrame_ = false;
-    auto taps = std::move(taps_);
-    taps_.clear();
-    for (glm::vec2 p : taps) {
-        pointer_ = p;
-        tapThisFrame_ = true;
+    for (glm::vec2 p : input_.BeginFrame()) {
+        input_.TapAt(p);
         // A tap on the user interface stays there: a button that closes its popup must not
         // also pass the same tap to the car that the popup covered.
         bool overUi = ui_->IsPointerOverUI(p);
@@ -660,34 +394,47 @@ void Engine::DispatchInput() {
     }
 }
 
-// ---------------- services ----------------
-
-int Engine::RandomRange(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
-    std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-    return d(rng_);
-}
-
-float Engine::RandomRange(float minInclusive, float maxInclusive) {
-    if (maxInclusive <= minInclusive) return minInclusive;
-    std::uniform_real_distribution<float> d(minInclusive, maxInclusive);
-    return d(rng_);
-}
-
-void Engine::Post(std::function<void()> fn) {
-    std::lock_guard<std::mutex> lock(postMutex_);
-    posted_.push_back(std::move(fn));
-}
-
 // ---------------- the frame ----------------
 
 void Engine::RunStarts() {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    // Only the components still waiting, so a frame does not look at every component; one
+    // made by another's Start joins the end and starts in the same pass. A component waits
+    // only while it is off or its object inactive: with no change to either since the last
+    // pass began, none of them can start now.
+    if (!startsDue_) return;
+    startsDue_ = false;
+    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+        Component* c = unstarted_[i];
         if (!c || c->started_ || c->removed_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         c->Start();
     }
+    // Removed ones stay until the sweep, which frees them and drops them here.
+    std::erase_if(unstarted_, [](const Component* c) { return c && c->started_; });
+}
+
+void Engine::RunUpdates(bool late) {
+    std::vector<Component*>& hooks = late ? lateUpdaters_ : updaters_;
+    bool plainFound = false;
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        Component* c = hooks[i];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        if (late) {
+            c->LateUpdate();
+            plainFound |= c->plainLateUpdate_;
+        } else {
+            c->Update();
+            plainFound |= c->plainUpdate_;
+        }
+    }
+    if (!plainFound) return;
+    // What the empty hook taught holds for the class: drop its components, now and later.
+    const unsigned bit = late ? kPlainLateUpdate : kPlainUpdate;
+    std::erase_if(hooks, [&](Component* c) {
+        if (!c || !(late ? c->plainLateUpdate_ : c->plainUpdate_)) return false;
+        plainHooks_[std::type_index(typeid(*c))] |= bit;
+        return true;
+    });
 }
 
 void Engine::setTimeScale(double s) {
@@ -698,12 +445,6 @@ void Engine::setTimeScale(double s) {
 void Engine::setFixedDeltaTime(double s) {
     TL_EXPECTS(std::isfinite(s) && s > 0, "the fixed time step is a finite number of seconds above 0");
     time_.fixedDeltaTime = s;
-}
-
-LocalSeconds Engine::localNow() const {
-    if (hostClock_) return hostClock_();
-    // Whole seconds of real time; the allowance keeps 60 frames of 1/60 s at one second.
-    return clockStart_ + static_cast<LocalSeconds>(std::floor(time_.unscaledTime + kClockSlack));
 }
 
 void Engine::Step(double dt) {
@@ -724,34 +465,22 @@ void Engine::Step(double dt) {
     // 3. input
     DispatchInput();
     // 4. Update, in creation order; components added during the pass wait for their Start.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-    }
+    RunUpdates(false);
     // 5. routines
-    ResumeRoutines();
+    scheduler_.ResumeDue();
     // 6. timed calls
-    RunTimedCalls();
+    scheduler_.RunDue();
     // 7. tweens
     tweens_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
     // 8. LateUpdate
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-    }
+    RunUpdates(true);
     // 9. destruction
     RemoveDestroyed();
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->handle; }),
-                    routines_.end());
+    scheduler_.DropEnded();
     // 10. scene load
     ApplySceneLoad();
     // 11. posted work, then the broadphase catches up with this frame's moves
-    std::vector<std::function<void()>> posted;
-    {
-        std::lock_guard<std::mutex> lock(postMutex_);
-        posted.swap(posted_);
-    }
-    for (auto& fn : posted) fn();
+    services_.RunPosted();
     physics_->Sync();
 }
 

@@ -1,8 +1,15 @@
-// The engine: owner of every scene object, the clock, the frame loop, scenes, input,
-// the preference store, the log and the services. Nothing in here reads a clock or
-// touches a window: the driver (headless or the SDL front end) passes the frame delta
-// to Step() and feeds input before it, so a run is a pure function of seed, delta,
-// input and stored state.
+// The engine: owner of every scene object and component, the clock and the frame loop,
+// composed of services that each hold one concern (and their own file):
+//   objects and their components, found by name, tag or type (ComponentIndex.h): here;
+//   scenes by build index and the load asked for: SceneDirectory.h;
+//   routines and timed calls: Scheduler.h;
+//   input of the frame: InputQueue.h, and the camera that maps it to the lot: Camera.h;
+//   preferences: PrefStore.h; physics, tweens, the user interface, audio: their headers;
+//   the rest (random numbers, local clock, reachability, URLs, quit, posted work): Services.h.
+// The engine's own calls forward to them, so the game reads one engine. Nothing in here
+// reads a clock or touches a window: the driver (headless or the SDL front end) passes the
+// frame delta to Step() and feeds input before it, so a run is a pure function of seed,
+// delta, input and stored state.
 //
 // Lifecycle of a component:
 //   AddComponent on an active object -> Awake, OnEnable at once; on an inactive one both
@@ -55,16 +62,24 @@
 #include <random>
 #include <set>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "engine/Camera.h"
 #include "engine/Component.h"
+#include "engine/ComponentIndex.h"
 #include "engine/GameObject.h"
+#include "engine/InputQueue.h"
 #include "engine/LocalClock.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Routine.h"
+#include "engine/SceneDirectory.h"
+#include "engine/Scheduler.h"
+#include "engine/Services.h"
 
 namespace eng {
 
@@ -81,51 +96,6 @@ struct TimeState {
     double fixedDeltaTime = 0.02;   // the physics clock's step, a project setting
     double timeScale = 1.0;
     std::int64_t frameCount = 0;
-};
-
-// The top-down camera: maps canvas pixels (1080 x 2400, origin bottom-left) to the lot.
-//
-// Plain, it is one uniform scale round `center`. With `bands` it zooms by depth, the way a
-// camera tilted over the lot would: each band is a world Z with the scale (canvas pixels
-// per world unit) and the world X shown at the canvas's middle there; between bands both
-// run linearly, below the first and above the last they hold. A thing's canvas height is
-// the integral of the scale over Z, so shapes keep their proportions wherever they are,
-// and a car driving up the screen shrinks smoothly instead of jumping.
-struct Camera {
-    struct Band {
-        float z = 0.0f;      // world Z
-        float scale = 1.0f;  // canvas pixels per world unit, > 0
-        float x = 0.0f;      // world X at the canvas's middle
-    };
-    glm::vec2 center{0.0f, 0.0f};   // world X, Z at the canvas centre (plain camera)
-    float worldHeight = 60.0f;      // world units covered by the canvas height (plain camera)
-    glm::vec2 canvas{1080.0f, 2400.0f};
-    std::vector<Band> bands;        // by rising Z; empty: the plain camera
-    float bandsBottom = 0.0f;       // canvas Y of the first band's Z
-    glm::vec2 ScreenToWorld(glm::vec2 screen) const;
-    glm::vec2 WorldToScreen(glm::vec3 world) const;
-    // Canvas pixels per world unit at this world X, Z.
-    float ScaleAt(glm::vec2 worldXZ) const;
-};
-
-enum class Reachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
-
-// A background scene load. Only one load is ever pending: a later LoadScene or
-// LoadSceneAsync supersedes it, and the superseded one reports done (isDone, with
-// `superseded` set) without ever replacing the scene, so whoever waits on it goes on and
-// the scene is replaced once, by the latest request.
-struct AsyncOperation {
-    int sceneIndex = -1;
-    bool allowSceneActivation = true;
-    float progress = 0.0f;  // 0.9 once loaded and waiting for activation, 1 when done
-    bool isDone = false;
-    bool superseded = false;  // done because a later load took its place
-    std::int64_t startedFrame = 0;
-};
-
-struct SceneInfo {
-    std::string name;
-    std::function<void(Engine&)> build;
 };
 
 struct EngineConfig {
@@ -167,21 +137,20 @@ public:
     GameObject* Find(const std::string& name) const;  // active objects only
     GameObject* FindIncludingInactive(const std::string& name) const;
     std::vector<GameObject*> FindObjectsWithTag(const std::string& tag) const;
+    // Components of a type (or derived from it), in creation order: the active and enabled
+    // ones, or all live ones with `includeInactive`. Answered from the per-type index, so
+    // the cost follows the number of T, not of every component.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (c && !c->removed_ && !c->owner_->destroyPending())
-                if (auto* t = dynamic_cast<T*>(c))
-                    if (includeInactive || c->isActiveAndEnabled()) return t;
+        for (const ComponentIndex::Entry& e : index_.Of<T>(components_))
+            if (Findable(e.component, includeInactive)) return static_cast<T*>(e.cast);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (c && !c->removed_ && !c->owner_->destroyPending())
-                if (auto* t = dynamic_cast<T*>(c))
-                    if (includeInactive || c->isActiveAndEnabled()) out.push_back(t);
+        for (const ComponentIndex::Entry& e : index_.Of<T>(components_))
+            if (Findable(e.component, includeInactive)) out.push_back(static_cast<T*>(e.cast));
         return out;
     }
     // Every live object, in creation order (roots and children).
@@ -189,27 +158,29 @@ public:
     Object* Resolve(std::uint32_t slot, std::uint32_t generation) const;
 
     // --- scenes ---
-    void RegisterScene(int buildIndex, SceneInfo info);
+    SceneDirectory& sceneDirectory() { return scenes_; }
+    void RegisterScene(int buildIndex, SceneInfo info) { scenes_.Register(buildIndex, std::move(info)); }
     // Replaces the scene at step 10 of this frame; supersedes a pending background load.
-    void LoadScene(int buildIndex);
+    void LoadScene(int buildIndex) { scenes_.Load(buildIndex); }
     // Loads in the background; ready after one frame, activates at step 10 once allowed.
     // Supersedes the pending one, if any (see AsyncOperation).
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex) { return scenes_.LoadAsync(buildIndex, time_.frameCount); }
     // The background load that is pending, or null.
-    const AsyncOperation* pendingAsyncLoad() const { return pendingAsync_.get(); }
+    const AsyncOperation* pendingAsyncLoad() const { return scenes_.pendingAsync(); }
     // Builds a scene now, before the first frame (the driver's start).
     void LoadSceneImmediate(int buildIndex);
-    int activeSceneIndex() const { return activeScene_; }
-    std::string activeSceneName() const;
-    int sceneCountInBuildSettings() const { return static_cast<int>(scenes_.size()); }
+    int activeSceneIndex() const { return scenes_.active(); }
+    std::string activeSceneName() const { return scenes_.activeName(); }
+    int sceneCountInBuildSettings() const { return scenes_.count(); }
 
-    // --- input (fed by the driver before Step) ---
-    void QueueTap(glm::vec2 canvasPoint);
-    void QueueKey(int key);  // a key that went down: use the char code ('m', 'b', 'u') or Key*
-    void SetPointer(glm::vec2 canvasPoint) { pointer_ = canvasPoint; }
-    glm::vec2 pointer() const { return pointer_; }
-    bool GetKeyDown(int key) const { return keysDown_.count(key) != 0; }
-    bool tapThisFrame() const { return tapThisFrame_; }
+    // --- input (fed by the driver before Step; InputQueue.h) ---
+    InputQueue& input() { return input_; }
+    void QueueTap(glm::vec2 canvasPoint) { input_.QueueTap(canvasPoint); }
+    void QueueKey(int key) { input_.QueueKey(key); }  // the char code ('m', 'b', 'u') or Key*
+    void SetPointer(glm::vec2 canvasPoint) { input_.SetPointer(canvasPoint); }
+    glm::vec2 pointer() const { return input_.pointer(); }
+    bool GetKeyDown(int key) const { return input_.GetKeyDown(key); }
+    bool tapThisFrame() const { return input_.tapThisFrame(); }
     Camera& camera() { return camera_; }
 
     // --- subsystems ---
@@ -220,46 +191,41 @@ public:
     PrefStore& prefs() { return *prefs_; }
     LogSink& log() { return log_; }
 
-    // --- services ---
-    bool developmentBuild = false;
-    Reachability internetReachability = Reachability::ViaLocalAreaNetwork;
-    bool multiTouchEnabled = true;
-    std::vector<std::string> openedUrls;  // OpenURL records here; the front end may act on it
-    bool quitRequested = false;
+    // --- services (Services.h) ---
+    Services& services() { return services_; }
+    // The services' switches and records, under the names the game and the hosts use.
+    bool& developmentBuild = services_.developmentBuild;
+    Reachability& internetReachability = services_.internetReachability;
+    bool& multiTouchEnabled = services_.multiTouchEnabled;
+    std::vector<std::string>& openedUrls = services_.openedUrls;
+    bool& quitRequested = services_.quitRequested;
     // The local date and time now, from the clock the host gave (LocalClock.h).
-    LocalSeconds localNow() const;
-    int RandomRange(int minInclusive, int maxExclusive);
-    float RandomRange(float minInclusive, float maxInclusive);
-    const std::string& contentDir() const { return contentDir_; }
-    // The seed of the run; services with random outcomes of their own derive theirs from it.
-    std::uint32_t seed() const { return seed_; }
-
+    LocalSeconds localNow() const { return services_.LocalNow(time_.unscaledTime); }
+    int RandomRange(int minInclusive, int maxExclusive) { return services_.RandomRange(minInclusive, maxExclusive); }
+    float RandomRange(float minInclusive, float maxInclusive) { return services_.RandomRange(minInclusive, maxInclusive); }
+    const std::string& contentDir() const { return services_.contentDir(); }
+    std::uint32_t seed() const { return services_.seed(); }
     // Work finished on another thread is posted here and runs on the main thread at step 11.
-    void Post(std::function<void()> fn);
+    void Post(std::function<void()> fn) { services_.Post(std::move(fn)); }
 
-    // --- routines and timed calls (used through Component) ---
+    // --- routines and timed calls (used through Component; Scheduler.h) ---
+    Scheduler& scheduler() { return scheduler_; }
     RoutineId StartRoutine(Component* owner, const std::string& name, Routine r);
-    void StopRoutines(Component* owner, const std::string* name, std::uint64_t id = 0);
-    void Invoke(Component* owner, const std::string& name, double delay, double period, std::function<void()> fn);
-    void CancelInvoke(Component* owner, const std::string* name);
-    bool IsInvoking(const Component* owner, const std::string& name) const;
-    std::size_t routineCount() const;
+    void StopRoutines(Component* owner, const std::string* name, std::uint64_t id = 0) { scheduler_.Stop(owner, name, id); }
+    void Invoke(Component* owner, const std::string& name, double delay, double period, std::function<void()> fn) {
+        scheduler_.Invoke(owner, name, delay, period, std::move(fn));
+    }
+    void CancelInvoke(Component* owner, const std::string* name) { scheduler_.CancelInvoke(owner, name); }
+    bool IsInvoking(const Component* owner, const std::string& name) const { return scheduler_.IsInvoking(owner, name); }
+    std::size_t routineCount() const { return scheduler_.routineCount(); }
 
     // Called by GameObject/Component.
     void OnComponentAdded(Component* c);
     void OnActiveChanged(GameObject* g, bool nowActive);
     void RemoveComponentLater(Component* c);
 
-    // Process-wide state of the game (the few things the game keeps for the whole run of
-    // the program, such as the switch states) starts over when an engine starts while no
-    // other one is alive: that is a new run. State of one game lives in the engine instead
-    // (EngineLocal.h), so engines side by side never touch each other's.
-    static void RegisterRunReset(std::function<void()> fn);
-
     // A number no other engine of this process has or had.
     std::uint64_t serial() const { return serial_; }
-    // Whether the engine with that serial is still alive.
-    static bool IsAlive(std::uint64_t serial);
 
     // Storage behind EngineLocal and SceneInstance: one slot per declared value, made on
     // first use in this engine and ended with it.
@@ -268,10 +234,11 @@ public:
         return instances_[slot];
     }
     void* InstanceAt(std::size_t slot) const { return slot < instances_.size() ? instances_[slot] : nullptr; }
+    // `initial` (when given) makes the first value; otherwise it is T{}.
     template <class T>
-    T& Local(std::size_t slot) {
+    T& Local(std::size_t slot, T (*initial)() = nullptr) {
         if (slot >= locals_.size()) locals_.resize(slot + 1);
-        if (!locals_[slot]) locals_[slot] = std::make_unique<LocalValue<T>>();
+        if (!locals_[slot]) locals_[slot] = initial ? std::make_unique<LocalValue<T>>(initial) : std::make_unique<LocalValue<T>>();
         return static_cast<LocalValue<T>*>(locals_[slot].get())->value;
     }
 
@@ -281,73 +248,56 @@ private:
     };
     template <class T>
     struct LocalValue final : LocalBox {
+        LocalValue() = default;
+        explicit LocalValue(T (*make)()) : value(make()) {}
         T value{};
     };
 
-    struct RoutineEntry {
-        std::uint64_t id;
-        Component* owner;
-        std::string name;
-        Routine::Handle handle;
-        bool running = false;
-        bool stopRequested = false;
-    };
-    struct TimedCall {
-        std::uint64_t seq;
-        Component* owner;
-        std::string name;
-        double due;
-        double period;  // < 0: once
-        std::function<void()> fn;
-        std::int64_t frame = 0;  // frame the wait began in; a call never runs in that frame
-        bool cancelled = false;
-    };
     struct Slot {
         Object* obj = nullptr;
         std::uint32_t generation = 0;
     };
 
+    static bool Findable(const Component* c, bool includeInactive) {
+        return c && !c->removed_ && !c->owner_->destroyPending() && (includeInactive || c->isActiveAndEnabled());
+    }
     void Register(Object* o);
     void Unregister(Object* o);
     void RunStarts();
+    void RunUpdates(bool late);
     void DispatchInput();
-    void ResumeRoutines();
-    void RunTimedCalls();
     void RemoveDestroyed();
     void ApplySceneLoad();
     void ReplaceScene(int index);
-    void SupersedeAsync();
     void DestroyNow(GameObject* g);
-    void Resume(RoutineEntry& r);
-    void EndRoutine(RoutineEntry& r);  // frees the coroutine frame; the entry goes at step 9
     void CallEnable(Component* c);
     void CallDisable(Component* c);
 
     TimeState time_;
+    Services services_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                // creation order (nullptr once removed)
+    mutable ComponentIndex index_;                      // buckets fill on first ask
+    std::vector<Component*> unstarted_;                 // creation order; awaiting Start
+    // The components whose class may have an Update (LateUpdate) of its own, in creation
+    // order: a class found to have only the empty hook is left out from then on.
+    std::vector<Component*> updaters_, lateUpdaters_;
+    std::unordered_map<std::type_index, unsigned> plainHooks_;  // kPlainUpdate | kPlainLateUpdate
+    // Something may have become ready to start since the last pass began (a component was
+    // added, switched on, or its object's activation changed); otherwise the pass is skipped.
+    bool startsDue_ = false;
     std::uint64_t componentOrder_ = 0;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingRemove_;
     bool compactPending_ = false;  // something was unhooked and awaits the sweep
 
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::uint64_t routineIds_ = 0;
-    std::uint64_t waitSeq_ = 0;
-    std::vector<TimedCall> timedCalls_;
-    std::uint64_t timedSeq_ = 0;
+    Scheduler scheduler_{time_};
 
-    std::map<int, SceneInfo> scenes_;
-    int activeScene_ = -1;
-    std::optional<int> pendingLoad_;
-    std::shared_ptr<AsyncOperation> pendingAsync_;
+    SceneDirectory scenes_;
 
-    std::vector<glm::vec2> taps_;
-    std::set<int> queuedKeys_, keysDown_;
-    glm::vec2 pointer_{-1.0f, -1.0f};
-    bool tapThisFrame_ = false;
+    InputQueue input_;
     Camera camera_;
 
     std::unique_ptr<PhysicsWorld> physics_;
@@ -356,14 +306,6 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<PrefStore> prefs_;
     LogSink log_;
-    std::mt19937 rng_;
-    std::uint32_t seed_ = 1;
-    std::string contentDir_;
-    LocalClock hostClock_;
-    LocalSeconds clockStart_ = 0;
-
-    std::mutex postMutex_;
-    std::vector<std::function<void()>> posted_;
 
     std::uint64_t serial_ = 0;
     std::vector<void*> instances_;
@@ -371,13 +313,9 @@ private:
     // the engine's objects are destroyed.
     std::vector<std::unique_ptr<LocalBox>> locals_;
 
-    // Scratch lists of the frame's passes, kept so a frame allocates nothing when idle.
-    std::vector<RoutineEntry*> readyScratch_;
-    std::vector<std::size_t> dueScratch_;
-
     friend Object* ResolveObject(std::uint32_t, std::uint32_t);
-    friend void BeginWait(RoutinePromise& p, WaitKind kind, double seconds, std::function<bool()> until);
-    friend class RoutineAccess;
+    friend class GameObject;
+    friend class Component;
 };
 
 // Makes an engine the current one (the one the static facades and `X::instance` reach)

@@ -71,10 +71,12 @@ template <class T>
 class EngineLocal {
 public:
     constexpr EngineLocal() = default;
+    // Each engine's value starts as `initial()` makes it: `EngineLocal<int> v{[] { return 1; }};`.
+    constexpr explicit EngineLocal(T (*initial)()) : initial_(initial) {}
     EngineLocal(const EngineLocal&) = delete;
     EngineLocal& operator=(const EngineLocal&) = delete;
 
-    T& value() const { return Engine::Current().template Local<T>(slot_.get()); }
+    T& value() const { return Engine::Current().template Local<T>(slot_.get(), initial_); }
     T* operator->() const { return &value(); }
     operator T&() const { return value(); }
     EngineLocal& operator=(const T& v) {
@@ -84,6 +86,7 @@ public:
 
 private:
     detail::EngineSlot slot_;
+    T (*initial_)() = nullptr;
 };
 
 }  // namespace eng

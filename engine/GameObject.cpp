@@ -10,7 +10,10 @@ GameObject::~GameObject() = default;
 
 void GameObject::RefreshActive() {
     const GameObject* p = parentObject();
-    activeInHierarchy_ = activeSelf_ && (!p || p->activeInHierarchy_);
+    const bool now = activeSelf_ && (!p || p->activeInHierarchy_);
+    if (now != activeInHierarchy_)
+        if (Engine* e = engine_ ? engine_ : Engine::CurrentOrNull()) e->startsDue_ = true;
+    activeInHierarchy_ = now;
     for (Transform* c : transform.children()) c->gameObject()->RefreshActive();
 }
 

@@ -1,7 +1,9 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -10,15 +12,41 @@
 
 namespace eng {
 
-glm::mat4 Transform::localToWorld() const {
+namespace {
+// Every matrix made gets a number no other matrix had, so a child compares one number to
+// know whether its parent's matrix is the one it was made from.
+std::atomic<std::uint64_t> g_worldVersions{0};
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const glm::mat4& Transform::World() const {
+    const glm::mat4* parentWorld = parent_ ? &parent_->World() : nullptr;
+    const std::uint64_t parentVersion = parent_ ? parent_->world_.version : 0;
+    WorldCache& w = world_;
+    if (w.version != 0 && w.parent == parent_ && w.parentVersion == parentVersion && SameBits(w.position, localPosition) &&
+        SameBits(w.rotation, localRotation) && SameBits(w.scale, localScale))
+        return w.matrix;
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                   glm::scale(glm::mat4(1.0f), localScale);
-    return parent_ ? parent_->localToWorld() * m : m;
+    w.matrix = parentWorld ? *parentWorld * m : m;
+    w.position = localPosition;
+    w.rotation = localRotation;
+    w.scale = localScale;
+    w.parent = parent_;
+    w.parentVersion = parentVersion;
+    w.version = g_worldVersions.fetch_add(1, std::memory_order_relaxed) + 1;
+    return w.matrix;
 }
+
+glm::mat4 Transform::localToWorld() const { return World(); }
 
 glm::vec3 Transform::position() const {
     if (!parent_) return localPosition;
-    return glm::vec3(parent_->localToWorld() * glm::vec4(localPosition, 1.0f));
+    return glm::vec3(parent_->World() * glm::vec4(localPosition, 1.0f));
 }
 
 void Transform::setPosition(const glm::vec3& world) {

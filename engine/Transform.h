@@ -2,6 +2,7 @@
 // parent, and the world values derived from them. World space: X right, Z up the screen,
 // Y the height over the lot. Units are world units (about one grid cell).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,20 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    // The world matrix, remade only when this transform's local values (compared bit for
+    // bit) or an ancestor's matrix changed since it was last made, so it is the very matrix
+    // the full product would give. A car deep in the level's tree asks every frame.
+    const glm::mat4& World() const;
+    struct WorldCache {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        const Transform* parent = nullptr;
+        std::uint64_t parentVersion = 0;
+        std::uint64_t version = 0;  // 0: never made
+        glm::mat4 matrix{1.0f};
+    };
+    mutable WorldCache world_;
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

@@ -20,7 +20,6 @@
 
 eng::SceneInstance<LoadLevel> LoadLevel::instance;
 eng::SceneInstance<LoadLevel>& LoadLevel::Instance = LoadLevel::instance;
-LoadLevel::LevelFactory LoadLevel::BuildLevel;
 
 namespace {
 
@@ -34,20 +33,20 @@ std::string LoadLevel::TemplatePathFor(int levelIndex) {
 }
 
 void LoadLevel::Awake() {
-    using eng::PlayerPrefs;
     RunningLevel::Get().Open(this);
     instance = this;
     eng::Time::setTimeScale(1.0f);
     isTutorial = false;
     // First start: the switches and locks a fresh install begins with.
-    if (!PlayerPrefs::HasKey(Key(PrefKeys::UnlimitedHeart)))
-        PlayerPrefs::SetString(Key(PrefKeys::UnlimitedHeart), Key(PrefKeys::kUnlocked));
-    if (!PlayerPrefs::HasKey(Key(PrefKeys::LevelTesting))) {
-        PlayerPrefs::SetString(Key(PrefKeys::LevelTesting), Key(PrefKeys::kLocked));
-        PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), 0);
-    }
-    for (auto k : {PrefKeys::Ability_01, PrefKeys::Ability_02, PrefKeys::Ability_03})
-        if (!PlayerPrefs::HasKey(Key(k))) PlayerPrefs::SetString(Key(k), Key(PrefKeys::kLocked));
+    eng::Engine::Current().prefs().Change([](eng::PrefEdit& e) {
+        if (!e.HasKey(Key(PrefKeys::UnlimitedHeart))) e.SetString(Key(PrefKeys::UnlimitedHeart), Key(PrefKeys::kUnlocked));
+        if (!e.HasKey(Key(PrefKeys::LevelTesting))) {
+            e.SetString(Key(PrefKeys::LevelTesting), Key(PrefKeys::kLocked));
+            e.SetInt(Key(PrefKeys::TotalLevelPlayerText), 0);
+        }
+        for (auto k : {PrefKeys::Ability_01, PrefKeys::Ability_02, PrefKeys::Ability_03})
+            if (!e.HasKey(Key(k))) e.SetString(Key(k), Key(PrefKeys::kLocked));
+    });
 }
 
 void LoadLevel::Start() {
@@ -83,8 +82,11 @@ void LoadLevel::Start() {
             replayText_ = LevelPlayed;
             label = "Level " + std::to_string(levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText))));
         } else {
-            int shown = levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)));
-            PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), shown);
+            int shown = 0;
+            eng::Engine::Current().prefs().Change([&](eng::PrefEdit& e) {
+                shown = levelindex::NextOf(e.GetInt(Key(PrefKeys::TotalLevelPlayerText)));
+                e.SetInt(Key(PrefKeys::TotalLevelPlayerText), shown);
+            });
             label = "Level " + std::to_string(livesGate ? levelindex::NextOf(shown) : shown);
         }
         if (Level_Text) Level_Text->text = label;
@@ -151,12 +153,13 @@ void LoadLevel::LevelInvokedCall() {
         eng::Debug::LogError(buildError_);
         return;
     }
-    if (!BuildLevel) {
+    const LevelFactory build = BuildLevel.value();  // a copy: building may set it up again
+    if (!build) {
         buildError_ = "level " + path + " cannot be built: no level scene set up the builder";
         eng::Debug::LogError(buildError_);
         return;
     }
-    levelObject_ = BuildLevel(*parsed.level, LevelHolder);
+    levelObject_ = build(*parsed.level, LevelHolder);
 }
 
 eng::Routine LoadLevel::ReloadAfter(bool reduceTime) {
@@ -174,12 +177,13 @@ void LoadLevel::Gameover() {
 }
 
 void LoadLevel::GameoverWithoutInterstitial() {
-    using eng::PlayerPrefs;
     // The level just won, again: the saved index and number are put back as this level
     // found them. Stepping the index back one would miss after the last level, whose win
     // stores the start of the loop, and would step back twice on a second press.
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), replayIndex_);
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), replayText_);
+    eng::Engine::Current().prefs().Change([this](eng::PrefEdit& e) {
+        e.SetInt(Key(PrefKeys::TotalLevelPlayer), replayIndex_);
+        e.SetInt(Key(PrefKeys::TotalLevelPlayerText), replayText_);
+    });
     eng::Time::setTimeScale(1.0f);
     StartCoroutine(ReloadAfter(false));
     if (sound_controller::instance) sound_controller::instance->playsound(0);
@@ -192,15 +196,17 @@ void LoadLevel::PlayAgain() {
 eng::Routine LoadLevel::StopShowingPopUp() { co_await eng::WaitForSecondsRealtime{0.5}; }
 
 void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
-    using eng::PlayerPrefs;
-    int coins = savedcount::Read(PrefKeys::TotalCoinsCounter, 0);
-    if (coins >= kKeepPlayingPrice) {
+    // Paid from the balance as stored now, in the same step as it is checked: a balance
+    // another copy of the game spent meanwhile is not spent twice.
+    const std::optional<int> left = savedcount::Update(PrefKeys::TotalCoinsCounter, 0, [](int coins) {
+        return coins >= kKeepPlayingPrice ? std::optional<int>(coins - kKeepPlayingPrice) : std::nullopt;
+    });
+    if (left) {
         eng::Time::setTimeScale(1.0f);
         CoinsAvailable = true;
         if (popup) popup->SetActive(false);
         if (LevelFailed) LevelFailed->SetActive(false);
         StartCoroutine("StopShowingPopUp", StopShowingPopUp());
-        PlayerPrefs::SetInt(Key(PrefKeys::TotalCoinsCounter), coins - kKeepPlayingPrice);
         if (CoinAnimation::Instance) CoinAnimation::Instance->ShowBalance();
         if (QueueHandling::instance) QueueHandling::instance->MakeOtherQueueSpotAvailable2();
     } else {
@@ -211,18 +217,26 @@ void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
     if (sound_controller::instance) sound_controller::instance->playsound(0);
 }
 
+namespace {
+// Steps the level index as stored now; whether it moved.
+bool StepLevel(int by, bool (*allowed)(int)) {
+    bool moved = false;
+    eng::Engine::Current().prefs().Change([&](eng::PrefEdit& e) {
+        const int index = e.GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
+        if (!allowed(index)) return;
+        e.SetInt(Key(PrefKeys::TotalLevelPlayer), index + by);
+        moved = true;
+    });
+    return moved;
+}
+}  // namespace
+
 void LoadLevel::LoadNextLevel() {
-    int index = eng::PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
-    if (index >= levelindex::kLastIndex) return;
-    eng::PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), index + 1);
-    PlayAgain();
+    if (StepLevel(1, [](int index) { return index < levelindex::kLastIndex; })) PlayAgain();
 }
 
 void LoadLevel::LoadPreviousLevel() {
-    int index = eng::PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
-    if (index == 0) return;
-    eng::PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), index - 1);
-    PlayAgain();
+    if (StepLevel(-1, [](int index) { return index != 0; })) PlayAgain();
 }
 
 void LoadLevel::OnDestroy() {

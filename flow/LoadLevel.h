@@ -79,9 +79,10 @@ public:
     static std::string TemplatePathFor(int levelIndex);
 
     // Builds the level object of a checked template under `holder` and returns it. The
-    // level scene supplies it, since the object templates live above this layer.
+    // level scene supplies it, since the object templates live above this layer; each
+    // game (engine) has the one its scenes set up.
     using LevelFactory = std::function<eng::GameObject*(const level::LevelDef&, eng::GameObject* holder)>;
-    static LevelFactory BuildLevel;
+    static inline eng::EngineLocal<LevelFactory> BuildLevel;
 
     void Awake() override;
     void Start() override;

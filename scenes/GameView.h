@@ -34,6 +34,9 @@ std::string PrepareLevel(eng::Engine& e, std::optional<int> level, const std::st
 // Call once the engine is made, before a scene starts.
 std::string ConfigureServices(eng::Engine& e, const std::string& dataDir);
 
+// The highest scene build index: scenes 0 to this one are in the build.
+constexpr int kLastSceneIndex = 5;
+
 // Starts the game as a player's starts: the first scene, which asks for consent, starts
 // the services and loads the level scene.
 void StartFirstScene(eng::Engine& e);

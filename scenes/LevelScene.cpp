@@ -275,6 +275,7 @@ void BuildLevelScene(eng::Engine& engine) {
 }
 
 void RegisterScenes(eng::Engine& engine) {
+    eng::EngineScope scope(engine);  // the builder is this game's
     LoadLevel::BuildLevel = [](const level::LevelDef& L, eng::GameObject* holder) { return BuildLevelObject(L, holder); };
     engine.RegisterScene(kFirstScene, eng::SceneInfo{"FirstScene", [](eng::Engine& e) { BuildFirstScene(e); }});
     engine.RegisterScene(kLevelScene, eng::SceneInfo{"LevelScene", [](eng::Engine& e) { BuildLevelScene(e); }});

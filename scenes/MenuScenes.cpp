@@ -4,6 +4,7 @@
 #include "engine/Effects.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
+#include "scenes/GameView.h"
 #include "scenes/LevelInterface.h"
 #include "scenes/LevelScene.h"
 #include "scenes/Widgets.h"
@@ -112,6 +113,8 @@ void WithTasks(eng::Engine& e, void (*build)(eng::Engine&)) {
 }
 
 }  // namespace
+
+static_assert(kLoadingScene == kLastSceneIndex, "the loading screen is the last scene of the build");
 
 void RegisterMenuScenes(eng::Engine& engine) {
     engine.RegisterScene(kMenuScene, eng::SceneInfo{"MenuScene", [](eng::Engine& e) { WithTasks(e, BuildMenuScene); }});

@@ -7,7 +7,9 @@
 #   bash scripts/measure-window.sh [BINARY] [-- GAME OPTIONS]
 #
 # Defaults: build/truckload, the shipped level with the most cars, 5 s to settle, 10 s
-# sampled (SETTLE and SAMPLE override them, in seconds). Prints one line per figure,
+# sampled (SETTLE and SAMPLE override them, in seconds). The window takes a GPU's renderer
+# where one opens (on the offscreen driver, Mesa's in software, whose driver stack shows in
+# the memory figure); SDL_RENDER_DRIVER=software measures the software renderer instead. Prints one line per figure,
 # e.g. "idle_cpu_percent 1.2" and "peak_rss_mib 41.0". Needs Linux's /proc.
 set -euo pipefail
 

@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   g++ cmake pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev zlib1g-dev
   libbox2d-dev libglm-dev nlohmann-json3-dev libcli11-dev libboost-dev libsqlite3-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core

@@ -5,7 +5,6 @@
 #include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
-#include "core/StaticValues.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -132,6 +131,5 @@ void Loading::Initialize() {
 eng::Routine Loading::StartGame() {
     if (Loadingpanel) Loadingpanel->SetActive(true);
     co_await eng::WaitForSeconds{loadingDelay};
-    StaticValues::DoShowAd = false;
     eng::SceneManager::LoadSceneAsync(kLevelScene);
 }

@@ -6,9 +6,6 @@
 #include "engine/Statics.h"
 
 eng::SceneInstance<sound_controller> sound_controller::instance;
-int sound_controller::mus = 1;
-int sound_controller::son = 1;
-int sound_controller::vib = 1;
 
 namespace {
 
@@ -18,12 +15,6 @@ std::string Read(std::string_view key) { return eng::PlayerPrefs::GetString(std:
 void Write(std::string_view key, std::string_view value) {
     eng::PlayerPrefs::SetString(std::string(key), std::string(value));
 }
-
-// The three switch states are the program's, not one game's: they start over with every
-// run of the program, whatever is stored.
-[[maybe_unused]] const bool kRunReset =
-    (eng::Engine::RegisterRunReset([] { sound_controller::mus = sound_controller::son = sound_controller::vib = 1; }),
-     true);
 
 }  // namespace
 

@@ -11,10 +11,10 @@
 
 #include "engine/Audio.h"
 #include "engine/Component.h"
+#include "engine/EngineLocal.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Ui.h"
-#include "engine/EngineLocal.h"
 
 class sound_controller : public eng::Component {
 public:
@@ -27,9 +27,10 @@ public:
     std::string soundon = "sound_on", soundoff = "sound_off";
     std::string VibrateOn = "vibrate_on", VibrateOff = "vibrate_off";
 
-    // The switch buttons of this run: 1 = the next press switches off, 2 = switches on.
-    // All 1 when the program starts, whatever is stored.
-    static int mus, son, vib;
+    // The switch buttons of this game: 1 = the next press switches off, 2 = switches on.
+    // All 1 when the game starts, whatever is stored; kept in the game's engine, so games
+    // side by side each have their own.
+    static inline eng::EngineLocal<int> mus{[] { return 1; }}, son{[] { return 1; }}, vib{[] { return 1; }};
 
     void Awake() override;
     void Start() override;

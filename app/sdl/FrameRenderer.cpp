@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/sdl/Palette.h"
+#include "app/sdl/SceneKey.h"
 #include "app/sdl/UiRenderer.h"
 #include "app/sdl/WorldRenderer.h"
 #include "engine/Engine.h"
@@ -26,7 +27,7 @@ glm::vec2 Shake::Offset(double now) const {
     return glm::vec2(std::sin(a), std::cos(a * 1.3f)) * strength_ * fade * fade;
 }
 
-FrameRenderer::FrameRenderer(SDL_Renderer* r, std::unique_ptr<TextCache> text) : r_(r), text_(std::move(text)) {}
+FrameRenderer::FrameRenderer(SDL_Renderer* r, std::unique_ptr<TextCache> text) : r_(r), text_(std::move(text)), sprites_(r) {}
 
 void FrameRenderer::TakeHaptics(double now) {
     for (const scenes::Bump& b : scenes::TakeBumps()) shake_.Kick(b.heavy ? 18.0f : 8.0f, now);
@@ -35,16 +36,35 @@ void FrameRenderer::TakeHaptics(double now) {
 void FrameRenderer::Render(eng::Engine& e, int w, int h) { RenderIfChanged(e, w, h, true); }
 
 bool FrameRenderer::RenderIfChanged(eng::Engine& e, int w, int h, bool force) {
+    WorldView view = scenes::CaptureWorld(e);
+    const double now = e.time().unscaledTime;
+    const double sincePress = now - pressTime_;
+    const bool pressing = sincePress >= 0.0 && sincePress < kPressGlow;
+    // What the picture is drawn from, summed up: while it stays, nothing is drawn, not even
+    // in memory. Once in a while the picture is built all the same and compared, so that
+    // whatever the sum leaves out still reaches the screen within a moment.
+    SceneKey key = KeyOf(view, e, UiRenderer::kPressedFrames);
+    key.sum ^= static_cast<std::uint64_t>(w) << 40 ^ static_cast<std::uint64_t>(h) << 20 ^ (text_ ? 1u : 0u);
+    key.sum = (key.sum ^ static_cast<std::uint64_t>(clear_.x) << 48 ^ static_cast<std::uint64_t>(clear_.y) << 32 ^
+               static_cast<std::uint64_t>(clear_.w) << 16 ^ static_cast<std::uint64_t>(clear_.h)) * 0x100000001B3ull;
+    key.animating = key.animating || pressing || shake_.active(now);
+    if (!force && haveKey_ && key == lastKey_ && ++quiet_ < kQuietCheck) {
+        ++skipped_;
+        return false;
+    }
+    quiet_ = 0;
+    lastKey_ = key;
+    haveKey_ = true;
+
     if (text_) text_->NewFrame();
+    sprites_.NewFrame();
     Painter p(r_, Fit::Within(w, h, clear_));
+    p.setSprites(&sprites_);
     p.BeginFrame(kGround);
     // The shake runs on real time: a paused game still feels the last bump settle.
-    p.setShift(shake_.Offset(e.time().unscaledTime));
-    WorldView view = scenes::CaptureWorld(e);
+    p.setShift(shake_.Offset(now));
     WorldRenderer world(p, e.camera());
-    const double sincePress = e.time().unscaledTime - pressTime_;
-    if (sincePress >= 0.0 && sincePress < kPressGlow)
-        world.SetPress(e.camera().ScreenToWorld(pressAt_), static_cast<float>(1.0 - sincePress / kPressGlow));
+    if (pressing) world.SetPress(e.camera().ScreenToWorld(pressAt_), static_cast<float>(1.0 - sincePress / kPressGlow));
     world.Draw(view);
     p.setShift({0, 0});
     UiRenderer(p, text_.get()).Draw(e);

@@ -10,6 +10,8 @@
 #include <glm/glm.hpp>
 
 #include "app/sdl/Painter.h"
+#include "app/sdl/SceneKey.h"
+#include "app/sdl/SpriteCache.h"
 #include "app/sdl/TextCache.h"
 
 namespace eng {
@@ -38,7 +40,8 @@ public:
     // Draws the engine's current state into a target of w x h pixels (not presented).
     void Render(eng::Engine& e, int w, int h);
     // Draws only when the picture differs from the one this renderer drew last (or
-    // `force`): true when it drew. A window that keeps what it showed presents only then.
+    // `force`): true when it drew. While what the picture is drawn from stays the same
+    // (SceneKey), the picture is not even built. A window that keeps what it showed presents only then.
     // On a target that keeps its pixels from frame to frame (setKeepsPixels) only the
     // parts that changed are drawn again.
     bool RenderIfChanged(eng::Engine& e, int w, int h, bool force);
@@ -61,10 +64,12 @@ public:
     void TakeHaptics(double now);
     Shake& shake() { return shake_; }
     TextCache* text() { return text_.get(); }
+    const SpriteCache& sprites() const { return sprites_; }
 
 private:
     SDL_Renderer* r_;
     std::unique_ptr<TextCache> text_;
+    SpriteCache sprites_;
     Shake shake_;
     glm::vec2 pressAt_{0.0f};
     double pressTime_ = -1e9;
@@ -74,6 +79,11 @@ private:
     std::uint64_t last_ = 0;
     std::vector<Painter::Item> shown_;  // of the last frame drawn
     long drawn_ = 0, skipped_ = 0;
+    SceneKey lastKey_;
+    bool haveKey_ = false;
+    int quiet_ = 0;  // frames in a row left out by their sum alone
+    // Every this many quiet frames the picture is built anyway, and drawn if it differs.
+    static constexpr int kQuietCheck = 30;
 };
 
 }  // namespace app

@@ -193,34 +193,263 @@ void Painter::Play(const Step& s, const std::vector<SDL_Vertex>& verts) {
         SDL_SetTextureAlphaMod(s.texture, s.c.a);
         SDL_RenderCopyF(r_, s.texture, nullptr, &s.rect);
         break;
+    case Step::Sprite: PlaySprite(s); break;
     }
 }
 
 // Plays the steps whose items meet `area` (all when null), with neighbouring shapes of
 // the same blending sent in one call.
 void Painter::PlayWithin(const SDL_Rect* area) {
+    PlaySteps(steps_.data(), steps_.size(), area, items_.data(), SDL_Point{0, 0});
+}
+
+namespace {
+bool Contains(const SDL_FRect& outer, const SDL_Rect& r) {
+    return outer.x <= static_cast<float>(r.x) && outer.y <= static_cast<float>(r.y) &&
+           outer.x + outer.w >= static_cast<float>(r.x + r.w) && outer.y + outer.h >= static_cast<float>(r.y + r.h);
+}
+}  // namespace
+
+void Painter::PlaySteps(const Step* steps, std::size_t n, const SDL_Rect* area, const Item* items, SDL_Point offset) {
     std::vector<SDL_Vertex>& run = scratch_;
     run.clear();
     SDL_BlendMode runBlend = SDL_BLENDMODE_NONE;
+    const float dx = static_cast<float>(offset.x), dy = static_cast<float>(offset.y);
     auto send = [&] {
         if (run.empty()) return;
         Play(Step{Step::Geometry, runBlend, {}, {}, nullptr, 0, static_cast<std::uint32_t>(run.size())}, run);
         run.clear();
     };
-    for (std::size_t i = 0; i < steps_.size(); ++i) {
-        const Step& s = steps_[i];
-        if (area && s.kind != Step::Begin && !Meets(items_[i].bounds, *area)) continue;
+    const SDL_Rect vp = fit_.Viewport();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Step& s = steps[i];
+        if (area && items && s.kind != Step::Begin && !Meets(items[i].bounds, *area)) continue;
         if (s.kind == Step::Geometry) {
             if (s.count == 0) continue;
             if (!run.empty() && runBlend != s.blend) send();
             runBlend = s.blend;
+            const std::size_t at = run.size();
             run.insert(run.end(), verts_.begin() + s.first, verts_.begin() + s.first + s.count);
+            if (dx != 0.0f || dy != 0.0f)
+                for (std::size_t v = at; v < run.size(); ++v) {
+                    run[v].position.x -= dx;
+                    run[v].position.y -= dy;
+                }
             continue;
         }
         send();
-        Play(s, verts_);
+        if (s.kind == Step::Begin && i + 1 < n) {
+            // A picture that covers all the canvas with opaque paint leaves nothing of the
+            // clearing to show.
+            const Step& next = steps[i + 1];
+            if (next.kind == Step::Sprite && next.opaque && Contains(next.rect, area ? *area : vp))
+                continue;
+        }
+        if (s.kind == Step::Sprite) {
+            PlaySprite(s);
+        } else if (s.kind == Step::Fill && (dx != 0.0f || dy != 0.0f)) {
+            // The renderer cuts a rectangle to whole pixels by dropping the fractions of its
+            // corner and its size, towards zero: moved into a picture, a corner left of the
+            // picture would be cut the other way. Cut where the frame would, then move.
+            const SDL_Rect r{static_cast<int>(s.rect.x) - offset.x, static_cast<int>(s.rect.y) - offset.y,
+                             static_cast<int>(s.rect.w), static_cast<int>(s.rect.h)};
+            SDL_SetRenderDrawBlendMode(r_, s.blend);
+            SDL_SetRenderDrawColor(r_, s.c.r, s.c.g, s.c.b, s.c.a);
+            SDL_RenderFillRect(r_, &r);
+        } else {
+            Play(s, verts_);
+        }
     }
     send();
+}
+
+void Painter::BeginSprite(std::uint64_t movingKey, glm::vec2 anchor) {
+    if (!sprites_) return;
+    if (spriteDepth_++ > 0) return;
+    Close();
+    spriteFrom_ = steps_.size();
+    movingKey_ = movingKey;
+    anchor_ = fit_.ToPixels(anchor + shift_);
+}
+
+bool Painter::Cacheable(std::size_t from) const {
+    // Opaque paint only: blended into a picture and the picture blended again, translucent
+    // paint comes out a shade off what it gives drawn straight onto the screen.
+    for (std::size_t i = from; i < steps_.size(); ++i) {
+        const Step& s = steps_[i];
+        if ((s.kind != Step::Fill && s.kind != Step::Geometry) || s.blend != SDL_BLENDMODE_NONE) return false;
+    }
+    return true;
+}
+
+std::uint64_t Painter::LookOnTarget(std::uint64_t look) const {
+    // Where the canvas lies on the target, and the shake: the same look elsewhere is
+    // another picture.
+    std::uint64_t shift, offset;
+    std::memcpy(&shift, &shift_, sizeof shift);
+    const glm::vec2 o{fit_.offsetX, fit_.offsetY};
+    std::memcpy(&offset, &o, sizeof offset);
+    std::uint32_t scale;
+    std::memcpy(&scale, &fit_.scale, sizeof scale);
+    return MixWord(MixWord(MixWord(MixWord(MixWord(look, static_cast<std::uint64_t>(fit_.targetW) << 32 | static_cast<std::uint32_t>(fit_.targetH)), shift), offset), scale),
+                   0x6A09E667F3BCC908ull);
+}
+
+bool Painter::Reuse(std::uint64_t look) {
+    if (!sprites_ || look == 0 || spriteDepth_ > 0) return false;
+    const SpriteCache::Look* l = sprites_->Recall(LookOnTarget(look));
+    if (!l) return false;
+    Close();
+    Step sprite{Step::Sprite, SDL_BLENDMODE_BLEND, {}, SDL_FRect{static_cast<float>(l->at.x), static_cast<float>(l->at.y), static_cast<float>(l->at.w), static_cast<float>(l->at.h)},
+                nullptr, static_cast<std::uint32_t>(inner_.size()), 0};
+    sprite.key = l->key;
+    sprite.use = SpriteCache::Use::Ready;
+    sprite.opaque = l->opaque;
+    Push(sprite, Item{Step::Sprite, MixWord(l->key, static_cast<std::uint64_t>(l->at.x) << 32 | static_cast<std::uint32_t>(l->at.y)), l->at});
+    return true;
+}
+
+void Painter::EndSprite(std::uint64_t look) {
+    if (!sprites_ || spriteDepth_ == 0) return;
+    if (--spriteDepth_ > 0) return;
+    Close();
+    const std::size_t from = spriteFrom_, n = steps_.size() - from;
+    if (n == 0 || !Cacheable(from)) return;  // drawn as it stands
+    SDL_Rect bounds{0, 0, 0, 0};
+    for (std::size_t i = from; i < steps_.size(); ++i) {
+        const SDL_Rect& b = items_[i].bounds;
+        if (b.w <= 0 || b.h <= 0) continue;
+        bounds = bounds.w > 0 ? Union(bounds, b) : b;
+    }
+    const SDL_Rect vp = fit_.Viewport();
+    if (movingKey_ != 0) {
+        // On the move, a thing is drawn with its place at the middle of the pixel it falls
+        // in, however it is drawn (as it stands, or its picture made now or before): the
+        // picture is the same whatever the cache holds, and half a pixel off at most.
+        const glm::vec2 snapped = glm::floor(anchor_) + glm::vec2(0.5f);
+        const glm::vec2 move = snapped - anchor_;
+        anchor_ = snapped;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (std::size_t i = from; i < steps_.size(); ++i) {
+            Step& st = steps_[i];
+            if (st.kind == Step::Fill) {
+                st.rect.x += move.x;
+                st.rect.y += move.y;
+                x0 = std::min(x0, st.rect.x), y0 = std::min(y0, st.rect.y);
+                x1 = std::max(x1, st.rect.x + st.rect.w), y1 = std::max(y1, st.rect.y + st.rect.h);
+                continue;
+            }
+            for (std::uint32_t v = st.first; v < st.first + st.count; ++v) {
+                SDL_FPoint& q = verts_[v].position;
+                q.x += move.x;
+                q.y += move.y;
+                x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+            }
+        }
+        bounds = Cover(x0, y0, x1, y1);
+        // The whole of it, wherever it goes next, unless it is huge.
+        if (static_cast<long>(bounds.w) * bounds.h > static_cast<long>(vp.w) * vp.h) return;
+        std::uint32_t scale;
+        std::memcpy(&scale, &fit_.scale, sizeof scale);
+        const std::uint64_t key = MixWord(MixWord(MixWord(movingKey_, 0x0A3F1C5D9E7B2468ull), static_cast<std::uint64_t>(fit_.targetW) << 32 | static_cast<std::uint32_t>(fit_.targetH)), scale);
+        Step sprite{Step::Sprite, SDL_BLENDMODE_BLEND, {}, SDL_FRect{static_cast<float>(bounds.x), static_cast<float>(bounds.y), static_cast<float>(bounds.w), static_cast<float>(bounds.h)},
+                    nullptr, static_cast<std::uint32_t>(inner_.size()), static_cast<std::uint32_t>(n)};
+        sprite.key = key;
+        sprite.use = sprites_->Want(key);
+        sprite.anchor = SDL_FPoint{anchor_.x - sprite.rect.x, anchor_.y - sprite.rect.y};
+        SDL_FPoint made{0.0f, 0.0f};
+        SDL_Texture* t = sprite.use == SpriteCache::Use::Ready ? sprites_->Find(key, &made) : nullptr;
+        if (t) {
+            int w = 0, h = 0;
+            SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+            sprite.rect = SDL_FRect{std::round(anchor_.x - made.x), std::round(anchor_.y - made.y), static_cast<float>(w), static_cast<float>(h)};
+        }
+        const SDL_Rect at{static_cast<int>(sprite.rect.x), static_cast<int>(sprite.rect.y), static_cast<int>(sprite.rect.w), static_cast<int>(sprite.rect.h)};
+        inner_.insert(inner_.end(), steps_.begin() + static_cast<std::ptrdiff_t>(from), steps_.end());
+        steps_.resize(from);
+        items_.resize(from);
+        Push(sprite, Item{Step::Sprite, MixWord(key, static_cast<std::uint64_t>(at.x) << 32 | static_cast<std::uint32_t>(at.y)), Cover(sprite.rect.x, sprite.rect.y, sprite.rect.x + sprite.rect.w, sprite.rect.y + sprite.rect.h)});
+        return;
+    }
+    SDL_Rect at, seen;
+    if (!SDL_IntersectRect(&bounds, &vp, &seen)) {
+        // Wholly off the canvas (a truck waiting beyond its edge): nothing of it shows.
+        steps_.resize(from);
+        items_.resize(from);
+        return;
+    }
+    // Cut to the target, not to the canvas: a shape reaching past the target's left or
+    // top edge keeps the very coordinates it has on the target (whose fractions the
+    // renderer drops towards zero, the other way for a negative one), so its edges fall
+    // on the same pixels in the picture as in a frame.
+    const SDL_Rect target{0, 0, fit_.targetW, fit_.targetH};
+    SDL_IntersectRect(&bounds, &target, &at);
+    // The key: the shapes as seen from the picture's corner, and the picture's size.
+    const float ox = static_cast<float>(at.x), oy = static_cast<float>(at.y);
+    std::uint64_t h = MixWord(0x452821E638D01377ull, static_cast<std::uint64_t>(at.w) << 32 | static_cast<std::uint32_t>(at.h));
+    for (std::size_t i = from; i < steps_.size(); ++i) {
+        const Step& s = steps_[i];
+        h = MixWord(h, static_cast<std::uint64_t>(s.kind) | static_cast<std::uint64_t>(s.blend) << 8);
+        if (s.kind == Step::Fill) {
+            const SDL_FRect r{s.rect.x - ox, s.rect.y - oy, s.rect.w, s.rect.h};
+            h = MixBytes(MixBytes(h, &r, sizeof r), &s.c, sizeof s.c);
+            continue;
+        }
+        for (std::uint32_t v = s.first; v < s.first + s.count; ++v) {
+            const SDL_FPoint p{verts_[v].position.x - ox, verts_[v].position.y - oy};
+            std::uint64_t pos;
+            std::memcpy(&pos, &p, 8);
+            std::uint32_t colour;
+            std::memcpy(&colour, &verts_[v].color, 4);
+            h = MixWord(MixWord(h, pos), colour);
+        }
+    }
+    const Step& first = steps_[from];
+    // Covered all over where it can show: the bars beside the canvas are clipped away.
+    const bool opaque = first.kind == Step::Fill && first.blend == SDL_BLENDMODE_NONE && Contains(first.rect, seen);
+    Step sprite{Step::Sprite, SDL_BLENDMODE_BLEND, {}, SDL_FRect{ox, oy, static_cast<float>(at.w), static_cast<float>(at.h)},
+                nullptr, static_cast<std::uint32_t>(inner_.size()), static_cast<std::uint32_t>(n)};
+    sprite.key = h;
+    sprite.use = sprites_->Want(h);
+    sprite.opaque = opaque;
+    if (look != 0) sprites_->Remember(LookOnTarget(look), SpriteCache::Look{h, at, opaque});
+    inner_.insert(inner_.end(), steps_.begin() + static_cast<std::ptrdiff_t>(from), steps_.end());
+    steps_.resize(from);
+    items_.resize(from);
+    Push(sprite, Item{Step::Sprite, MixWord(h, static_cast<std::uint64_t>(at.x) << 32 | static_cast<std::uint32_t>(at.y)), at});
+}
+
+void Painter::PlaySprite(const Step& s) {
+    const Step* inner = inner_.data() + s.first;
+    SDL_Texture* t = s.use == SpriteCache::Use::Ready ? sprites_->Find(s.key) : nullptr;
+    const SDL_Rect dst{static_cast<int>(s.rect.x), static_cast<int>(s.rect.y), static_cast<int>(s.rect.w), static_cast<int>(s.rect.h)};
+    if (!t && s.use == SpriteCache::Use::Build) {
+        SDL_Texture* before = SDL_GetRenderTarget(r_);
+        const bool clipped = SDL_RenderIsClipEnabled(r_) == SDL_TRUE;
+        SDL_Rect clip{0, 0, 0, 0};
+        SDL_RenderGetClipRect(r_, &clip);
+        t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dst.w, dst.h);
+        if (t && SDL_SetRenderTarget(r_, t) == 0) {
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+            SDL_RenderClear(r_);
+            // The caller's run of vertices (scratch_) was sent before this step: free to use.
+            PlaySteps(inner, s.count, nullptr, nullptr, SDL_Point{dst.x, dst.y});
+            SDL_SetRenderTarget(r_, before);
+            SDL_RenderSetClipRect(r_, clipped ? &clip : nullptr);
+            sprites_->Put(s.key, t, s.anchor);
+        } else if (t) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t) {
+        // Seen once so far (or no picture could be made): the shapes themselves.
+        PlaySteps(inner, s.count, nullptr, nullptr, SDL_Point{0, 0});
+        return;
+    }
+    SDL_SetTextureBlendMode(t, s.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(r_, t, nullptr, &dst);
 }
 
 void Painter::Flush() {
@@ -281,7 +510,7 @@ int Painter::FlushChanged(const std::vector<Item>& shown) {
                     break;
                 }
     }
-    if (dirty.size() > 12) {
+    if (dirty.size() > 64) {
         SDL_Rect all = dirty.front();
         for (const SDL_Rect& d : dirty) all = Union(all, d);
         dirty.assign(1, all);
@@ -304,7 +533,9 @@ void Painter::Discard() {
     steps_.clear();
     items_.clear();
     verts_.clear();
+    inner_.clear();
     closed_ = true;
+    spriteDepth_ = 0;
 }
 
 SDL_Vertex Painter::V(glm::vec2 canvas, Rgba c) const {
@@ -340,6 +571,36 @@ void Painter::Fan(glm::vec2 centre, const std::vector<glm::vec2>& outline, Rgba 
     }
 }
 
+void Painter::Convex(const std::vector<glm::vec2>& outline, Rgba c) {
+    if (c.a == 0 || outline.size() < 3) return;
+    Blend(c);
+    Geometry();
+    // The software renderer visits every pixel of a triangle's bounding box: a fan from
+    // the centre of a disc makes long thin slices whose boxes add up to several discs.
+    // Cut from the top down instead, between the left and the right side, each triangle
+    // is one band of rows and its box hardly larger than itself.
+    std::vector<SDL_Vertex>& p = ring_;
+    p.clear();
+    for (glm::vec2 q : outline) p.push_back(V(q, c));
+    const std::size_t n = p.size();
+    std::size_t top = 0, bottom = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (p[i].position.y < p[top].position.y) top = i;
+        if (p[i].position.y > p[bottom].position.y) bottom = i;
+    }
+    std::size_t a = top, b = top;  // one side walks forwards, the other backwards
+    while (a != bottom || b != bottom) {
+        const std::size_t na = (a + 1) % n, nb = (b + n - 1) % n;
+        const bool stepA = b == bottom || (a != bottom && p[na].position.y <= p[nb].position.y);
+        const std::size_t next = stepA ? na : nb;
+        if (next == (stepA ? b : a)) break;  // the sides met
+        verts_.push_back(p[a]);
+        verts_.push_back(p[b]);
+        verts_.push_back(p[next]);
+        (stepA ? a : b) = next;
+    }
+}
+
 void Painter::Polygon(const std::vector<glm::vec2>& convex, Rgba c) {
     if (convex.size() < 3 || c.a == 0) return;
     if (convex.size() <= 6) {
@@ -357,9 +618,7 @@ void Painter::Polygon(const std::vector<glm::vec2>& convex, Rgba c) {
         }
         return;
     }
-    glm::vec2 centre{0.0f};
-    for (glm::vec2 p : convex) centre += p;
-    Fan(centre / static_cast<float>(convex.size()), convex, c);
+    Convex(convex, c);
 }
 
 void Painter::Rect(glm::vec2 mn, glm::vec2 mx, Rgba c) {
@@ -406,12 +665,12 @@ void Painter::RoundedBox(glm::vec2 centre, glm::vec2 half, float angle, float ra
             float a = (static_cast<float>(k) + static_cast<float>(i) / static_cast<float>(per)) * kTau / 4.0f;
             pts.push_back(centre + Rotate(corners[k] + glm::vec2(std::cos(a), std::sin(a)) * radius, angle));
         }
-    Fan(centre, pts, c);
+    Convex(pts, c);
 }
 
 void Painter::Circle(glm::vec2 centre, float radius, Rgba c) {
     if (radius <= 0) return;
-    Fan(centre, CirclePoints(centre, radius, SegmentsFor(radius)), c);
+    Convex(CirclePoints(centre, radius, SegmentsFor(radius)), c);
 }
 
 void Painter::Ring(glm::vec2 centre, float outer, float inner, Rgba c) {

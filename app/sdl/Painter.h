@@ -14,6 +14,8 @@
 #include <SDL.h>
 #include <glm/glm.hpp>
 
+#include "app/sdl/SpriteCache.h"
+
 namespace app {
 
 struct Rgba {
@@ -87,10 +89,30 @@ public:
     // Bars black, canvas area cleared to `background`, drawing clipped to the canvas.
     void BeginFrame(Rgba background);
 
+    // With a cache, the shapes drawn between BeginSprite and EndSprite become one picture,
+    // copied from the cache when the same shapes stood at the same place the frame
+    // before. The picture is the shapes' own, on nothing, so only opaque shapes make one:
+    // with anything translucent among them (or text) they are drawn as they stand, which
+    // is always right. Without a cache both do nothing.
+    void setSprites(SpriteCache* cache) { sprites_ = cache; }
+    bool sprites() const { return sprites_ != nullptr; }
+    // `movingKey` (not 0) names a thing on the move by what it looks like, with `anchor`
+    // its place on the canvas: its picture is found again wherever it goes (to the nearest
+    // whole pixel), which `movingKey` must then tell apart from every other look.
+    void BeginSprite(std::uint64_t movingKey = 0, glm::vec2 anchor = {0.0f, 0.0f});
+    // `look` (not 0): what the shapes show, every input of them, bit for bit; the next
+    // frame may then Reuse the picture by it.
+    void EndSprite(std::uint64_t look = 0);
+    // Copies the kept picture of `look`, if there is one ready: true, and the caller draws
+    // nothing of it; false, and the caller draws it between BeginSprite and EndSprite(look).
+    bool Reuse(std::uint64_t look);
+
     void Triangles(const std::vector<glm::vec2>& pts, Rgba c);  // 3 points per triangle
     // A polygon that is star-shaped around `centre` (convex shapes, stars, hearts).
     void Fan(glm::vec2 centre, const std::vector<glm::vec2>& outline, Rgba c);
     void Polygon(const std::vector<glm::vec2>& convex, Rgba c);
+    // A convex outline, in order either way round.
+    void Convex(const std::vector<glm::vec2>& outline, Rgba c);
     void Rect(glm::vec2 min, glm::vec2 max, Rgba c);
     void RoundedRect(glm::vec2 min, glm::vec2 max, float radius, Rgba c);
     void Circle(glm::vec2 centre, float radius, Rgba c);
@@ -109,12 +131,16 @@ public:
 
 private:
     struct Step {
-        enum Kind : std::uint8_t { Begin, Fill, Geometry, Texture } kind;
+        enum Kind : std::uint8_t { Begin, Fill, Geometry, Texture, Sprite } kind;
         SDL_BlendMode blend;
         Rgba c;
-        SDL_FRect rect;              // Fill and Texture
+        SDL_FRect rect;              // Fill, Texture; Sprite: where its picture goes
         SDL_Texture* texture;        // Texture
-        std::uint32_t first, count;  // Geometry: a run of verts_
+        std::uint32_t first, count;  // Geometry: a run of verts_; Sprite: a run of inner_
+        std::uint64_t key = 0;       // Sprite
+        SpriteCache::Use use = SpriteCache::Use::Direct;  // Sprite
+        bool opaque = false;         // Sprite: its picture covers its whole rectangle
+        SDL_FPoint anchor{0.0f, 0.0f};  // Sprite: its object's place in its picture
     };
     SDL_Vertex V(glm::vec2 canvas, Rgba c) const;
     void Blend(Rgba c);
@@ -125,6 +151,12 @@ private:
     void Close();
     void Play(const Step& s, const std::vector<SDL_Vertex>& verts);
     void PlayWithin(const SDL_Rect* area);
+    // Plays steps in order, neighbouring shapes of one blending in one call, moved by
+    // -offset target pixels.
+    void PlaySteps(const Step* steps, std::size_t n, const SDL_Rect* area, const Item* items, SDL_Point offset);
+    void PlaySprite(const Step& s);
+    bool Cacheable(std::size_t from) const;
+    std::uint64_t LookOnTarget(std::uint64_t look) const;
     SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;
     SDL_Renderer* r_;
     Fit fit_;
@@ -133,7 +165,14 @@ private:
     std::vector<Step> steps_;
     std::vector<Item> items_;  // one for each of steps_
     std::vector<SDL_Vertex> scratch_;
+    std::vector<SDL_Vertex> ring_;  // Convex's outline
     bool closed_ = true;
+    SpriteCache* sprites_ = nullptr;
+    std::vector<Step> inner_;  // the shapes of the sprites in steps_
+    std::size_t spriteFrom_ = 0;
+    int spriteDepth_ = 0;
+    std::uint64_t movingKey_ = 0;
+    glm::vec2 anchor_{0.0f};  // target pixels
 };
 
 // Points of simple shapes, centred on `c`, for Fan/Polygon.

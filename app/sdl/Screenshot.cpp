@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "app/sdl/FrameRenderer.h"
+#include "app/sdl/PngWriter.h"
 
 namespace app {
 
@@ -47,10 +47,9 @@ eng::Result<SDL_Surface*> RenderToSurface(eng::Engine& e, int w, int h, const Fo
 eng::Result<> SaveScreenshot(eng::Engine& e, int w, int h, const std::string& file, const FontFiles* fonts) {
     eng::Result<SDL_Surface*> s = RenderToSurface(e, w, h, fonts);
     if (!s) return eng::Fail(s.error());
-    int rc = IMG_SavePNG(*s, file.c_str());
+    eng::Result<> written = WritePng(*s, file);
     SDL_FreeSurface(*s);
-    if (rc != 0) return eng::Fail("cannot write " + file + ": " + IMG_GetError());
-    return eng::Ok();
+    return written;
 }
 
 Pixel PixelAt(SDL_Surface* s, int x, int y) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "app/sdl/Palette.h"
 #include "engine/Engine.h"
@@ -124,6 +126,24 @@ void UiRenderer::Label(const std::string& text, const eng::Rect& r, float fontSi
 
 void UiRenderer::Sprite(const std::string& name, const eng::Rect& r, Rgba tint, float fill) {
     if (tint.a == 0 || r.w <= 0 || r.h <= 0) return;
+    // Each picture of a panel, a button or an icon is drawn once and copied after, found
+    // again by what it shows.
+    std::uint64_t look = std::hash<std::string>{}(name) | 1;
+    for (float f : {r.x, r.y, r.w, r.h, fill, turn_, greyed_ ? 1.0f : 0.0f, static_cast<float>(tint.r), static_cast<float>(tint.g),
+                    static_cast<float>(tint.b), static_cast<float>(tint.a)}) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        look = (look ^ bits) * 0x100000001B3ull;
+        look ^= look >> 31;
+    }
+    look |= 1;
+    if (p_.Reuse(look)) return;
+    p_.BeginSprite();
+    Shapes(name, r, tint, fill);
+    p_.EndSprite(look);
+}
+
+void UiRenderer::Shapes(const std::string& name, const eng::Rect& r, Rgba tint, float fill) {
     std::string n = Lower(name);
     // A greyed element keeps its light and dark but loses its colour.
     auto T = [this](Rgba base, Rgba t) {

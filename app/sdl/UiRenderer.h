@@ -31,6 +31,7 @@ public:
 
 private:
     void Element(eng::GameObject* g, std::int64_t frame);
+    void Shapes(const std::string& name, const eng::Rect& r, Rgba tint, float fill);
     Painter& p_;
     TextCache* text_;
     bool greyed_ = false;  // the element being drawn cannot be pressed

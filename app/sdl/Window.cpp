@@ -70,6 +70,21 @@ void DrawNotice(SDL_Renderer* r, TextCache* text, const std::string& line, int d
     SDL_RenderCopy(r, t.texture, nullptr, &dst);
 }
 
+// Sleeps for `ms`, or less when input arrives. Only a video driver that can wait on the
+// system's event queue wakes for input; SDL's fallback for the others looks at the queue
+// every millisecond, a thousand wakes a second at rest, so those just sleep.
+void WaitForInput(int ms) {
+    static const bool waits = [] {
+        const char* d = SDL_GetCurrentVideoDriver();
+        const std::string name = d ? d : "";
+        return name == "x11" || name == "wayland" || name == "windows" || name == "cocoa";
+    }();
+    if (waits)
+        SDL_WaitEventTimeout(nullptr, ms);
+    else
+        SDL_Delay(static_cast<Uint32>(ms));
+}
+
 struct SdlWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -150,20 +165,15 @@ int WindowLoop::Open() {
         std::fprintf(stderr, "truckload: cannot open the game window: %s. Use --headless or --screenshot FILE.png.\n", SDL_GetError());
         return 1;
     }
-    // SDL's own software renderer unless the player names a driver (SDL_RENDER_DRIVER):
-    // the picture is flat shapes and a little text, redrawn only when something moves,
-    // and a GPU driver stack (or a GL rasteriser in software where there is no GPU)
-    // costs far more memory than the whole game. Nor may SDL put one under the window's
-    // surface behind our back. A page is the exception: the browser has its canvas on
-    // the GPU already, and a phone's screen has many pixels to fill.
-    const bool driverNamed = [] {
-        const char* d = std::getenv("SDL_RENDER_DRIVER");
-        return d && *d;
-    }();
-    const bool accelerated = driverNamed || o.hostPaced;
-    if (!accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (accelerated)
-        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | (o.paced ? SDL_RENDERER_PRESENTVSYNC : 0));
+    // A GPU's renderer where the platform has one (a page draws through the browser's
+    // WebGL canvas): shapes are pictures drawn once and copied, which a GPU does for next
+    // to nothing, and a phone's screen has many pixels to fill. Where none opens (no GPU,
+    // no GL driver), SDL's software renderer draws the same pictures into the window's
+    // surface. SDL_RENDER_DRIVER=software asks for that one outright.
+    // Nor may SDL put a GL context under the software renderer's window surface behind
+    // our back: a GL driver stack costs far more memory than the whole game.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | (o.paced ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     if (!w.renderer) {
         std::fprintf(stderr, "truckload: no renderer for the window: %s\n", SDL_GetError());
@@ -295,7 +305,7 @@ bool WindowLoop::Frame() {
     if (o.hostPaced) return running;
     // Rounded up: waking a little early would find no step due and spin until one is.
     const double wait = pacer.SleepFor(seconds(), presented);
-    if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
+    if (wait > 0.0) WaitForInput(static_cast<int>(std::ceil(wait * 1000.0)));
     return running;
 }
 

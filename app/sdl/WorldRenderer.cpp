@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <numbers>
 
 namespace app {
@@ -24,6 +26,35 @@ float Hash01(unsigned seed, unsigned i) {
     return static_cast<float>(x & 0xffffff) / static_cast<float>(0xffffff);
 }
 
+// A thing on the move is known by its look: these numbers, each to the nearest of its
+// steps (a quarter of a canvas pixel for sizes, a three-hundredth of a radian for turns),
+// finer than a moving eye can tell.
+std::uint64_t LookKey(std::initializer_list<float> look) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (float f : look) {
+        const auto step = static_cast<std::int64_t>(std::lround(f));
+        h = (h ^ static_cast<std::uint64_t>(step)) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    return h | 1;  // never 0, which means "not on the move"
+}
+// What a thing at rest shows, every input of its shapes bit for bit, to find its kept
+// picture by before working out a single shape.
+std::uint64_t ExactKey(std::initializer_list<float> inputs) {
+    std::uint64_t h = 0x243F6A8885A308D3ull;
+    for (float f : inputs) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 0x100000001B3ull;
+        h ^= h >> 31;
+    }
+    return h | 1;
+}
+float F(bool b) { return b ? 1.0f : 0.0f; }
+float F(int i) { return static_cast<float>(i); }
+constexpr float kSizeSteps = 4.0f;   // per canvas pixel
+constexpr float kTurnSteps = 300.0f; // per radian
+
 bool Has(const std::string& s, const char* word) {
     std::string low = s;
     std::transform(low.begin(), low.end(), low.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
@@ -40,8 +71,16 @@ glm::vec2 WorldRenderer::ToCanvas(glm::vec2 w) const { return cam_.WorldToScreen
 
 void WorldRenderer::Draw(const WorldView& w) {
     realTime_ = w.realTime;
+    // The lot's static layer, one picture while the camera and the target stay, on the
+    // ground laid over the whole canvas. The lane, as wide as the widest truck on it, the
+    // queue spots and the stops change as the game goes, each its own picture.
+    p_.BeginSprite();
+    if (p_.sprites()) p_.Rect({0.0f, 0.0f}, {cam_.canvas.x, cam_.canvas.y}, kGround);
     Lot(w);
+    p_.EndSprite();
+    p_.BeginSprite();
     Lane(w);
+    p_.EndSprite();
     for (const SpotView& s : w.spots) Spot(s);
     for (const StopView& s : w.stops) Stop(s);
     for (const BoxView& b : w.others) {
@@ -56,12 +95,15 @@ void WorldRenderer::Draw(const WorldView& w) {
     for (const BoothView& b : w.booths) Booth(b);
     for (const TruckView& t : w.trucks) Shadow(t, 1.0f, kLaneAsphalt);
     for (const TruckView& t : w.trucks) Truck(t);
+    // The tunnel's mouth and the lamps of the trucks waiting in it, one picture.
+    p_.BeginSprite();
     LaneGate(w);
+    p_.EndSprite();
     // Low things first, so a lifted car passes over the others.
     std::vector<const CarView*> cars;
     for (const CarView& c : w.cars) cars.push_back(&c);
     std::stable_sort(cars.begin(), cars.end(), [](const CarView* a, const CarView* b) { return a->y < b->y; });
-    for (const CarView* c : cars) Shadow(*c, 1.0f, kAsphalt);
+    for (const CarView* c : cars) Shadow(*c, 1.0f, kAsphalt, c->moving);
     for (const CarView* c : cars) Car(*c);
     for (const CarView* c : cars)
         if (c->blocked > 0.0f) Blocked(*c);
@@ -303,7 +345,7 @@ void WorldRenderer::Lot(const WorldView& w) {
     }
 }
 
-void WorldRenderer::Shadow(const Footprint& f, float grow, Rgba ground) {
+void WorldRenderer::Shadow(const Footprint& f, float grow, Rgba ground, bool moving) {
     At(f.pos);
     float s = HeightScale(f.y) * grow;
     glm::vec2 off = glm::vec2(0.12f, -0.16f) * k_ * (1.0f + f.y * 0.8f);
@@ -311,7 +353,16 @@ void WorldRenderer::Shadow(const Footprint& f, float grow, Rgba ground) {
     // On the ground the shadow falls on known paint and is drawn solid, which costs the
     // software renderer far less than a blended one; a lifted object's shadow is blended.
     Rgba shade = f.y < 0.5f ? Mix(ground, Rgba{0, 0, 0, 255}, alpha) : Rgba{0, 0, 0, static_cast<std::uint8_t>(255 * alpha)};
-    p_.RoundedBox(ToCanvas(f.pos) + off, f.half * k_ * std::min(s, 1.0f + 0.02f * f.y), f.angle, 0.25f * k_, shade);
+    const glm::vec2 half = f.half * k_ * std::min(s, 1.0f + 0.02f * f.y);
+    const glm::vec2 at = ToCanvas(f.pos) + off;
+    const std::uint64_t look = moving ? 0 : ExactKey({5.0f, at.x, at.y, half.x, half.y, f.angle, k_, F(shade.r), F(shade.g), F(shade.b), F(shade.a)});
+    if (p_.Reuse(look)) return;
+    p_.BeginSprite(moving ? LookKey({1.0f, half.x * kSizeSteps, half.y * kSizeSteps, f.angle * kTurnSteps, off.x * kSizeSteps, off.y * kSizeSteps,
+                                     static_cast<float>(shade.r), static_cast<float>(shade.g), static_cast<float>(shade.b), static_cast<float>(shade.a)})
+                          : 0,
+                   ToCanvas(f.pos));
+    p_.RoundedBox(at, half, f.angle, 0.25f * k_, shade);
+    p_.EndSprite(look);
 }
 
 void WorldRenderer::CarBody(glm::vec2 c, glm::vec2 half, float angle, Rgba body, bool vip) {
@@ -366,6 +417,14 @@ void WorldRenderer::Car(const CarView& car) {
     // shrinks away while the symbol grows in.
     const float reveal = car.revealAge < 0.0f ? 1.0f : std::clamp(car.revealAge / kRevealTime, 0.0f, 1.0f);
     Rgba body = car.mystery ? kMysteryBody : Mix(kMysteryBody, BodyColor(car.color), reveal);
+    const std::uint64_t look = car.moving ? 0
+                                          : ExactKey({6.0f, c.x, c.y, half.x, half.y, angle, k_, reveal, F(car.color), F(car.mystery), F(car.vip),
+                                                      F(body.r), F(body.g), F(body.b)});
+    if (p_.Reuse(look)) return;
+    p_.BeginSprite(car.moving ? LookKey({2.0f, half.x * kSizeSteps, half.y * kSizeSteps, angle * kTurnSteps, reveal * 32.0f, static_cast<float>(car.color), car.mystery ? 1.0f : 0.0f,
+                                         car.vip ? 1.0f : 0.0f, static_cast<float>(body.r), static_cast<float>(body.g), static_cast<float>(body.b)})
+                              : 0,
+                   c);
     CarBody(c, half, angle, body, car.vip);
     // The symbol sits on the roof behind the centre, upright whatever the heading.
     glm::vec2 at = c - d * (0.38f * half.x);
@@ -378,6 +437,7 @@ void WorldRenderer::Car(const CarView& car) {
     }
     // A small crown on the bonnet.
     if (car.vip) Crown(c + d * (0.76f * half.x), std::min(0.5f * half.y, 0.2f * half.x), kGold);
+    p_.EndSprite(look);
 }
 
 // A car that cannot move, over everything round it: a red outline while it shakes and a
@@ -458,6 +518,10 @@ void WorldRenderer::Truck(const TruckView& t) {
     Rgba body = BodyColor(t.color);
     Rgba dark = Mix(body, Rgba{0, 0, 0, 255}, 0.45f);
     Rgba tyre{24, 24, 28, 255};
+    const std::uint64_t look = ExactKey({7.0f, c.x, c.y, h.x, h.y, angle, k_, F(t.color), F(t.vipTruck), F(t.slots[0]), F(t.slots[1]), F(t.slots[2]),
+                                         F(t.vipSlots[0]), F(t.vipSlots[1]), F(t.vipSlots[2]), F(t.vipPlacesFree)});
+    if (p_.Reuse(look)) return;
+    p_.BeginSprite();
     for (float along : {-0.75f, -0.2f, 0.78f})
         for (float across : {-1.0f, 1.0f}) p_.Box(c + d * (along * h.x) + n * (across * h.y * 0.95f), {h.x * 0.1f, h.y * 0.14f}, angle, tyre);
     // Cab.
@@ -495,6 +559,7 @@ void WorldRenderer::Truck(const TruckView& t) {
     // The truck's symbol on the cab roof, so trucks match cars by shape too.
     SymbolAt(SymbolOf(t.color), cab - d * (0.06f * h.x), std::min(0.13f * h.x, 0.55f * h.y), SymbolInk(t.color));
     if (t.vipTruck) p_.Outline(BoxPoints(c, h, angle), 0.08f * k_, kGold);
+    p_.EndSprite(look);
 }
 
 void WorldRenderer::Spot(const SpotView& s) {
@@ -504,20 +569,29 @@ void WorldRenderer::Spot(const SpotView& s) {
     // larger, so the car stands inside its outline, wheels and lamps included.
     glm::vec2 h = (s.half + glm::vec2(kSpotMargin)) * k_;
     Rgba fill = s.booked ? kSpotBooked : kSpotFree;
+    const std::uint64_t look = ExactKey({3.0f, c.x, c.y, h.x, h.y, s.angle, k_, F(s.booked)});
+    if (p_.Reuse(look)) return;
+    p_.BeginSprite();
     p_.Box(c, h, s.angle, fill);
     p_.Outline(BoxPoints(c, h, s.angle), 0.1f * k_, kPaint);
     if (!s.booked) {
         // A painted arrow-head at the bay's mouth says it can be taken.
         glm::vec2 d = Dir(s.angle);
         glm::vec2 tip = c + d * (h.x * 0.75f);
-        p_.Polygon({tip, tip - d * (h.x * 0.18f) + Perp(d) * (h.y * 0.3f), tip - d * (h.x * 0.18f) - Perp(d) * (h.y * 0.3f)}, WithAlpha(kPaint, 0.5f));
+        // Half paint, half the bay's own colour: mixed rather than blended, so the bay is
+        // all opaque paint and its picture can be kept.
+        p_.Polygon({tip, tip - d * (h.x * 0.18f) + Perp(d) * (h.y * 0.3f), tip - d * (h.x * 0.18f) - Perp(d) * (h.y * 0.3f)}, Mix(fill, kPaint, 0.5f));
     }
+    p_.EndSprite(look);
 }
 
 void WorldRenderer::Stop(const StopView& s) {
     At(s.pos);
     glm::vec2 c = ToCanvas(s.pos);
     float r = 0.45f * k_;
+    const std::uint64_t look = ExactKey({4.0f, c.x, c.y, k_, F(s.main), F(s.exit), F(s.upcoming)});
+    if (p_.Reuse(look)) return;
+    p_.BeginSprite();
     // The stop's mark is painted on the far edge of the lane, where a truck does not
     // hide it and the queue row does not crowd it. Lane paint only: a coloured mark would
     // read as a hint about a colour. The loading stop is the one that stands out, a solid
@@ -530,6 +604,7 @@ void WorldRenderer::Stop(const StopView& s) {
     } else {
         p_.Ring(at, r * 0.75f, r * 0.45f, Mix(kLaneAsphalt, kPaint, s.exit || s.upcoming ? 0.8f : 0.5f));
     }
+    p_.EndSprite(look);
 }
 
 void WorldRenderer::Effect(const EffectView& fx) {
@@ -619,22 +694,26 @@ void WorldRenderer::Booth(const BoothView& b) {
     At(b.pos);
     // A kiosk: a striped roof over a body, its open mouth on the side it faces.
     Rgba wall{196, 92, 40, 255}, roof{238, 228, 210, 255}, mouth{30, 30, 34, 255};
+    p_.BeginSprite();
     p_.RoundedBox(c, h, angle, 0.12f * k_, wall);
     p_.RoundedBox(c - d * (0.12f * h.x), h * glm::vec2(0.72f, 0.86f), angle, 0.1f * k_, roof);
     for (float across : {-0.5f, 0.0f, 0.5f})
         p_.Box(c - d * (0.12f * h.x) + Perp(d) * (across * h.y), {h.x * 0.72f, h.y * 0.08f}, angle, wall);
     p_.Box(c + d * (0.86f * h.x), {h.x * 0.12f, h.y * 0.62f}, angle, mouth);
-    // An arrow out of the mouth, the way its cars come out.
-    glm::vec2 tip = c + d * (1.55f * h.x);
-    p_.Polygon({tip, tip - d * (0.4f * h.x) + Perp(d) * (0.32f * h.y), tip - d * (0.4f * h.x) - Perp(d) * (0.32f * h.y)},
-               WithAlpha(kPaint, 0.8f));
-    // The counter: the cars still inside, on a dark plate in the middle of the roof.
+    // The counter: the cars still inside, on a dark plate in the middle of the roof (a
+    // hint of the roof shows through it).
     float digitH = std::min(h.x, h.y) * 0.9f;
     std::string text = std::to_string(std::max(0, b.count));
     float width = digitH * 0.62f * static_cast<float>(text.size());
     p_.RoundedRect(c - glm::vec2(width * 0.5f + digitH * 0.22f, digitH * 0.62f),
-                   c + glm::vec2(width * 0.5f + digitH * 0.22f, digitH * 0.62f), digitH * 0.2f, Rgba{34, 34, 40, 235});
+                   c + glm::vec2(width * 0.5f + digitH * 0.22f, digitH * 0.62f), digitH * 0.2f, Mix(roof, Rgba{34, 34, 40, 255}, 235.0f / 255.0f));
     Digits(c, digitH, text, b.count > 0 ? Rgba{255, 226, 90, 255} : Rgba{150, 150, 150, 255});
+    p_.EndSprite();
+    // An arrow out of the mouth, the way its cars come out: translucent on the ground, so
+    // not a part of the booth's picture (it meets nothing else of the booth).
+    glm::vec2 tip = c + d * (1.55f * h.x);
+    p_.Polygon({tip, tip - d * (0.4f * h.x) + Perp(d) * (0.32f * h.y), tip - d * (0.4f * h.x) - Perp(d) * (0.32f * h.y)},
+               WithAlpha(kPaint, 0.8f));
 }
 
 void WorldRenderer::Digits(glm::vec2 centre, float height, const std::string& text, Rgba ink) {

@@ -69,7 +69,8 @@ private:
     void Road(const WorldView& w);
     void TrucksInTunnel(const WorldView& w, float left, float mouth, float z, float halfW);
     void Lot(const WorldView& w);
-    void Shadow(const Footprint& f, float grow, Rgba ground);
+    // `moving`: its picture is found again by its look wherever it goes.
+    void Shadow(const Footprint& f, float grow, Rgba ground, bool moving = false);
     void CarBody(glm::vec2 centre, glm::vec2 half, float angle, Rgba body, bool vip);
     Painter& p_;
     eng::Camera cam_;

@@ -439,6 +439,23 @@ TEST_F(MediationTest, FailedStartUpLoadsAreRetriedOnABoundedBackOffHeldWhileOffl
     EXPECT_NEAR(m->interstitialRetry().delay, AdMediation::kRetryFirst, 1e-9) << "a success starts over";
 }
 
+// A game opened offline sends nothing: the start-up loads wait for the network.
+TEST_F(MediationTest, OpenedOfflineTheStartUpLoadsWaitForTheNetwork) {
+    engine.internetReachability = eng::Reachability::NotReachable;
+    StartUp();
+    Seconds(30.0);
+    EXPECT_EQ(RequestsOf(AdFormat::Interstitial), 0);
+    EXPECT_EQ(RequestsOf(AdFormat::Rewarded), 0);
+    EXPECT_FALSE(Logged("Interstitial ad failed to load an ad with error : Network error: the device is offline."));
+    engine.internetReachability = eng::Reachability::ViaLocalAreaNetwork;
+    Seconds(1.0);
+    EXPECT_EQ(RequestsOf(AdFormat::Interstitial), 1);
+    EXPECT_EQ(RequestsOf(AdFormat::Rewarded), 1);
+    EXPECT_TRUE(m->IsIntersitialLoadedAdmob);
+    EXPECT_TRUE(m->IsRewardAdLoadedAdmob);
+    EXPECT_FALSE(m->interstitialRetry().pending);
+}
+
 TEST_F(MediationTest, TheBackOffNeverWaitsLongerThanAMinute) {
     sdk::AdNetworkConfig net = sdk::AdNetwork::CurrentConfig();
     net.of(AdFormat::Rewarded).fillRate = 0.0;

@@ -114,7 +114,7 @@ TEST_F(FirebaseTest, StartUpOnTheMainThreadThenIdentifierEventsAt14_15_16Seconds
     EXPECT_TRUE(sdk::Analytics::collectionEnabled());
     EXPECT_EQ(sdk::Analytics::sessionTimeout(), std::chrono::minutes(30));
     EXPECT_TRUE(engine.log().Contains("VL >> Firebase Initilized"));
-    EXPECT_EQ(TaskHandler::tasks.size(), 3u);
+    EXPECT_EQ(TaskHandler::tasks->size(), 3u);
 
     // Started at the end of frame 1 (game time 1/60): each event is due a frame later
     // than its round second.
@@ -127,7 +127,7 @@ TEST_F(FirebaseTest, StartUpOnTheMainThreadThenIdentifierEventsAt14_15_16Seconds
     EXPECT_EQ(seen, (std::vector<std::pair<std::int64_t, std::string>>{{841, "admob_banner_live-banner0"},
                                                                       {901, "admob_inter_live-inter0"},
                                                                       {961, "admob_reward_live-reward0"}}));
-    EXPECT_TRUE(TaskHandler::tasks.empty());
+    EXPECT_TRUE(TaskHandler::tasks->empty());
 }
 
 TEST_F(FirebaseTest, IdentifierEventsWaitInGameTimeAndTakeAnEmptyIdAsIs) {
@@ -148,7 +148,7 @@ TEST_F(FirebaseTest, FailedCheckLogsTheStatusSchedulesNothingAndEventsStillGoOut
     EXPECT_FALSE(fm->firebaseInitialized);
     EXPECT_TRUE(engine.log().Contains("Could not resolve all Firebase dependencies: UnavailableMissing"));
     EXPECT_FALSE(engine.log().Contains("VL >> Firebase Initilized"));
-    EXPECT_TRUE(TaskHandler::tasks.empty());
+    EXPECT_TRUE(TaskHandler::tasks->empty());
     fm->LogFirebaseEvent("GP_", "Setting_Click_", -1);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"GP_Setting_Click_"}));
 }
@@ -167,7 +167,7 @@ TEST_F(FirebaseDevTest, IdentifierEventsInADevelopmentBuildAreLoggedWithTheLiveI
 TEST_F(FirebaseTest, EachStartUpSchedulesThreeMoreIdentifierEvents) {
     StartUp();
     StartUp();
-    EXPECT_EQ(TaskHandler::tasks.size(), 6u);
+    EXPECT_EQ(TaskHandler::tasks->size(), 6u);
     EXPECT_EQ(sdk::Analytics::checksStarted(), 2);
 }
 
@@ -179,7 +179,7 @@ TEST_F(FirebaseTest, AnswerAfterTheLoggerIsGoneIsDropped) {
     sdk::Analytics::Flush();
     Steps(1);
     EXPECT_FALSE(engine.log().Contains("VL >> Firebase Initilized"));
-    EXPECT_TRUE(TaskHandler::tasks.empty());
+    EXPECT_TRUE(TaskHandler::tasks->empty());
 }
 
 TEST(FirebaseInstance, MadeOnDemandWhenNoSceneHoldsOne) {

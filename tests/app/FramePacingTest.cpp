@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,21 @@ TEST(PacingSleep, AVsyncThatDoesNotWaitIsNoticedAndReplacedBySleeping) {
 std::vector<std::uint8_t> Pixels(SDL_Surface* s) {
     const auto* p = static_cast<const std::uint8_t*>(s->pixels);
     return {p, p + static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h)};
+}
+
+// Where two pictures of one size differ: how many pixels, within which box.
+std::string Difference(SDL_Surface* a, SDL_Surface* b) {
+    int n = 0, x0 = a->w, y0 = a->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const auto* pa = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(a->pixels) + y * a->pitch);
+            const auto* pb = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(b->pixels) + y * b->pitch);
+            if (pa[x] == pb[x]) continue;
+            ++n;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    return std::to_string(n) + " pixels differ, within " + std::to_string(x0) + "," + std::to_string(y0) + " - " +
+           std::to_string(x1) + "," + std::to_string(y1);
 }
 
 class LevelAtRest : public ::testing::Test {
@@ -188,7 +204,8 @@ TEST_F(LevelAtRest, PatchedFramesMatchWholeFramesPixelForPixel) {
                 reference.Render(session->engine(), kW, kH);
                 SDL_RenderPresent(wholeRenderer);
                 ASSERT_TRUE(Pixels(surface.get()) == Pixels(whole.get()))
-                    << "after tapping " << car << ", frame " << session->engine().time().frameCount;
+                    << "after tapping " << car << ", frame " << session->engine().time().frameCount << ": "
+                    << Difference(surface.get(), whole.get());
                 ++compared;
             }
         }

@@ -61,7 +61,7 @@ TEST_F(TaskHandlerTest, ZeroDelayRunsInTheFrameItWasAddedWhenCheckedLater) {
     });
     Steps(1);
     EXPECT_EQ(ran, (std::vector<Run>{{"outer", 3}, {"from update", 3}, {"from task", 3}}));
-    EXPECT_TRUE(TaskHandler::tasks.empty());
+    EXPECT_TRUE(TaskHandler::tasks->empty());
 }
 
 TEST_F(TaskHandlerTest, TasksAt14_15_16RunInOrderAtTheirThresholdsAndLeaveTheListEmpty) {
@@ -71,7 +71,7 @@ TEST_F(TaskHandlerTest, TasksAt14_15_16RunInOrderAtTheirThresholdsAndLeaveTheLis
     Steps(60 * 17);
     // At 60 frames a second, game time first reaches t seconds in frame 60 t.
     EXPECT_EQ(ran, (std::vector<Run>{{"banner", 840}, {"inter", 900}, {"reward", 960}}));
-    EXPECT_TRUE(TaskHandler::tasks.empty());
+    EXPECT_TRUE(TaskHandler::tasks->empty());
 }
 
 // A removal must not skip the entry that moves into its place.
@@ -81,8 +81,8 @@ TEST_F(TaskHandlerTest, TwoTasksDueInOneFrameBothRunInListOrder) {
     Record(5.0f, "later");
     engine.Step(1.0);
     EXPECT_EQ(ran, (std::vector<Run>{{"first", 1}, {"second", 1}}));
-    ASSERT_EQ(TaskHandler::tasks.size(), 1u);
-    EXPECT_FLOAT_EQ(TaskHandler::tasks.front().Task.Delay, 5.0f);
+    ASSERT_EQ(TaskHandler::tasks->size(), 1u);
+    EXPECT_FLOAT_EQ(TaskHandler::tasks->front().Task.Delay, 5.0f);
 }
 
 TEST_F(TaskHandlerTest, TimeScaleZeroHoldsEveryTaskAndTheWaitResumesWhereItStopped) {
@@ -105,8 +105,8 @@ TEST_F(TaskHandlerTest, RepeatingTaskRunsEveryDelayFromItsLastRunAndStays) {
     std::vector<std::int64_t> frames;
     for (const auto& r : ran) frames.push_back(r.frame);
     EXPECT_EQ(frames, (std::vector<std::int64_t>{120, 240, 360, 480, 600}));
-    ASSERT_EQ(TaskHandler::tasks.size(), 1u);
-    EXPECT_FALSE(TaskHandler::tasks.front().IsExecuted);
+    ASSERT_EQ(TaskHandler::tasks->size(), 1u);
+    EXPECT_FALSE(TaskHandler::tasks->front().IsExecuted);
 
     // A long frame does not make it catch up on the periods it missed.
     ran.clear();
@@ -130,36 +130,42 @@ TEST_F(TaskHandlerTest, ScanStartedFromInsideATaskDoesNothing) {
 }
 
 // Pending tasks hold actions on the objects of the game that added them; a game that
-// has ended must never be called into, and a game beside it runs only its own tasks.
+// has ended must never be called into, and a game beside it neither sees nor runs them.
 TEST(TaskHandlerLifetime, TasksOfAnEndedGameNeverRun) {
     {
         eng::Engine first;
         TaskHandler::AddTask(1.0f, false, [] { FAIL() << "a task of a finished run ran"; });
-        EXPECT_EQ(TaskHandler::tasks.size(), 1u);
+        EXPECT_EQ(TaskHandler::tasks->size(), 1u);
     }
     eng::Engine second;
+    EXPECT_TRUE(TaskHandler::tasks->empty()) << "a new game starts with no tasks";
     second.CreateObject("Tasks")->AddComponent<TaskHandler>();
     for (int i = 0; i < 120; ++i) second.Step(kDt);
-    EXPECT_TRUE(TaskHandler::tasks.empty());
+    EXPECT_TRUE(TaskHandler::tasks->empty());
 }
 
 TEST(TaskHandlerLifetime, GamesSideBySideRunOnlyTheirOwnTasks) {
-    TaskHandler::tasks.clear();
     eng::Engine a, b;
     a.CreateObject("Tasks")->AddComponent<TaskHandler>();
     b.CreateObject("Tasks")->AddComponent<TaskHandler>();
     std::vector<std::string> ran;
+    auto pending = [](eng::Engine& e) {
+        eng::EngineScope in(e);
+        return TaskHandler::tasks->size();
+    };
     {
         eng::EngineScope in(a);
         TaskHandler::AddTask(0.5f, false, [&] { ran.push_back("a at " + std::to_string(eng::Engine::Current().time().frameCount)); });
     }
+    EXPECT_EQ(pending(a), 1u);
+    EXPECT_EQ(pending(b), 0u) << "a's task is not in b's list";
     // b runs ahead on its own clock: a's task is not due in b's time, nor b's to run.
     for (int i = 0; i < 60; ++i) b.Step(kDt);
     EXPECT_TRUE(ran.empty());
-    EXPECT_EQ(TaskHandler::tasks.size(), 1u);
+    EXPECT_EQ(pending(a), 1u);
     for (int i = 0; i < 30; ++i) a.Step(kDt);
     EXPECT_EQ(ran, std::vector<std::string>{"a at 30"});
-    EXPECT_TRUE(TaskHandler::tasks.empty());
+    EXPECT_EQ(pending(a), 0u);
 }
 
 TEST(TaskRunner, WaitStartsAtTheGameTimeOfConstruction) {

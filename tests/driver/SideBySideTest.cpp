@@ -8,7 +8,11 @@
 #include <sstream>
 
 #include "app/headless/Driver.h"
+#include "core/TaskHandler.h"
+#include "engine/EngineLocal.h"
+#include "flow/LoadLevel.h"
 #include "tests/driver/DriverTestUtil.h"
+#include "ui/sound_controller.h"
 
 namespace {
 
@@ -105,6 +109,30 @@ TEST(SideBySide, AGameThatEndsLeavesTheOtherAlone) {
     }
     while (!a.done()) a.Advance();
     a.Check();
+}
+
+// What a game keeps for its whole run (the sound switches, the deferred tasks, the level
+// builder its scenes set up) is that game's: a change in one is not seen by the other.
+TEST(SideBySide, GamesKeepTheirOwnSwitchesTasksAndLevelBuilder) {
+    eng::Engine a, b;
+    {
+        eng::EngineScope in(a);
+        sound_controller::son = 2;
+        sound_controller::mus = 2;
+        sound_controller::vib = 2;
+        TaskHandler::AddTask(1.0f, false, [] {});
+        LoadLevel::BuildLevel = [](const level::LevelDef&, eng::GameObject*) -> eng::GameObject* { return nullptr; };
+    }
+    eng::EngineScope in(b);
+    EXPECT_EQ(sound_controller::son.value(), 1);
+    EXPECT_EQ(sound_controller::mus.value(), 1);
+    EXPECT_EQ(sound_controller::vib.value(), 1);
+    EXPECT_TRUE(TaskHandler::tasks->empty());
+    EXPECT_FALSE(LoadLevel::BuildLevel.value());
+    eng::EngineScope back(a);
+    EXPECT_EQ(sound_controller::son.value(), 2) << "the first game keeps its own";
+    EXPECT_EQ(TaskHandler::tasks->size(), 1u);
+    EXPECT_TRUE(LoadLevel::BuildLevel.value());
 }
 
 }  // namespace

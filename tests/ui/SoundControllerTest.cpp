@@ -200,7 +200,7 @@ TEST(SoundControllerRestart, ButtonStatesStartOverWhateverIsStored) {
         explicit Borrowed(eng::PrefStore* p) : s(p) {}
         bool HasKey(const std::string& k) const override { return s->HasKey(k); }
         std::optional<eng::PrefValue> Get(const std::string& k) const override { return s->Get(k); }
-        void Set(const std::string& k, const eng::PrefValue& v) override { s->Set(k, v); }
+        bool Change(const std::function<void(eng::PrefEdit&)>& edit) override { return s->Change(edit); }
         std::map<std::string, eng::PrefValue> All() const override { return s->All(); }
     };
     auto config = [shared] {
