@@ -66,13 +66,28 @@ void AppendMissing(std::vector<eng::Ref<eng::GameObject>>& into, const std::vect
 }
 }  // namespace
 
+namespace {
+// One more charge under `key`; the label shows the new count.
+void GrantCharge(std::string_view key, eng::Text* label) {
+    const int count = savedcount::Add(key, 1, 0);
+    if (label) label->text = std::to_string(count);
+}
+}  // namespace
+
 void QueueHandling::Awake() {
     instance = this;
     TotalSpacesForCarWaiting = rules::QueueCapacity(false);
+    // The ability charges a rewarded ad pays are stored the moment it is earned.
+    Truck_lock_system::Register(RewardKind::ExtraTiles, this,
+                                {[this] { GrantCharge(PrefKeys::TilesCount, AbilityAvailableTiles); }, {}});
+    Truck_lock_system::Register(RewardKind::Chopper, this,
+                                {[this] { GrantCharge(PrefKeys::HelicopterCount, AbilityAvailableHeli); }, {}});
 }
 
 void QueueHandling::OnDestroy() {
     if (instance == this) instance = nullptr;
+    Truck_lock_system::Unregister(RewardKind::ExtraTiles, this);
+    Truck_lock_system::Unregister(RewardKind::Chopper, this);
 }
 
 void QueueHandling::Start() { StartCoroutine(SceneStart()); }
