@@ -162,11 +162,14 @@ eng::Routine LifeTimer::_counter() {
 }
 
 void LifeTimer::ReduceTime() {
-    if (Heart == kFullHearts) {
-        counter = kRefillSeconds;
+    if (Heart >= kFullHearts) {
+        // No life is taken, so with every life in hand there is nothing to refill: a
+        // countdown here would promise a life the player already has.
+        StopCoroutine("_counter");
+        counting_ = false;
         ShowObject(TextCounter);
-        RestartCountdown();
-    } else if (Heart >= 1 && Heart < kFullHearts) {
+        ShowLives();
+    } else if (Heart >= 1) {
         ShowObject(TextCounter);
         RestartCountdown();
     }

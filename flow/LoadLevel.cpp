@@ -13,7 +13,10 @@
 #include "flow/CoinAnimation.h"
 #include "flow/PlayableLevel.h"
 #include "flow/LifeTimer.h"
+#include "gameplay/CarSpawner.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/RandomCarCheck.h"
+#include "gameplay/VipTruckScript.h"
 #include "level/rules/Rules.h"
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
@@ -131,10 +134,10 @@ void LoadLevel::LockButton(eng::Button* button, eng::GameObject* badge, eng::Gam
     button->interactable = unlocked;
     if (badge) badge->SetActive(unlocked);
     if (lock) lock->SetActive(!unlocked);
-    if (unlocked) return;
     // A locked button shows its picture faded, at once.
     if (!button->transform().children().empty())
-        if (auto* img = button->transform().children().front()->gameObject()->GetComponent<eng::Image>()) img->color.a = 0.5f;
+        if (auto* img = button->transform().children().front()->gameObject()->GetComponent<eng::Image>())
+            img->color.a = unlocked ? 1.0f : 0.5f;
 }
 
 void LoadLevel::LevelInvokedCall() {
@@ -160,6 +163,25 @@ void LoadLevel::LevelInvokedCall() {
         return;
     }
     levelObject_ = build(*parsed.level, LevelHolder);
+    ShowVariantPopUps();
+}
+
+void LoadLevel::ShowVariantPopUps() {
+    using eng::PlayerPrefs;
+    if (!levelObject_) return;
+    eng::Engine& e = eng::Engine::Current();
+    // The levels where the ladder brings each variant in (levels 3, 10 and 19), as the
+    // feature popups are tied to theirs; a popup explains only what the lot really holds.
+    static const int kFirstAt[3] = {2, 9, 18};
+    const bool has[3] = {!e.FindObjectsOfType<VipTruckScript>(true).empty(), !e.FindObjectsOfType<RandomCarCheck>(true).empty(),
+                         !e.FindObjectsOfType<CarSpawner>(true).empty()};
+    static const std::string_view kDone[3] = {PrefKeys::VipDone, PrefKeys::MysteryDone, PrefKeys::BoothDone};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (LevelPlayed != kFirstAt[i] || !has[i] || !VariantPopUps[i] || PlayerPrefs::GetInt(Key(kDone[i]), 0) == 1)
+            continue;
+        VariantPopUps[i]->SetActive(true);
+        PlayerPrefs::SetInt(Key(kDone[i]), 1);
+    }
 }
 
 eng::Routine LoadLevel::ReloadAfter(bool reduceTime) {
@@ -210,8 +232,8 @@ void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
         if (CoinAnimation::Instance) CoinAnimation::Instance->ShowBalance();
         if (QueueHandling::instance) QueueHandling::instance->MakeOtherQueueSpotAvailable2();
     } else {
-        if (popup) popup->SetActive(false);
-        // The failed panel stays up with its retry; the player is told why the offer went.
+        // The reason comes as its own card over the failed panel, which keeps its offer and
+        // its retry: closing the card puts the player back where the choice was made.
         if (UiControl::instance && UiControl::instance->NotEnoughCoins) UiControl::instance->NotEnoughCoins->SetActive(true);
     }
     if (sound_controller::instance) sound_controller::instance->playsound(0);

@@ -289,6 +289,9 @@ void QueueHandling::BringUpFailure() {
 
 void QueueHandling::OpenExtraSpots() {
     if (ExtraTilesBtn) ExtraTilesBtn->interactable = false;
+    // The button is done for this level: its badge ("AD" once the charge is spent) would
+    // offer a video that the button can no longer start.
+    if (LoadLevel* ll = LoadLevel::instance; ll && ll->AbilityHeliTiles) ll->AbilityHeliTiles->SetActive(false);
     for (eng::GameObject* spot : ExtraQueueSpotForAbility) {
         if (!spot) continue;
         spot->SetActive(true);

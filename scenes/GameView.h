@@ -76,6 +76,9 @@ bool LevelPending(eng::Engine& e);
 
 // Names of the active objects tagged "Panel".
 std::vector<std::string> PanelsShown(eng::Engine& e);
+// The popups a level opens once, the first time the player meets what they explain (a
+// feature to come, an ability, a variant of the lot); each closes with NAME + "Close".
+const std::vector<std::string>& FirstTimePopups();
 
 // ---- what is reported, heard and felt ----
 

@@ -12,6 +12,7 @@
 #include "gameplay/Unit.h"
 #include "level/LevelIndex.h"
 #include "level/rules/FromLevel.h"
+#include "scenes/GameView.h"
 #include "tools/Solver.h"
 
 namespace tools {
@@ -130,8 +131,8 @@ BotResult PlayThrough(const level::LevelDef& def, const std::string& file, int l
         for (const auto& p : snap.value("panels", nlohmann::json::array()))
             if (p.is_string()) {
                 const std::string name = p.get<std::string>();
-                if (name.rfind("UnlockPopUp_", 0) == 0 || name == "TilesTutorial" || name == "HelicopterTutorial")
-                    close = name + "Close";
+                const auto& once = scenes::FirstTimePopups();
+                if (std::find(once.begin(), once.end(), name) != once.end()) close = name + "Close";
             }
         if (close.empty()) break;
         if (std::string why = session->Press(close); !why.empty()) {

@@ -5,6 +5,7 @@
 
 #include "app/headless/Driver.h"
 #include "app/headless/Options.h"
+#include "app/headless/Script.h"
 #include "core/DateText.h"
 #include "core/PrefKeys.h"
 #include "engine/LocalClock.h"
@@ -140,10 +141,9 @@ TEST(LifeTimerCountdown, ShowsMinutesAndSecondsAndAddsTheLifeAtZero) {
     EXPECT_EQ(LifeTimer::CountdownText(-7), "00:00");
 
     // From 1800 the first step shows 29:59.
-    auto s = Start({5, 1800, ""});
+    auto s = Start({4, 1800, ""});
     LifeTimer* t = LifeTimer::instance;
-    EXPECT_EQ(t->TextCounter->text, "FULL");
-    t->ReduceTime();
+    s->Step();
     EXPECT_EQ(t->TextCounter->text, "29:59");
     s->Run(1.0);
     EXPECT_EQ(t->TextCounter->text, "29:58");
@@ -221,6 +221,37 @@ TEST(LifeTimerCountdown, ACountdownStartedAtNothingEndsInItsFirstStep) {
     }
 }
 
+// A lost level takes no life, so with all five in hand the banner stays full: no
+// countdown towards a sixth, neither over the loading overlay nor in the level after it.
+TEST(LifeTimerCountdown, ARetryWithFullLivesStaysFullWithNoCountdown) {
+    auto store = eng::MakeMemoryPrefStore();
+    store->SetInt(Key(PrefKeys::TotalHeart), 5);
+    driver::DriverOptions o;
+    o.headless = true;
+    o.level = 2;
+    o.contentDir = TRUCKLOAD_CLASSIC_CONTENT;
+    std::string error;
+    auto s = driver::Session::Open(o, std::move(store), &error);
+    ASSERT_TRUE(s) << error;
+    auto play = [&](const char* script) {
+        driver::Script sc = driver::ParseScript(script);
+        for (const auto& c : sc.commands) ASSERT_EQ(s->Execute(c, nullptr), "") << c.line;
+    };
+    play("settle 5\ntap Car_01\nwait 0.3\ntap Car_02\nwait 0.3\ntap Car_03\nwait 0.3\ntap Car_04\n"
+         "wait 0.3\nsettle\ntap Car_05\nsettle\ntap RetryBtn\nwait 1.5\n");
+    for (const char* when : {"over the overlay", "in the level after it"}) {
+        SCOPED_TRACE(when);
+        LifeTimer* t = LifeTimer::instance;
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->Heart, 5);
+        EXPECT_EQ(t->TextCounter->text, "FULL");
+        EXPECT_EQ(t->HeartTextCounter->text, "5");
+        EXPECT_FALSE(t->counting());
+        play("wait 3\n");
+    }
+    EXPECT_EQ(s->engine().prefs().GetInt(Key(PrefKeys::TotalHeart)), 5);
+}
+
 TEST(LifeTimerCountdown, RunsOnRealTimeWhileTheGameIsPaused) {
     auto s = Start({3, 10, ""});
     LifeTimer* t = LifeTimer::instance;
@@ -262,11 +293,18 @@ TEST(LifeTimerLeaving, AGrantedLifeIsStoredWithTheCountdownAndReloadsTheLevel) {
     EXPECT_NEAR(LifeTimer::instance->counter, left - 2, 1);
 }
 
-TEST(LifeTimerKeys, KeyMStartsTheCountdown) {
-    auto s = Start({5, 1800, ""});
+// The developer key does what a lost level does: the countdown goes on from where it is
+// while lives are missing, and with all of them in hand nothing counts.
+TEST(LifeTimerKeys, KeyMRestartsTheCountdownAsALostLevelDoes) {
+    auto s = Start({3, 600, ""});
+    s->Run(1.05);
     s->Key('m');
     EXPECT_TRUE(LifeTimer::instance->counting());
-    EXPECT_EQ(LifeTimer::instance->TextCounter->text, "29:59");
+    EXPECT_EQ(LifeTimer::instance->TextCounter->text, "09:57");
+    s = Start({5, 1800, ""});
+    s->Key('m');
+    EXPECT_FALSE(LifeTimer::instance->counting());
+    EXPECT_EQ(LifeTimer::instance->TextCounter->text, "FULL");
 }
 
 }  // namespace
