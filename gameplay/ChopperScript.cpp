@@ -110,7 +110,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
     QueueHandling* qh = QueueHandling::instance;
     if (!AnimationWorking || !car || !qh) return;
     flying_ = true;
-    qh->isTruckMoving = true;
+    qh->SetTrucksMoving(true);
     qh->SetMainLight(false);
 
     if (CurrentLevelManager* lm = CurrentLevelManager::instance)
@@ -160,7 +160,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
                 q->SetChopperInput(false);
                 StartCoroutine(TruckChangeAfterLift::Run());
             } else {
-                q->isTruckMoving = false;
+                q->SetTrucksMoving(false);
             }
         }
         if (picked) eng::Destroy(picked);

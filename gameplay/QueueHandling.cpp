@@ -95,7 +95,7 @@ void QueueHandling::Start() { StartCoroutine(SceneStart()); }
 eng::Routine QueueHandling::SceneStart() {
     MakeNextSpotFree();
     MatchedChecked = 0;
-    isTruckMoving = true;  // the trucks are rolling into their stops
+    SetTrucksMoving(true);  // the trucks are rolling into their stops
     TotalSpacesForCarWaiting = rules::QueueCapacity(false);
     if (AbilityAvailableHeli)
         AbilityAvailableHeli->text =
@@ -103,7 +103,7 @@ eng::Routine QueueHandling::SceneStart() {
     if (AbilityAvailableTiles)
         AbilityAvailableTiles->text = ChargeLabel(savedcount::Read(PrefKeys::TilesCount, PrefKeys::kDefaultCharges));
     co_await eng::WaitForSeconds{1.0};
-    isTruckMoving = false;
+    SetTrucksMoving(false);
 }
 
 void QueueHandling::SetChopperInput(bool on) {
@@ -138,7 +138,7 @@ void QueueHandling::MoveQueueCar() {
 }
 
 eng::Routine QueueHandling::TruckChange() {
-    isTruckMoving = true;
+    SetTrucksMoving(true);
     co_await eng::WaitForSeconds{0.2};
 
     if (TruckController* tc = TruckController::instance)
@@ -157,7 +157,7 @@ eng::Routine QueueHandling::TruckChange() {
     AppendMissing(BackingUpWaitingCars, WaitingCars);
     co_await eng::WaitForSeconds{0.2};
 
-    isTruckMoving = false;
+    SetTrucksMoving(false);
     {
         int sent = 0;
         for (std::size_t i = 0; i < BackingUpWaitingCars.size(); ++i) {
@@ -225,7 +225,7 @@ void QueueHandling::CheckingIsSmallCarLoaded() {
 
 eng::Routine QueueHandling::ClearTruckMovingRealtime() {
     co_await eng::WaitForSecondsRealtime{0.3};
-    isTruckMoving = false;
+    SetTrucksMoving(false);
 }
 
 void QueueHandling::ReloadScene() { eng::SceneManager::LoadScene(0); }
@@ -244,7 +244,7 @@ eng::Routine QueueHandling::CheckingIfAllSpotCoveredCurrently() {
 
     if (::MainTruck* truck = TruckOf(MainTruck)) {
         const rules::TruckFill fill = truck->Fill();
-        if (rules::QueueStuck(true, isTruckMoving, &fill, Gameover)) BringUpFailure();
+        if (rules::QueueStuck(true, trucksMoving_, &fill, Gameover)) BringUpFailure();
     }
 }
 
@@ -266,7 +266,7 @@ eng::Routine QueueHandling::CheckingIfAllSpotCovered() {
     if (::MainTruck* main = TruckOf(MainTruck)) {
         const rules::TruckFill fill = main->Fill();
         // Whether the check may end the level is decided now; nothing found then is final.
-        if (rules::QueueStuck(true, isTruckMoving, &fill, true)) {
+        if (rules::QueueStuck(true, trucksMoving_, &fill, true)) {
             co_await eng::WaitForSeconds{0.5};
             if (Gameover) BringUpFailure();
         }

@@ -42,7 +42,7 @@ std::vector<glm::vec3> SoftlockWatch::Positions() const {
 bool SoftlockWatch::AtRest() {
     QueueHandling* qh = QueueHandling::instance;
     LoadLevel* ll = LoadLevel::instance;
-    if (!qh || !ll || qh->isTruckMoving || qh->HelicopterMode || RunningLevel::Get().popupUp()) return false;
+    if (!qh || !ll || qh->isTruckMoving() || qh->HelicopterMode || RunningLevel::Get().popupUp()) return false;
     if (ll->LevelComplete && ll->LevelComplete->activeInHierarchy()) return false;
     if (PathRequestManager* pm = PathRequestManager::instance; pm && (pm->isProcessingPath || !pm->pathRequestQueue.empty()))
         return false;

@@ -151,7 +151,7 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
         j["mainTruck"] = TruckJson(q->MainTruck);
         j["upcomingTruck"] = TruckJson(q->UpComingTruck);
         j["MatchedChecked"] = q->MatchedChecked;
-        j["isTruckMoving"] = q->isTruckMoving;
+        j["isTruckMoving"] = q->isTruckMoving();
         j["TotalSpacesForCarWaiting"] = q->TotalSpacesForCarWaiting;
     } else {
         j["queueSpots"] = json::array();

@@ -147,11 +147,11 @@ TEST_P(QueueFullDuringChange, Decides) {
     ParkInSpot(c.fourthWaiting, 3, c.fourthVip);
     ParkInSpot(CarColor::Yellow, 4);
     queue->BackingUpWaitingCars = queue->WaitingCars;
-    queue->isTruckMoving = true;
+    queue->SetTrucksMoving(true);
     spots[4]->Delay();
     const double start = Now();
     Run(0.3);
-    if (c.changeOverInTime) queue->isTruckMoving = false;
+    if (c.changeOverInTime) queue->SetTrucksMoving(false);
 
     RunUntil([&] { return Failed(); }, 3.0);
     EXPECT_EQ(Failed(), c.expectLost);

@@ -88,7 +88,7 @@ protected:
         if (trucks.size() > 1) {
             ASSERT_EQ(queue->UpComingTruck, trucks[1]->gameObject());
         }
-        ASSERT_FALSE(queue->isTruckMoving);
+        ASSERT_FALSE(queue->isTruckMoving());
     }
 
     Unit* AddCar(CarColor colour, glm::vec3 at, bool vip = false) {

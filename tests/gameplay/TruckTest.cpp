@@ -130,9 +130,9 @@ TEST_F(Trucks, FourTruckLevelIsWonInTheChangeAfterTheFourthTruck) {
             Step();
             Tap(car);
         }
-        RunUntil([&] { return queue->isTruckMoving; }, 5.0);
+        RunUntil([&] { return queue->isTruckMoving(); }, 5.0);
         if (k < 3) {
-            RunUntil([&] { return !queue->isTruckMoving && queue->MainTruck == trucks[static_cast<std::size_t>(k + 1)]->gameObject(); }, 5.0);
+            RunUntil([&] { return !queue->isTruckMoving() && queue->MainTruck == trucks[static_cast<std::size_t>(k + 1)]->gameObject(); }, 5.0);
             Run(1.0);
             EXPECT_FALSE(levelComplete->activeSelf());
         }

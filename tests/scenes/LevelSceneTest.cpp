@@ -224,7 +224,7 @@ TEST_P(LevelSceneOf, FirstTrucksReachTheirStops) {
     ASSERT_NE(q->UpComingTruck, nullptr);
     ASSERT_GE(s.def.trucks.size(), 2u);
     EXPECT_EQ(q->UpComingTruck->name, s.def.trucks[1].name);
-    EXPECT_FALSE(q->isTruckMoving);
+    EXPECT_FALSE(q->isTruckMoving());
     EXPECT_EQ(TruckController::instance->TotalPointsToComplete, static_cast<int>(s.def.trucks.size()));
     // The first free spot is number 1.
     ASSERT_NE(q->AvalibleSpot, nullptr);
