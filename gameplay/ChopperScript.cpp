@@ -9,13 +9,13 @@
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/CurrentLevelManager.h"
 #include "gameplay/BusStop.h"
-#include "level/CarColor.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
+#include "level/CarColor.h"
 #include "level/rules/Rules.h"
 
 eng::SceneInstance<ChopperScript> ChopperScript::instance;

@@ -2,14 +2,15 @@
 
 #include <cstdlib>
 
+#include "ads/AdMediation.h"
+#include "ads/VarnelSDK.h"
 #include "core/PrefKeys.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
-#include "flow/CurrentLevelManager.h"
-#include "level/LevelTemplate.h"
-#include "flow/LoadLevel.h"
 #include "engine/Ui.h"
+#include "flow/LoadLevel.h"
 #include "gameplay/CarSpawner.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/QueueSpotChecker.h"
@@ -17,10 +18,9 @@
 #include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
+#include "level/LevelTemplate.h"
 #include "sdk/AdNetwork.h"
 #include "sdk/Analytics.h"
-#include "ads/AdMediation.h"
-#include "ads/VarnelSDK.h"
 
 namespace scenes {
 

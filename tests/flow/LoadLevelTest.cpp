@@ -11,9 +11,9 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Ui.h"
-#include "flow/CurrentLevelManager.h"
-#include "flow/PlayableLevel.h"
 #include "flow/LoadLevel.h"
+#include "flow/PlayableLevel.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "scenes/LevelScene.h"
 #include "sdk/Analytics.h"
 
