@@ -27,7 +27,7 @@
 #include "scenes/WorldView.h"
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace {
 

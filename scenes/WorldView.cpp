@@ -7,7 +7,7 @@
 #include "engine/Effects.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "gameplay/BusStop.h"
 #include "gameplay/CarSpawner.h"
 #include "gameplay/ChopperScript.h"
