@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Camera.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace tools {
 
