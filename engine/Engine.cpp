@@ -222,12 +222,10 @@ void Engine::OnComponentAdded(Component* c) {
     components_.push_back(c);
     unstarted_.push_back(c);
     startsDue_ = true;
-    if (auto known = plainHooks_.find(std::type_index(typeid(*c))); known == plainHooks_.end()) {
-        updaters_.push_back(c);
-        lateUpdaters_.push_back(c);
-    } else {
-        if (!(known->second & kPlainUpdate)) updaters_.push_back(c);
-        if (!(known->second & kPlainLateUpdate)) lateUpdaters_.push_back(c);
+    // What an earlier component of the class taught holds for this one.
+    if (auto known = plainHooks_.find(std::type_index(typeid(*c))); known != plainHooks_.end()) {
+        c->plainUpdate_ = (known->second & kPlainUpdate) != 0;
+        c->plainLateUpdate_ = (known->second & kPlainLateUpdate) != 0;
     }
     index_.Add(c);
     if (c->owner_->activeInHierarchy()) CallEnable(c);
@@ -252,6 +250,7 @@ void Engine::RemoveComponentLater(Component* c) {
     CallDisable(c);
     scheduler_.CancelInvoke(c, nullptr);
     c->removed_ = true;
+    Reconsider(c);
     pendingRemove_.push_back(c);
 }
 
@@ -269,6 +268,7 @@ void Engine::DestroyNow(GameObject* g) {
         if (c->removed_) continue;
         if (c->awoken_) c->OnDestroy();
         c->removed_ = true;
+        Reconsider(c.get());
     }
     // A routine or timed call begun in an OnDestroy would outlive its component.
     for (auto& c : g->components_) {
@@ -311,8 +311,7 @@ void Engine::RemoveDestroyed() {
             auto it = std::find(components_.begin(), components_.end(), c);
             if (it != components_.end()) *it = nullptr;
             index_.Remove(c);
-            for (auto* list : {&unstarted_, &updaters_, &lateUpdaters_})
-                std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
+            std::replace(unstarted_.begin(), unstarted_.end(), c, static_cast<Component*>(nullptr));
             auto& v = owner->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
             compactPending_ = true;
@@ -330,8 +329,6 @@ void Engine::RemoveDestroyed() {
     components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
     index_.Sweep(dead);
     std::erase_if(unstarted_, dead);
-    std::erase_if(updaters_, dead);
-    std::erase_if(lateUpdaters_, dead);
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [this](const auto& o) { return Resolve(o->slot(), o->generation()) != o.get(); }),
                    objects_.end());
@@ -408,17 +405,22 @@ void Engine::RunStarts() {
         if (!c || c->started_ || c->removed_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         c->Start();
+        Reconsider(c);
     }
     // Removed ones stay until the sweep, which frees them and drops them here.
     std::erase_if(unstarted_, [](const Component* c) { return c && c->started_; });
 }
 
+void Engine::Reconsider(Component* c) {
+    const bool live = c->started_ && c->isActiveAndEnabled();
+    updaters_.Place(c, live && !c->plainUpdate_);
+    lateUpdaters_.Place(c, live && !c->plainLateUpdate_);
+}
+
 void Engine::RunUpdates(bool late) {
-    std::vector<Component*>& hooks = late ? lateUpdaters_ : updaters_;
+    HookList& hooks = late ? lateUpdaters_ : updaters_;
     bool plainFound = false;
-    for (std::size_t i = 0; i < hooks.size(); ++i) {
-        Component* c = hooks[i];
-        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    hooks.Run([&](Component* c) {
         if (late) {
             c->LateUpdate();
             plainFound |= c->plainLateUpdate_;
@@ -426,15 +428,17 @@ void Engine::RunUpdates(bool late) {
             c->Update();
             plainFound |= c->plainUpdate_;
         }
-    }
+    });
     if (!plainFound) return;
     // What the empty hook taught holds for the class: drop its components, now and later.
     const unsigned bit = late ? kPlainLateUpdate : kPlainUpdate;
-    std::erase_if(hooks, [&](Component* c) {
-        if (!c || !(late ? c->plainLateUpdate_ : c->plainUpdate_)) return false;
+    std::vector<Component*> plain;
+    for (Component* c : hooks.members())
+        if (late ? c->plainLateUpdate_ : c->plainUpdate_) plain.push_back(c);
+    for (Component* c : plain) {
         plainHooks_[std::type_index(typeid(*c))] |= bit;
-        return true;
-    });
+        hooks.Place(c, false);
+    }
 }
 
 void Engine::setTimeScale(double s) {

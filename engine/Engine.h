@@ -72,6 +72,7 @@
 #include "engine/Component.h"
 #include "engine/ComponentIndex.h"
 #include "engine/GameObject.h"
+#include "engine/HookList.h"
 #include "engine/InputQueue.h"
 #include "engine/LocalClock.h"
 #include "engine/Log.h"
@@ -272,6 +273,9 @@ private:
     void DestroyNow(GameObject* g);
     void CallEnable(Component* c);
     void CallDisable(Component* c);
+    // Brings the component's place in the per-frame lists in line with its state; called
+    // whenever it starts, is switched, removed, or its object's activation changes.
+    void Reconsider(Component* c);
 
     TimeState time_;
     Services services_;
@@ -281,9 +285,9 @@ private:
     std::vector<Component*> components_;                // creation order (nullptr once removed)
     mutable ComponentIndex index_;                      // buckets fill on first ask
     std::vector<Component*> unstarted_;                 // creation order; awaiting Start
-    // The components whose class may have an Update (LateUpdate) of its own, in creation
-    // order: a class found to have only the empty hook is left out from then on.
-    std::vector<Component*> updaters_, lateUpdaters_;
+    // The components the frame calls Update (LateUpdate) on: a class found to have only
+    // the empty hook is left out from then on.
+    HookList updaters_{0}, lateUpdaters_{1};
     std::unordered_map<std::type_index, unsigned> plainHooks_;  // kPlainUpdate | kPlainLateUpdate
     // Something may have become ready to start since the last pass began (a component was
     // added, switched on, or its object's activation changed); otherwise the pass is skipped.
