@@ -154,6 +154,13 @@ public:
             if (Findable(e.component, includeInactive)) out.push_back(static_cast<T*>(e.cast));
         return out;
     }
+    // FindObjectsOfType without the list: `visit(T*)` for each, in creation order (the
+    // visit must not make or remove components).
+    template <class T, class Visit>
+    void ForEachObjectOfType(Visit visit, bool includeInactive = false) const {
+        for (const ComponentIndex::Entry& e : index_.Of<T>(components_))
+            if (Findable(e.component, includeInactive)) visit(static_cast<T*>(e.cast));
+    }
     // Every live object, in creation order (roots and children).
     std::vector<GameObject*> AllObjects() const;
     Object* Resolve(std::uint32_t slot, std::uint32_t generation) const;
