@@ -17,8 +17,8 @@ void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
     Engine& e = EngineOf(this);
-    if (on) e.startsDue_ = true;
-    e.Reconsider(this);
+    if (on) e.objects().MarkStartsDue();
+    e.objects().Reconsider(this);
     if (!owner_->activeInHierarchy() || removed_) return;
     if (on && !enabledHookState_) {
         enabledHookState_ = true;

@@ -64,6 +64,7 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneObjects;
     friend class GameObject;
     friend class Scheduler;
     friend class HookList;

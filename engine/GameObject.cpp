@@ -14,8 +14,8 @@ void GameObject::RefreshActive() {
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
         if (Engine* e = engine_ ? engine_ : Engine::CurrentOrNull()) {
-            e->startsDue_ = true;
-            for (const auto& c : components_) e->Reconsider(c.get());
+            e->objects().MarkStartsDue();
+            for (const auto& c : components_) e->objects().Reconsider(c.get());
         }
     }
     for (Transform* c : transform.children()) c->gameObject()->RefreshActive();
