@@ -40,9 +40,11 @@ std::string StoredConsentText() {
     return std::to_string(std::get<float>(*v));
 }
 
-void StoreConsentAnswer(int npa) {
-    eng::PlayerPrefs::SetString(Key(), std::to_string(npa));
-    eng::PlayerPrefs::SetInt(Key(), npa);
+void StoreConsentAnswer(int npa, bool fromFirstPopup) {
+    eng::Engine::Current().prefs().Change([&](eng::PrefEdit& e) {
+        e.SetInt(Key(), npa);
+        if (fromFirstPopup) e.SetInt(std::string(PrefKeys::isConsentBox), 1);
+    });
 }
 
 std::string StoredNpaChoice() {

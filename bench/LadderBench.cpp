@@ -2,7 +2,8 @@
 // counter), with one charge of each ability the level unlocks as `solve` has by default
 // (state.range(0) = 1) and with none (0), and the bot's play of all 64 through the
 // headless driver, as game time over wall time (the counter "game_x_realtime"; the goal is
-// at least 500).
+// at least 500), and the thinking player's games over the rules model, one a level (the
+// stats command plays 500 a level each way).
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "flow/LevelTemplate.h"
 #include "tools/Bot.h"
 #include "tools/Solver.h"
+#include "tools/Thinker.h"
 
 namespace {
 
@@ -81,5 +83,20 @@ void BM_BotPlaysAllLevels(benchmark::State& state) {
     state.counters["game_x_realtime"] = wall > 0 ? game / wall : 0;
 }
 BENCHMARK(BM_BotPlaysAllLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ThinkingPlayerAllLevels(benchmark::State& state) {
+    const auto& levels = Ladder();
+    std::vector<tools::LotMap> lots;
+    for (const auto& l : levels) lots.emplace_back(l.def);
+    std::mt19937 rng(1);
+    int won = 0;
+    for (auto _ : state)
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            won += tools::PlayThinking(lots[i], levels[i].def, rng, {}).status == rules::LevelStatus::Won;
+    state.counters["games_per_s"] =
+        benchmark::Counter(static_cast<double>(levels.size()) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    benchmark::DoNotOptimize(won);
+}
+BENCHMARK(BM_ThinkingPlayerAllLevels)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -71,4 +71,25 @@ void BM_PrefStoreRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefStoreRead)->Arg(1)->Arg(0);
 
+// A write of the value already stored: nothing reaches the disk, but the change still
+// takes the file's write lock to look for another copy's writes.
+void BM_PrefStoreSameValue(benchmark::State& state) {
+    ScratchStore s(state.range(0) != 0);
+    s.store->SetString("sound_on", "on");
+    for (auto _ : state) s.store->SetString("sound_on", "on");
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) ? "sqlite" : "memory");
+}
+BENCHMARK(BM_PrefStoreSameValue)->Arg(1)->Arg(0)->UseRealTime();
+
+// A count read and written back in one change, as coins and charges are.
+void BM_PrefStoreAddInChange(benchmark::State& state) {
+    ScratchStore s(state.range(0) != 0);
+    for (auto _ : state)
+        s.store->Change([](eng::PrefEdit& e) { e.SetInt("TotalCoinsCounter", e.GetInt("TotalCoinsCounter") + 1); });
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) ? "sqlite" : "memory");
+}
+BENCHMARK(BM_PrefStoreAddInChange)->Arg(1)->Arg(0)->UseRealTime();
+
 }  // namespace

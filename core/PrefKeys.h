@@ -27,6 +27,10 @@ inline constexpr std::string_view Ability_02 = "Ability_02";                    
 inline constexpr std::string_view Ability_03 = "Ability_03";                      // text
 inline constexpr std::string_view TilesDone = "TilesDone";                        // int, 0
 inline constexpr std::string_view HeliDone = "HeliDone";                          // int, 0
+// First-time popups of the lot's variants, 1 once shown (VIP trucks, mystery cars, booths)
+inline constexpr std::string_view VipDone = "VipDone";                            // int, 0
+inline constexpr std::string_view MysteryDone = "MysteryDone";                    // int, 0
+inline constexpr std::string_view BoothDone = "BoothDone";                        // int, 0
 inline constexpr std::string_view AbilityUp = "AbilityUp";                        // int, 0
 inline constexpr std::string_view LevelUp = "LevelUp";                            // int, 0
 // Economy and lives
@@ -72,6 +76,9 @@ inline const std::vector<Key>& All() {
         {Ability_03, Type::Text, 0, kLocked},
         {TilesDone, Type::Int, 0},
         {HeliDone, Type::Int, 0},
+        {VipDone, Type::Int, 0},
+        {MysteryDone, Type::Int, 0},
+        {BoothDone, Type::Int, 0},
         {AbilityUp, Type::Int, 0},
         {LevelUp, Type::Int, 0},
         {TotalCoinsCounter, Type::Int, 0},

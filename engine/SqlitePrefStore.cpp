@@ -81,6 +81,7 @@ struct Attempt {
     StmtPtr upsert;  // after db, so that it is finalized before the database closes
     std::map<std::string, PrefValue> values;
     bool readOnly = false;                    // a valid store this run may read but not write
+    long long dataVersion = -1;               // of the values read (DataVersion)
     std::vector<std::string> valueWarnings;  // values read as missing, one line each
 
     void Fail(Outcome o, std::string why) {
@@ -233,13 +234,16 @@ std::string Printable(const std::string& key) {
     return out;
 }
 
-void LoadValues(Attempt& a) {
-    std::string bad;
-    int rc = Query(a.db.get(), "SELECT key, type, value FROM prefs", [&](sqlite3_stmt* st) {
+// Reads every value of the store into `values`. A value that does not fit its type makes
+// the store a bad file (`bad` says which); text that is not UTF-8 reads as missing, one
+// line in `warnings` each.
+int ReadValues(sqlite3* db, std::map<std::string, PrefValue>& values, std::vector<std::string>& warnings,
+               std::string& bad) {
+    return Query(db, "SELECT key, type, value FROM prefs", [&](sqlite3_stmt* st) {
         if (sqlite3_column_type(st, 0) != SQLITE_TEXT) { bad = "it holds a key that is not text"; return false; }
         std::string key = ColumnText(st, 0);
         if (!IsUtf8(key)) {
-            a.valueWarnings.push_back("the key '" + Printable(key) + "' is not valid UTF-8; its value is read as missing");
+            warnings.push_back("the key '" + Printable(key) + "' is not valid UTF-8; its value is read as missing");
             return true;
         }
         long long type = sqlite3_column_type(st, 1) == SQLITE_INTEGER ? sqlite3_column_int64(st, 1) : -1;
@@ -247,30 +251,43 @@ void LoadValues(Attempt& a) {
         if (type == kTypeInt && vt == SQLITE_INTEGER) {
             long long v = sqlite3_column_int64(st, 2);
             if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-                a.values.emplace(std::move(key), PrefValue(static_cast<int>(v)));
+                values.emplace(std::move(key), PrefValue(static_cast<int>(v)));
                 return true;
             }
         } else if (type == kTypeText && vt == SQLITE_TEXT) {
             std::string text = ColumnText(st, 2);
             if (!IsUtf8(text)) {
-                a.valueWarnings.push_back("the text of key '" + key + "' is not valid UTF-8; it is read as missing");
+                warnings.push_back("the text of key '" + key + "' is not valid UTF-8; it is read as missing");
                 return true;
             }
-            a.values.emplace(std::move(key), PrefValue(std::move(text)));
+            values.emplace(std::move(key), PrefValue(std::move(text)));
             return true;
         } else if (type == kTypeFloat && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER)) {
-            a.values.emplace(std::move(key), PrefValue(static_cast<float>(sqlite3_column_double(st, 2))));
+            values.emplace(std::move(key), PrefValue(static_cast<float>(sqlite3_column_double(st, 2))));
             return true;
         } else if (type == kTypeFloat && vt == SQLITE_NULL) {
             // SQLite stores a NaN as NULL; it is the only way a float row reads as NULL.
-            a.values.emplace(std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()));
+            values.emplace(std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()));
             return true;
         }
         bad = "the value of key '" + key + "' does not fit its type";
         return false;
     });
+}
+
+void LoadValues(Attempt& a) {
+    std::string bad;
+    int rc = ReadValues(a.db.get(), a.values, a.valueWarnings, bad);
     if (rc != SQLITE_OK) a.FailSql(rc, "reading its values failed");
     else if (!bad.empty()) a.Fail(Outcome::BadFile, bad);
+}
+
+// The count SQLite raises on this connection whenever another connection commits to the
+// file: how a store learns that another copy of the game has written since it last looked.
+long long DataVersion(sqlite3* db) {
+    long long v = -1;
+    if (PragmaInt(db, "PRAGMA data_version", &v) != SQLITE_OK) return -1;
+    return v;
 }
 
 // Switching the journal needs the file to itself, and SQLite does not wait for that: a
@@ -409,6 +426,8 @@ void TryOpen(Attempt& a, const std::string& path) {
             return;
         }
     }
+    // Taken before the values are read: a write of another copy in between is read again.
+    a.dataVersion = DataVersion(db);
     LoadValues(a);
     if (a.outcome != Outcome::Ok) return;
 
@@ -474,7 +493,11 @@ Result<std::string> MoveAside(const std::string& path) {
 class SqlitePrefStore final : public PrefStore {
 public:
     SqlitePrefStore(std::string path, Attempt&& a)
-        : path_(std::move(path)), db_(a.db.release()), upsert_(a.upsert.release()), values_(std::move(a.values)) {}
+        : path_(std::move(path)),
+          db_(a.db.release()),
+          upsert_(a.upsert.release()),
+          values_(std::move(a.values)),
+          dataVersion_(a.dataVersion) {}
 
     ~SqlitePrefStore() override {
         sqlite3_finalize(upsert_);
@@ -491,13 +514,66 @@ public:
 
     std::map<std::string, PrefValue> All() const override { return values_; }
 
-    void Set(const std::string& key, const PrefValue& value) override {
-        auto it = values_.find(key);
+    bool Change(const std::function<void(PrefEdit&)>& edit) override {
+        // The write lock first, so that what the change reads is what it writes over:
+        // another copy of the game waits until this one has committed, and the other way
+        // round.
+        const bool locked = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        std::string why = locked ? "" : sqlite3_errmsg(db_);
+        if (locked) Refresh();
+        PrefEdit e(values_);
+        edit(e);
         // The same value again changes nothing on disk; spare the sync, unless an earlier
-        // write of this key failed and the disk still holds something else.
-        if (it != values_.end() && it->second == value && !unsaved_.count(key)) return;
-        values_[key] = value;
+        // write of that key failed and the disk still holds something else.
+        std::vector<const std::pair<const std::string, PrefValue>*> dirty;
+        for (const auto& w : e.writes()) {
+            auto it = values_.find(w.first);
+            if (it == values_.end() || !(it->second == w.second) || unsaved_.count(w.first)) dirty.push_back(&w);
+        }
+        for (const auto* w : dirty) values_[w->first] = w->second;
+        if (dirty.empty()) {
+            if (locked) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+            return true;
+        }
+        bool saved = locked;
+        for (std::size_t i = 0; saved && i < dirty.size(); ++i) saved = Write(dirty[i]->first, dirty[i]->second);
+        if (saved) saved = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!saved && why.empty()) why = sqlite3_errmsg(db_);
+        if (!saved && locked) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::string keys;
+        for (const auto* w : dirty) {
+            if (saved) unsaved_.erase(w->first);
+            else unsaved_.insert(w->first);
+            keys += (keys.empty() ? "'" : ", '") + w->first + "'";
+        }
+        // The game reads on from memory; the player should still learn that saving broke.
+        if (!saved) Debug::LogError("Preference store " + path_ + ": saving " + keys + " failed: " + why);
+        return saved;
+    }
 
+private:
+    // Reads the values again when another copy of the game has written since they were
+    // read. Keys whose last write failed keep this run's value: it is the one to retry.
+    void Refresh() {
+        long long version = DataVersion(db_);
+        if (version == dataVersion_ || version < 0) return;
+        std::map<std::string, PrefValue> fresh;
+        std::vector<std::string> warnings;
+        std::string bad;
+        int rc = ReadValues(db_, fresh, warnings, bad);
+        if (rc != SQLITE_OK || !bad.empty()) {
+            Debug::LogWarning("Preference store " + path_ + ": reading what another copy of the game saved failed (" +
+                              (bad.empty() ? std::string(sqlite3_errmsg(db_)) : bad) + "); playing on with this run's values");
+            return;
+        }
+        for (const std::string& w : warnings) Debug::LogWarning("Preference store " + path_ + ": " + w);
+        for (const std::string& key : unsaved_)
+            if (auto it = values_.find(key); it != values_.end()) fresh[key] = it->second;
+        values_ = std::move(fresh);
+        dataVersion_ = version;
+    }
+
+    bool Write(const std::string& key, const PrefValue& value) {
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (const int* i = std::get_if<int>(&value)) {
             sqlite3_bind_int(upsert_, 2, kTypeInt);
@@ -512,20 +588,14 @@ public:
         int rc = sqlite3_step(upsert_);
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
-        if (rc == SQLITE_DONE) {
-            unsaved_.erase(key);
-            return;
-        }
-        // The game reads on from memory; the player should still learn that saving broke.
-        unsaved_.insert(key);
-        Debug::LogError("Preference store " + path_ + ": saving '" + key + "' failed: " + sqlite3_errmsg(db_));
+        return rc == SQLITE_DONE;
     }
 
-private:
     std::string path_;
     sqlite3* db_;
     sqlite3_stmt* upsert_;
     std::map<std::string, PrefValue> values_;
+    long long dataVersion_;
     std::set<std::string> unsaved_;
 };
 

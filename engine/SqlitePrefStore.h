@@ -1,7 +1,12 @@
 // The preference store on disk: one SQLite file in the data directory holding every value
 // the player's progress depends on. All values are read into memory when the store opens,
-// so reads never touch the disk; each write is committed (WAL, synchronous=FULL) before
-// Set returns, so a write the game has seen succeed survives the process being killed.
+// so reads never touch the disk; each change is committed (WAL, synchronous=FULL) before
+// Change returns, so a write the game has seen succeed survives the process being killed,
+// and all the values of one change land in one transaction. A change holds the file's
+// write lock from its first read to its commit, and first reads again whatever another
+// copy of the game committed since (SQLite's data version tells), so two copies on one
+// save add to each other's coins instead of writing over them. Plain reads are served
+// from memory and see another copy's writes from this copy's next change on.
 //
 // Opening never throws for a bad file. A file that is not one of our stores (garbage,
 // damage, someone else's database, a directory in its place) is renamed aside, never

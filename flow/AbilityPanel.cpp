@@ -53,10 +53,12 @@ eng::Routine AbilityPanel::LogicalCalculation() {
     } while (v < 1.0f);
     const float r = std::nearbyint(ProgressBar->value());
     ProgressBar->setValue(r);
-    eng::PlayerPrefs::SetInt(std::string(PrefKeys::LevelUp), static_cast<int>(r));
     if (progressText) progressText->text = ProgressText(r, ProgressBar->maxValue);
-    if (static_cast<int>(r) == static_cast<int>(std::trunc(ProgressBar->maxValue))) {
-        eng::PlayerPrefs::SetInt(std::string(PrefKeys::LevelUp), 0);
-        eng::PlayerPrefs::SetInt(std::string(PrefKeys::AbilityUp), savedcount::Read(PrefKeys::AbilityUp, 0) + 1);
-    }
+    // The progress that reaches its ability starts over in the same step as the ability
+    // moves on: a kill in between must not count the same progress twice, or lose it.
+    const bool reached = static_cast<int>(r) == static_cast<int>(std::trunc(ProgressBar->maxValue));
+    eng::Engine::Current().prefs().Change([&](eng::PrefEdit& e) {
+        e.SetInt(std::string(PrefKeys::LevelUp), reached ? 0 : static_cast<int>(r));
+        if (reached) savedcount::Add(e, PrefKeys::AbilityUp, 1, 0);
+    });
 }

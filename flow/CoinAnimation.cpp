@@ -113,9 +113,8 @@ void CoinAnimation::Fly(eng::GameObject* pile) {
 }
 
 void CoinAnimation::Store(int coins) {
-    const int before = savedcount::Read(PrefKeys::TotalCoinsCounter, 0);
-    const int after = coins > 0 && before > INT32_MAX - coins ? INT32_MAX : before + std::max(coins, 0);
-    eng::PlayerPrefs::SetInt(std::string(PrefKeys::TotalCoinsCounter), after);
+    // Added to the balance as stored now, which another copy of the game may have raised.
+    const int after = savedcount::Add(PrefKeys::TotalCoinsCounter, std::max(coins, 0), 0);
     TotalCoins = after;
 }
 

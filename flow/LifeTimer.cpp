@@ -4,6 +4,7 @@
 
 #include "core/DateText.h"
 #include "core/PrefKeys.h"
+#include "core/SavedCount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -55,44 +56,49 @@ void LifeTimer::OnDestroy() {
 }
 
 void LifeTimer::StartTimer() {
-    using eng::PlayerPrefs;
-    counter = PlayerPrefs::GetInt(Key(PrefKeys::counter), PrefKeys::kDefaultCounter);
-    // A countdown beyond one interval or at nothing is not one this game wrote.
-    if (counter > kRefillSeconds) counter = kRefillSeconds;
-    std::string d = PlayerPrefs::GetString(Key(PrefKeys::dateQuit), "");
-    Heart = PlayerPrefs::GetInt(Key(PrefKeys::TotalHeart), PrefKeys::kDefaultHearts);
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
-    // Fewer than none is a save this game did not write: none.
-    if (Heart < 0) Heart = 0;
+    bool unreadable = false;
+    // One step: the lives read, the time away credited, and the credit stored with the
+    // moment of leaving cleared. A session that then ends without leaving through the
+    // overlay (the app closed, the menu) keeps the credit, and a kill in between leaves
+    // either the old lives with their moment or the credited ones without it.
+    eng::Engine::Current().prefs().Change([&](eng::PrefEdit& e) {
+        counter = e.GetInt(Key(PrefKeys::counter), PrefKeys::kDefaultCounter);
+        // A countdown beyond one interval or at nothing is not one this game wrote.
+        if (counter > kRefillSeconds) counter = kRefillSeconds;
+        const std::string d = e.GetString(Key(PrefKeys::dateQuit), "");
+        Heart = e.GetInt(Key(PrefKeys::TotalHeart), PrefKeys::kDefaultHearts);
+        e.SetInt(Key(PrefKeys::TotalHeart), Heart);
+        // Fewer than none is a save this game did not write: none.
+        if (Heart < 0) Heart = 0;
+        if (Heart > kFullHearts - 1 || d.empty()) return;
 
-    if (Heart <= kFullHearts - 1 && !d.empty()) {
         std::optional<std::int64_t> quit = datetext::Parse(d);
         if (!quit) {
+            unreadable = true;
             eng::Debug::LogWarning("lives: the stored time of leaving \"" + d +
                                    "\" is not a date and time; nothing is credited for the time away");
-            if (UiControl::instance)
-                UiControl::instance->ShowSaveNotice("The time you left could not be read: no lives were refilled for it");
-        } else {
-            std::int64_t now = eng::Application::LocalNow();
-            if (now > *quit) {
-                std::int64_t away = now - *quit;
-                std::int64_t left = static_cast<std::int64_t>(counter) - away;
-                if (left <= 0) {
-                    // The running interval ended `over` seconds ago; each further 1800 s
-                    // brought one more life, and the interval under way has the rest of
-                    // its 1800 s to go.
-                    std::int64_t over = -left;
-                    std::int64_t more = over / kRefillSeconds;
-                    std::int64_t hearts = static_cast<std::int64_t>(Heart) + 1 + more;
-                    Heart = static_cast<int>(std::min<std::int64_t>(hearts, kFullHearts));
-                    counter = static_cast<int>(kRefillSeconds - over % kRefillSeconds);
-                } else {
-                    counter = static_cast<int>(left);
-                }
+        } else if (std::int64_t now = eng::Application::LocalNow(); now > *quit) {
+            std::int64_t away = now - *quit;
+            std::int64_t left = static_cast<std::int64_t>(counter) - away;
+            if (left <= 0) {
+                // The running interval ended `over` seconds ago; each further 1800 s
+                // brought one more life, and the interval under way has the rest of
+                // its 1800 s to go.
+                std::int64_t over = -left;
+                std::int64_t more = over / kRefillSeconds;
+                std::int64_t hearts = static_cast<std::int64_t>(Heart) + 1 + more;
+                Heart = static_cast<int>(std::min<std::int64_t>(hearts, kFullHearts));
+                counter = static_cast<int>(kRefillSeconds - over % kRefillSeconds);
+            } else {
+                counter = static_cast<int>(left);
             }
         }
-        PlayerPrefs::SetString(Key(PrefKeys::dateQuit), "");
-    }
+        e.SetInt(Key(PrefKeys::TotalHeart), Heart);
+        e.SetInt(Key(PrefKeys::counter), counter);
+        e.SetString(Key(PrefKeys::dateQuit), "");
+    });
+    if (unreadable && UiControl::instance)
+        UiControl::instance->ShowSaveNotice("The time you left could not be read: no lives were refilled for it");
     if (Heart >= kFullHearts) Heart = kFullHearts;
     if (counter <= 0) counter = kRefillSeconds;
     ShowObject(TextCounter);
@@ -134,12 +140,13 @@ eng::Routine LifeTimer::_counter() {
                 counting_ = false;
                 co_return;
             }
-            PlayerPrefs::SetInt(Key(PrefKeys::counter), kRefillSeconds);
             counter = kRefillSeconds;
-            // One more than the lives in hand: those credited for the time away are not
-            // stored yet, and counting from the store would take them back.
-            Heart += 1;
-            PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
+            // The new interval and the life it brings, in one step; the life is added to
+            // the lives stored, which hold those credited for the time away.
+            eng::Engine::Current().prefs().Change([&](eng::PrefEdit& e) {
+                e.SetInt(Key(PrefKeys::counter), kRefillSeconds);
+                Heart = savedcount::Add(e, PrefKeys::TotalHeart, 1, 0);
+            });
             Show(HeartTextCounter, std::to_string(Heart));
             if (NoMoreLivesPopup && NoMoreLivesPopup->activeSelf() && LoadLevel::instance) {
                 counting_ = false;
@@ -152,21 +159,27 @@ eng::Routine LifeTimer::_counter() {
 }
 
 void LifeTimer::ReduceTime() {
-    if (Heart == kFullHearts) {
-        counter = kRefillSeconds;
+    if (Heart >= kFullHearts) {
+        // No life is taken, so with every life in hand there is nothing to refill: a
+        // countdown here would promise a life the player already has.
+        StopCoroutine("_counter");
+        counting_ = false;
         ShowObject(TextCounter);
-        RestartCountdown();
-    } else if (Heart >= 1 && Heart < kFullHearts) {
+        ShowLives();
+    } else if (Heart >= 1) {
         ShowObject(TextCounter);
         RestartCountdown();
     }
 }
 
 void LifeTimer::IncreaseHeart() {
-    using eng::PlayerPrefs;
-    // Stored from the lives in hand, which include any credited for the time away.
-    Heart += 1;
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
+    // The granted life is added to the lives stored (they hold any credited for the time
+    // away). The level is reloaded: the countdown and the moment go with the lives, as on
+    // every departure, or the next scene would restart the countdown from an older value.
+    eng::Engine::Current().prefs().Change([&](eng::PrefEdit& e) {
+        Heart = savedcount::Add(e, PrefKeys::TotalHeart, 1, 0);
+        SaveDeparture(e);
+    });
     ShowObject(TextCounter);
     RestartCountdown();
     if (NoMoreLivesPopup) NoMoreLivesPopup->SetActive(false);
@@ -186,10 +199,17 @@ void LifeTimer::CallForIncreaseHeart() {
     if (sound_controller::instance) sound_controller::instance->playsound(0);
 }
 
+void LifeTimer::SaveDeparture(eng::PrefEdit& e) const {
+    e.SetString(Key(PrefKeys::dateQuit), datetext::Format(eng::Application::LocalNow()));
+    e.SetInt(Key(PrefKeys::counter), counter);
+    // Never fewer lives than are stored: nothing takes a life away, and another copy of
+    // the game on the same save may have been granted one meanwhile.
+    e.SetInt(Key(PrefKeys::TotalHeart), std::max(Heart, e.GetInt(Key(PrefKeys::TotalHeart), Heart)));
+}
+
 void LifeTimer::QuitAndReload() {
-    using eng::PlayerPrefs;
-    PlayerPrefs::SetString(Key(PrefKeys::dateQuit), datetext::Format(eng::Application::LocalNow()));
-    PlayerPrefs::SetInt(Key(PrefKeys::counter), counter);
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalHeart), Heart);
+    // The moment, the countdown and the lives in one step: a kill between them would pair
+    // the new moment with the old lives, and credit the same time twice.
+    eng::Engine::Current().prefs().Change([this](eng::PrefEdit& e) { SaveDeparture(e); });
     if (LoadLevel::instance && LoadLevel::instance->FakeLoading) LoadLevel::instance->FakeLoading->SetActive(true);
 }

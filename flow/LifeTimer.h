@@ -2,7 +2,9 @@
 // scene's LifeTimer loads both when the scene is made and credits the time the player was
 // away since the level scene was last left ("dateQuit"), counts down in real time, grants
 // a life for a watched rewarded ad, and saves both when the scene is left through the
-// loading overlay (QuitAndReload), which every retry and level change goes through.
+// loading overlay (QuitAndReload), which every retry and level change goes through. The
+// credit is stored as soon as it is made. Lives, countdown and moment are always stored
+// together, in one change of the store.
 #pragma once
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "engine/Routine.h"
 
 namespace eng {
+class PrefEdit;
 class Text;
 }
 
@@ -52,5 +55,7 @@ private:
     eng::Routine _counter();
     void RestartCountdown();
     void ShowLives();
+    // The lives with their countdown and the moment of leaving, as a departure stores them.
+    void SaveDeparture(eng::PrefEdit& e) const;
     bool counting_ = false;
 };

@@ -13,7 +13,10 @@
 #include "flow/CoinAnimation.h"
 #include "flow/LevelIndex.h"
 #include "flow/LifeTimer.h"
+#include "gameplay/CarSpawner.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/RandomCarCheck.h"
+#include "gameplay/VipTruckScript.h"
 #include "gameplay/rules/Rules.h"
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
@@ -33,20 +36,20 @@ std::string LoadLevel::TemplatePathFor(int levelIndex) {
 }
 
 void LoadLevel::Awake() {
-    using eng::PlayerPrefs;
     CheckForPopUp = false;
     instance = this;
     eng::Time::setTimeScale(1.0f);
     isTutorial = false;
     // First start: the switches and locks a fresh install begins with.
-    if (!PlayerPrefs::HasKey(Key(PrefKeys::UnlimitedHeart)))
-        PlayerPrefs::SetString(Key(PrefKeys::UnlimitedHeart), Key(PrefKeys::kUnlocked));
-    if (!PlayerPrefs::HasKey(Key(PrefKeys::LevelTesting))) {
-        PlayerPrefs::SetString(Key(PrefKeys::LevelTesting), Key(PrefKeys::kLocked));
-        PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), 0);
-    }
-    for (auto k : {PrefKeys::Ability_01, PrefKeys::Ability_02, PrefKeys::Ability_03})
-        if (!PlayerPrefs::HasKey(Key(k))) PlayerPrefs::SetString(Key(k), Key(PrefKeys::kLocked));
+    eng::Engine::Current().prefs().Change([](eng::PrefEdit& e) {
+        if (!e.HasKey(Key(PrefKeys::UnlimitedHeart))) e.SetString(Key(PrefKeys::UnlimitedHeart), Key(PrefKeys::kUnlocked));
+        if (!e.HasKey(Key(PrefKeys::LevelTesting))) {
+            e.SetString(Key(PrefKeys::LevelTesting), Key(PrefKeys::kLocked));
+            e.SetInt(Key(PrefKeys::TotalLevelPlayerText), 0);
+        }
+        for (auto k : {PrefKeys::Ability_01, PrefKeys::Ability_02, PrefKeys::Ability_03})
+            if (!e.HasKey(Key(k))) e.SetString(Key(k), Key(PrefKeys::kLocked));
+    });
 }
 
 void LoadLevel::Start() {
@@ -82,8 +85,11 @@ void LoadLevel::Start() {
             replayText_ = LevelPlayed;
             label = "Level " + std::to_string(levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText))));
         } else {
-            int shown = levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText)));
-            PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), shown);
+            int shown = 0;
+            eng::Engine::Current().prefs().Change([&](eng::PrefEdit& e) {
+                shown = levelindex::NextOf(e.GetInt(Key(PrefKeys::TotalLevelPlayerText)));
+                e.SetInt(Key(PrefKeys::TotalLevelPlayerText), shown);
+            });
             label = "Level " + std::to_string(livesGate ? levelindex::NextOf(shown) : shown);
         }
         if (Level_Text) Level_Text->text = label;
@@ -128,10 +134,10 @@ void LoadLevel::LockButton(eng::Button* button, eng::GameObject* badge, eng::Gam
     button->interactable = unlocked;
     if (badge) badge->SetActive(unlocked);
     if (lock) lock->SetActive(!unlocked);
-    if (unlocked) return;
     // A locked button shows its picture faded, at once.
     if (!button->transform().children().empty())
-        if (auto* img = button->transform().children().front()->gameObject()->GetComponent<eng::Image>()) img->color.a = 0.5f;
+        if (auto* img = button->transform().children().front()->gameObject()->GetComponent<eng::Image>())
+            img->color.a = unlocked ? 1.0f : 0.5f;
 }
 
 void LoadLevel::LevelInvokedCall() {
@@ -157,6 +163,25 @@ void LoadLevel::LevelInvokedCall() {
         return;
     }
     levelObject_ = build(*parsed.level, LevelHolder);
+    ShowVariantPopUps();
+}
+
+void LoadLevel::ShowVariantPopUps() {
+    using eng::PlayerPrefs;
+    if (!levelObject_) return;
+    eng::Engine& e = eng::Engine::Current();
+    // The levels where the ladder brings each variant in (levels 3, 10 and 19), as the
+    // feature popups are tied to theirs; a popup explains only what the lot really holds.
+    static const int kFirstAt[3] = {2, 9, 18};
+    const bool has[3] = {!e.FindObjectsOfType<VipTruckScript>(true).empty(), !e.FindObjectsOfType<RandomCarCheck>(true).empty(),
+                         !e.FindObjectsOfType<CarSpawner>(true).empty()};
+    static const std::string_view kDone[3] = {PrefKeys::VipDone, PrefKeys::MysteryDone, PrefKeys::BoothDone};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (LevelPlayed != kFirstAt[i] || !has[i] || !VariantPopUps[i] || PlayerPrefs::GetInt(Key(kDone[i]), 0) == 1)
+            continue;
+        VariantPopUps[i]->SetActive(true);
+        PlayerPrefs::SetInt(Key(kDone[i]), 1);
+    }
 }
 
 eng::Routine LoadLevel::ReloadAfter(bool reduceTime) {
@@ -174,12 +199,13 @@ void LoadLevel::Gameover() {
 }
 
 void LoadLevel::GameoverWithoutInterstitial() {
-    using eng::PlayerPrefs;
     // The level just won, again: the saved index and number are put back as this level
     // found them. Stepping the index back one would miss after the last level, whose win
     // stores the start of the loop, and would step back twice on a second press.
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), replayIndex_);
-    PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), replayText_);
+    eng::Engine::Current().prefs().Change([this](eng::PrefEdit& e) {
+        e.SetInt(Key(PrefKeys::TotalLevelPlayer), replayIndex_);
+        e.SetInt(Key(PrefKeys::TotalLevelPlayerText), replayText_);
+    });
     eng::Time::setTimeScale(1.0f);
     StartCoroutine(ReloadAfter(false));
     if (sound_controller::instance) sound_controller::instance->playsound(0);
@@ -192,37 +218,47 @@ void LoadLevel::PlayAgain() {
 eng::Routine LoadLevel::StopShowingPopUp() { co_await eng::WaitForSecondsRealtime{0.5}; }
 
 void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
-    using eng::PlayerPrefs;
-    int coins = savedcount::Read(PrefKeys::TotalCoinsCounter, 0);
-    if (coins >= kKeepPlayingPrice) {
+    // Paid from the balance as stored now, in the same step as it is checked: a balance
+    // another copy of the game spent meanwhile is not spent twice.
+    const std::optional<int> left = savedcount::Update(PrefKeys::TotalCoinsCounter, 0, [](int coins) {
+        return coins >= kKeepPlayingPrice ? std::optional<int>(coins - kKeepPlayingPrice) : std::nullopt;
+    });
+    if (left) {
         eng::Time::setTimeScale(1.0f);
         CoinsAvailable = true;
         if (popup) popup->SetActive(false);
         if (LevelFailed) LevelFailed->SetActive(false);
         StartCoroutine("StopShowingPopUp", StopShowingPopUp());
-        PlayerPrefs::SetInt(Key(PrefKeys::TotalCoinsCounter), coins - kKeepPlayingPrice);
         if (CoinAnimation::Instance) CoinAnimation::Instance->ShowBalance();
         if (QueueHandling::instance) QueueHandling::instance->MakeOtherQueueSpotAvailable2();
     } else {
-        if (popup) popup->SetActive(false);
-        // The failed panel stays up with its retry; the player is told why the offer went.
+        // The reason comes as its own card over the failed panel, which keeps its offer and
+        // its retry: closing the card puts the player back where the choice was made.
         if (UiControl::instance && UiControl::instance->NotEnoughCoins) UiControl::instance->NotEnoughCoins->SetActive(true);
     }
     if (sound_controller::instance) sound_controller::instance->playsound(0);
 }
 
+namespace {
+// Steps the level index as stored now; whether it moved.
+bool StepLevel(int by, bool (*allowed)(int)) {
+    bool moved = false;
+    eng::Engine::Current().prefs().Change([&](eng::PrefEdit& e) {
+        const int index = e.GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
+        if (!allowed(index)) return;
+        e.SetInt(Key(PrefKeys::TotalLevelPlayer), index + by);
+        moved = true;
+    });
+    return moved;
+}
+}  // namespace
+
 void LoadLevel::LoadNextLevel() {
-    int index = eng::PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
-    if (index >= kLastLevelIndex) return;
-    eng::PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), index + 1);
-    PlayAgain();
+    if (StepLevel(1, [](int index) { return index < kLastLevelIndex; })) PlayAgain();
 }
 
 void LoadLevel::LoadPreviousLevel() {
-    int index = eng::PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), 0);
-    if (index == 0) return;
-    eng::PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayer), index - 1);
-    PlayAgain();
+    if (StepLevel(-1, [](int index) { return index != 0; })) PlayAgain();
 }
 
 void LoadLevel::OnDestroy() {

@@ -39,6 +39,8 @@ public:
     eng::GameObject* LevelHolder = nullptr;
     eng::GameObject* TilesTutorial = nullptr;
     eng::GameObject* HelicopterTutorial = nullptr;
+    // First-time popups of the lot's variants: VIP trucks, mystery cars, booths.
+    std::array<eng::GameObject*, 3> VariantPopUps{};
     eng::Button* TileBtn = nullptr;
     eng::Button* HelicopterBtn = nullptr;
     eng::GameObject* TilesLock = nullptr;
@@ -86,10 +88,18 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // An ability button as locked or open: usable, its charge badge, its lock mark and its
+    // faded picture all follow `unlocked`. The interface shows the stored level's state
+    // from the first frame, and the level start confirms it, so no frame disagrees.
+    static void LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked);
+
 private:
+    // Opens the first-time popup of each variant the built level holds that the player
+    // has not been shown yet, and remembers it in the save.
+    void ShowVariantPopUps();
+
     eng::Routine StopShowingPopUp();
     eng::Routine ReloadAfter(bool reduceTime);
-    void LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked);
     bool levelScheduled_ = false;
     // What a replay stores: the saved index and the number counter as this level found
     // them (the counter one back in the looping phase, where each start counts it on).

@@ -147,7 +147,9 @@ eng::Routine NeedleReward::DelayValue(std::string name) {
     IncreaseCoin = coins >= static_cast<float>(INT32_MAX) ? INT32_MAX : static_cast<int>(coins);
     if (MoreCoinsText) MoreCoinsText->text = std::to_string(IncreaseCoin);
     if (levelCompleteMoreCoinsText) levelCompleteMoreCoinsText->text = std::to_string(IncreaseCoin);
-    if (TotalReward && Hit_obj) TotalReward->text = "Get x" + Hit_obj->name;
+    // The multiplier from the same reading as the coins: the segment under the needle
+    // may have changed since, and the button must never offer one and show the other.
+    if (TotalReward) TotalReward->text = "Get x" + name;
 }
 
 // ---------------------------------------------------------------- the claim
@@ -165,7 +167,6 @@ void NeedleReward::StopHandAni() {
 
 eng::Routine NeedleReward::Claim() {
     co_await eng::WaitForSecondsRealtime{0.2};
-    if (TotalReward && Hit_obj) TotalReward->text = "Get x" + Hit_obj->name;
     bool shown = false;
     eng::Ref<NeedleReward> self(this);
     auto ended = [self](bool granted) {

@@ -103,7 +103,7 @@ void ChopperScript::Update() {
                 else car->SpotLightFunOff();
             }
     // With nothing to pick every tap would be ignored for good.
-    if (!anyLit) qh->EndPickWithNoCar(savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges) + 1);
+    if (!anyLit) qh->EndPickWithNoCar();
 }
 
 void ChopperScript::ChopperFun(eng::GameObject* car) {

@@ -48,6 +48,17 @@ void LogEvent(const char* word) {
 
 std::string ChargeLabel(int count) { return count <= 0 ? std::string("AD") : std::to_string(count); }
 
+// A press spends one of the charges as stored now, in one step with reading them: another
+// copy of the game on the same save may have earned or spent one meanwhile.
+rules::ChargePress SpendCharge(std::string_view key) {
+    rules::ChargePress press;
+    savedcount::Update(key, PrefKeys::kDefaultCharges, [&](int charges) {
+        press = rules::PressAbility(charges);
+        return press.spent ? std::optional<int>(press.left) : std::nullopt;
+    });
+    return press;
+}
+
 void AppendMissing(std::vector<eng::Ref<eng::GameObject>>& into, const std::vector<eng::Ref<eng::GameObject>>& from) {
     for (const auto& r : from)
         if (std::find(into.begin(), into.end(), r) == into.end()) into.push_back(r);
@@ -262,6 +273,9 @@ void QueueHandling::BringUpFailure() {
 
 void QueueHandling::OpenExtraSpots() {
     if (ExtraTilesBtn) ExtraTilesBtn->interactable = false;
+    // The button is done for this level: its badge ("AD" once the charge is spent) would
+    // offer a video that the button can no longer start.
+    if (LoadLevel* ll = LoadLevel::instance; ll && ll->AbilityHeliTiles) ll->AbilityHeliTiles->SetActive(false);
     for (eng::GameObject* spot : ExtraQueueSpotForAbility) {
         if (!spot) continue;
         spot->SetActive(true);
@@ -278,7 +292,7 @@ void QueueHandling::MakeOtherQueueSpotAvailable2() {
 }
 
 void QueueHandling::MakeOtherQueueSpotAvailable() {
-    const rules::ChargePress press = rules::PressAbility(savedcount::Read(PrefKeys::TilesCount, PrefKeys::kDefaultCharges));
+    const rules::ChargePress press = SpendCharge(PrefKeys::TilesCount);
     if (!press.spent) {
         if (AbilityAvailableTiles) AbilityAvailableTiles->text = ChargeLabel(0);
         if (Truck_lock_system* rewards = Truck_lock_system::instance) rewards->OfferRewardedAd("ExtraTilesBtn");
@@ -286,7 +300,6 @@ void QueueHandling::MakeOtherQueueSpotAvailable() {
         feedback::PlaySound(0);
         return;
     }
-    eng::PlayerPrefs::SetInt(std::string(PrefKeys::TilesCount), press.left);
     if (AbilityAvailableTiles) AbilityAvailableTiles->text = ChargeLabel(press.left);
     OpenExtraSpots();
     // While a spot of the row is free the next car still goes there. With the row full the
@@ -304,8 +317,7 @@ void QueueHandling::SetMainLight(bool area) {
 }
 
 void QueueHandling::MakeChopperWork() {
-    const int count = savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges);
-    const rules::ChargePress press = rules::PressAbility(count);
+    const rules::ChargePress press = SpendCharge(PrefKeys::HelicopterCount);
     if (!press.spent) {
         if (AbilityAvailableHeli) AbilityAvailableHeli->text = ChargeLabel(0);
         if (Truck_lock_system* rewards = Truck_lock_system::instance) rewards->OfferRewardedAd("ChopperFun");
@@ -313,7 +325,6 @@ void QueueHandling::MakeChopperWork() {
         feedback::PlaySound(0);
         return;
     }
-    eng::PlayerPrefs::SetInt(std::string(PrefKeys::HelicopterCount), press.left);
     if (AbilityAvailableHeli) AbilityAvailableHeli->text = ChargeLabel(press.left);
     if (ChopperBtn) ChopperBtn->interactable = false;
 
@@ -327,13 +338,13 @@ void QueueHandling::MakeChopperWork() {
     if (CheckNotCarFound > 0) {
         CheckNotCarFound = 0;  // the player now picks a lit car
     } else {
-        EndPickWithNoCar(count);
+        EndPickWithNoCar();
     }
     LogEvent("Helicopter_Click_");
     feedback::PlaySound(0);
 }
 
-void QueueHandling::EndPickWithNoCar(int charges) {
+void QueueHandling::EndPickWithNoCar() {
     eng::Debug::Log("Not Enough Cars to pick up Heli Stuck ");
     SetMainLight(false);
     ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : ChopperScript::instance.get();
@@ -341,7 +352,7 @@ void QueueHandling::EndPickWithNoCar(int charges) {
     HelicopterMode = false;
     CheckNotCarFound = 0;
     if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && ChopperBtn) ChopperBtn->interactable = true;
-    eng::PlayerPrefs::SetInt(std::string(PrefKeys::HelicopterCount), charges);
+    const int charges = savedcount::Add(PrefKeys::HelicopterCount, 1, 0);
     if (AbilityAvailableHeli) AbilityAvailableHeli->text = ChargeLabel(charges);
     if (noCarAvailable) noCarAvailable->SetActive(true);
     Invoke("HideNotEnoughCarPanel", 1.0, [this] { HideNotEnoughCarPanel(); });

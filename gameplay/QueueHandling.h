@@ -82,8 +82,9 @@ public:
     void MakeChopperWork();
     void HideNotEnoughCarPanel();
     // The pick ends with no car lifted: the mode and the light go back, the button comes
-    // back on, `charges` are stored and shown, and the notice says why.
-    void EndPickWithNoCar(int charges);
+    // back on, the charge spent is given back (to the charges as stored now) and shown,
+    // and the notice says why.
+    void EndPickWithNoCar();
     // The main light's type (area while the player picks).
     void SetMainLight(bool area);
 

@@ -37,11 +37,13 @@ void TruckController::CheckLevelCompleted() {
     if (ll) ll->CheckForPopUp = true;
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
-    const int level = eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel);
-    const rules::NextLevel next = rules::AfterWin(level);
-    eng::PlayerPrefs::SetInt(levelKey, next.index);
-    // After the last level the run starts over, and every level can be chosen.
-    if (next.loopedOver) eng::PlayerPrefs::SetString(std::string(PrefKeys::LevelTesting), std::string(PrefKeys::kUnlocked));
+    // One step: the loop's start and its unlocked choice of levels land together.
+    eng::Engine::Current().prefs().Change([&](eng::PrefEdit& e) {
+        const rules::NextLevel next = rules::AfterWin(e.GetInt(levelKey, PrefKeys::kDefaultLevel));
+        e.SetInt(levelKey, next.index);
+        // After the last level the run starts over, and every level can be chosen.
+        if (next.loopedOver) e.SetString(std::string(PrefKeys::LevelTesting), std::string(PrefKeys::kUnlocked));
+    });
 
     if (auto* gm = eng::FindObjectOfType<GameManager>()) gm->PlayWinParticle();
     feedback::PlaySound(3);

@@ -31,8 +31,7 @@ constexpr std::array<Kind, 4> kKinds{{{"ExtraTilesBtn", Truck_lock_system::kExtr
 
 // One more charge under `key`; the label shows the new count.
 void GrantCharge(std::string_view key, eng::Text* label) {
-    const int count = savedcount::Read(key, 0) + 1;
-    eng::PlayerPrefs::SetInt(std::string(key), count);
+    const int count = savedcount::Add(key, 1, 0);
     if (label) label->text = std::to_string(count);
 }
 

@@ -1,6 +1,9 @@
 #include "gameplay/TutorialController.h"
 
 #include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
 #include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/Feedback.h"
@@ -12,6 +15,8 @@ namespace {
 
 // Where the hand floats over the car it points at.
 constexpr glm::vec3 kHandOffset{0.0f, 3.29f, 0.0f};
+// The hand's hop when another car is tapped: up and back, in game time.
+constexpr float kHopHeight = 1.2f, kHopSeconds = 0.15f;
 }  // namespace
 
 void TutorialController::Awake() { instance = this; }
@@ -34,6 +39,24 @@ void TutorialController::Start() {
     IndicatorSwitch();
 }
 
+void TutorialController::AnswerHeldBackTap() {
+    eng::Engine& e = eng::Engine::Current();
+    if (!e.tapThisFrame() || e.ui().IsPointerOverUI(e.pointer())) return;
+    eng::Collider* hit = e.physics().PickAt(e.camera().ScreenToWorld(e.pointer()));
+    Unit* unit = hit ? hit->gameObject()->GetComponent<Unit>() : nullptr;
+    // The car the hand points at takes its own taps; a car held back gets none.
+    if (!unit || unit->Ismoved || unit->isRandomCar) return;
+    if (unit->enabled() && !HoldsBack(unit->gameObject())) return;
+    unit->PlayWrongMove();
+    if (HandIndicator && HandIndicator->activeSelf()) {
+        eng::GameObject* hand = HandIndicator;
+        const float rest = handRestY_;  // not where a hop under way has it
+        eng::Tween::moveLocalY(hand, rest + kHopHeight, kHopSeconds).setOnComplete([hand, rest] {
+            eng::Tween::moveLocalY(hand, rest, kHopSeconds);
+        });
+    }
+}
+
 void TutorialController::IndicatorSwitch() {
     if (!currentLevelManager) return;
     // The first live car of the list: a car that has left is no one to point at.
@@ -46,10 +69,12 @@ void TutorialController::IndicatorSwitch() {
     if (HandIndicator) {
         HandIndicator->SetActive(true);
         HandIndicator->transform.localPosition = car->transform.localPosition + kHandOffset;
+        handRestY_ = HandIndicator->transform.localPosition.y;
     }
 }
 
 void TutorialController::Update() {
+    AnswerHeldBackTap();
     if (pointed_.get() || !currentLevelManager) return;
     for (const auto& ref : currentLevelManager->AllCars)
         if (eng::GameObject* car = ref.get()) {

@@ -143,13 +143,17 @@ void Unit::PlayClip(const std::string& clip) {
 
 void Unit::ResetAni() { PlayClip("CarIdle_Ani"); }
 
+void Unit::PlayWrongMove() {
+    PlayClip("CarWrongAni");
+    if (RandomParti) RandomParti->RandomParti();
+}
+
 void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     QueueHandling* qh = QueueHandling::instance;
     if (!pathSuccessful || !qh) {
         gameObject()->layer = UnWalkable;
-        PlayClip("CarWrongAni");
         Ismoved = false;
-        if (RandomParti) RandomParti->RandomParti();
+        PlayWrongMove();
         // The tap hid the hand; with no drive to end, nothing else would show it again.
         HandTutorialOn();
         return;

@@ -54,6 +54,8 @@ public:
     void SpotLightFun();
     void SpotLightFunOff();
     void ResetAni();
+    // The wrong-move clip and effect, as when the car finds no way out.
+    void PlayWrongMove();
     bool IsPointerOverUIObject();
 
     // Whether the truck at the loading stop can still take this car, by its kind and

@@ -135,6 +135,12 @@ std::vector<Bump> TakeBumps() {
     return out;
 }
 
+const std::vector<std::string>& FirstTimePopups() {
+    static const std::vector<std::string> names = {"UnlockPopUp_1", "UnlockPopUp_2", "UnlockPopUp_3", "TilesTutorial",
+                                                   "HelicopterTutorial", "VipPopUp", "MysteryPopUp", "BoothPopUp"};
+    return names;
+}
+
 std::vector<Bump> BumpsSince(std::size_t& taken) {
     const std::vector<sdk::HapticEvent>& felt = sdk::Haptics::Recorded();
     std::vector<Bump> out;

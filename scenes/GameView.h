@@ -33,6 +33,9 @@ std::string PrepareLevel(eng::Engine& e, std::optional<int> level, const std::st
 // Call once the engine is made, before a scene starts.
 std::string ConfigureServices(eng::Engine& e, const std::string& dataDir);
 
+// The highest scene build index: scenes 0 to this one are in the build.
+constexpr int kLastSceneIndex = 5;
+
 // Starts the game as a player's starts: the first scene, which asks for consent, starts
 // the services and loads the level scene.
 void StartFirstScene(eng::Engine& e);
@@ -78,6 +81,9 @@ bool LevelPending(eng::Engine& e);
 
 // Names of the active objects tagged "Panel".
 std::vector<std::string> PanelsShown(eng::Engine& e);
+// The popups a level opens once, the first time the player meets what they explain (a
+// feature to come, an ability, a variant of the lot); each closes with NAME + "Close".
+const std::vector<std::string>& FirstTimePopups();
 
 // ---- what is reported, heard and felt ----
 

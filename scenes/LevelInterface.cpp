@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ads/AdConfig.h"
 #include "engine/Audio.h"
@@ -10,10 +12,13 @@
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 #include "flow/CoinAnimation.h"
+#include "core/PrefKeys.h"
+#include "flow/LevelIndex.h"
 #include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
 #include "flow/RandomSequence.h"
 #include "gameplay/TruckController.h"
+#include "gameplay/rules/Rules.h"
 #include "scenes/RewardInterface.h"
 #include "scenes/Widgets.h"
 #include "ui/ConsentSetting.h"
@@ -53,6 +58,42 @@ public:
 
 private:
     int shown_ = -1;
+};
+
+// Keeps what the player needs out from under a banner: while one is on screen at the
+// top of the canvas the top bar (coins, lives, settings) moves down below it, and while
+// one sits at the bottom the ability buttons move up above it. Between the top bar and
+// the lane there is no room left then for the level's title and its trucks line, which
+// stand aside until the banner goes, rather than cover the trucks. Read after the ads
+// have placed themselves.
+class AdSafeArea : public eng::Component {
+public:
+    void Add(eng::GameObject* g, bool top) {
+        if (auto* rt = g ? g->GetComponent<eng::RectTransform>() : nullptr) (top ? top_ : bottom_).push_back({rt, rt->anchoredPosition});
+    }
+    void Yield(eng::Text* t) { yielding_.push_back(t); }
+    void LateUpdate() override {
+        float topInset = 0.0f, bottomInset = 0.0f;
+        eng::Engine& e = eng::Engine::Current();
+        for (const char* ad : {"AdBanner", "AdMrec"}) {
+            eng::GameObject* g = e.Find(ad);
+            auto* rt = g ? g->GetComponent<eng::RectTransform>() : nullptr;
+            if (!rt) continue;
+            const eng::Rect r = rt->CanvasRect();
+            if (r.y + r.h >= eng::kCanvasSize.y - 1.0f) topInset = std::max(topInset, r.h);
+            if (r.y <= 1.0f) bottomInset = std::max(bottomInset, r.h);
+        }
+        for (auto& [rt, base] : top_)
+            if (rt) rt->anchoredPosition = base - glm::vec2(0.0f, topInset);
+        for (auto& [rt, base] : bottom_)
+            if (rt) rt->anchoredPosition = base + glm::vec2(0.0f, bottomInset);
+        for (const eng::Ref<eng::Text>& t : yielding_)
+            if (t) t->color.a = topInset > 0.0f ? 0.0f : 1.0f;
+    }
+
+private:
+    std::vector<std::pair<eng::Ref<eng::RectTransform>, glm::vec2>> top_, bottom_;
+    std::vector<eng::Ref<eng::Text>> yielding_;
 };
 
 constexpr glm::vec2 kBoard{920.0f, 1100.0f};
@@ -200,6 +241,12 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     out.notice = notice;
     ui->NoRewardedAdPopUp = notice;
 
+    // The thank-you for a rating, over everything but the saved game's notice.
+    eng::GameObject* thanks = Notice("RateThanks", canvas, {0.5f, 0.5f}, {0.0f, -500.0f}, {860.0f, 160.0f});
+    Label("RateThanksText", thanks, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 140.0f}, "Thank you for rating us!", 52.0f);
+    thanks->SetActive(false);
+    ui->RateThanks = thanks;
+
     // The notice about the saved game, across the top.
     eng::Image* saveImg = nullptr;
     eng::GameObject* saveNotice =
@@ -262,6 +309,14 @@ void BuildLevelInterface(eng::Engine& engine) {
         }
     }
 
+    // The stored level's locks from the first frame: the level start reads the same rule.
+    {
+        const int index = levelindex::Playable(
+            eng::PlayerPrefs::GetInt(std::string(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel));
+        LoadLevel::LockButton(tileBtn, marks[0][0], marks[0][1], rules::ExtraSpotsUnlocked(index));
+        LoadLevel::LockButton(heliBtn, marks[1][0], marks[1][1], rules::HelicopterUnlocked(index));
+    }
+
     eng::GameObject* holder = engine.CreateObject("LevelHolder");
     eng::GameObject* loaderObj = engine.CreateObject("LoadLevel");
     loaderObj->SetActive(false);
@@ -283,7 +338,8 @@ void BuildLevelInterface(eng::Engine& engine) {
     auto* caption = complete->AddComponent<LevelCompleteCaption>();
     caption->caption = wonText;
     caption->levelLabel = levelText;
-    TextButton("ReplayBtn", complete, {0.0f, -850.0f}, {500.0f, 120.0f}, "Play again",
+    // Replaying gives up this win's coins: the button says so.
+    TextButton("ReplayBtn", complete, {0.0f, -850.0f}, {700.0f, 120.0f}, "Play again, no coins",
                [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); }, 48.0f);
 
     // Level failed: keep playing for coins, retry.
@@ -337,16 +393,37 @@ void BuildLevelInterface(eng::Engine& engine) {
         tutorials[i] = p;
     }
 
+    // First-time popups of the lot's variants, in the style of the tutorials above.
+    static const char* const kVariants[3][4] = {
+        {"VipPopUp", "Crown trucks", "viptruck",
+         "A crown truck keeps a place for its crown car: other cars of its colour wait until the crown car is on."},
+        {"MysteryPopUp", "Mystery cars", "mystery",
+         "A car under a question mark shows its colour once one of its sides is free."},
+        {"BoothPopUp", "Booths", "booth",
+         "A booth sends out its next car each time the way in front of it is clear."},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string name = kVariants[i][0];
+        eng::GameObject* p = Popup(name, canvas, kVariants[i][1], kBoard, &board);
+        Picture(name + "Picture", board, {0.5f, 0.5f}, {0.0f, 250.0f}, {260.0f, 220.0f}, kVariants[i][2]);
+        Label(name + "Text", board, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 260.0f}, kVariants[i][3], 52.0f);
+        CloseButton(name + "Close", board, {0.0f, -320.0f}, kWide, "Got it", [closer, p] { closer->Close_PopUp(p); });
+        loader->VariantPopUps[i] = p;
+    }
+
     // Not enough coins for keep playing.
-    eng::GameObject* poor = Popup("NotEnoughCoins", canvas, "Not enough coins", {920.0f, 800.0f}, &board);
-    Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 60.0f}, {800.0f, 160.0f}, "Keep playing costs 400 coins.", 52.0f);
+    // Not enough coins for keep playing: a card of its own over the failed panel, below
+    // that panel's title, so the player still reads which panel it answers.
+    eng::GameObject* poor = Popup("NotEnoughCoins", canvas, "Not enough coins", {920.0f, 700.0f}, &board);
+    board->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -140.0f}, {920.0f, 700.0f});
+    Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 40.0f}, {800.0f, 160.0f}, "Keep playing costs 400 coins.", 52.0f);
 
     BuildRewardInterface(engine, canvas, complete, rewardParts, tileBtn, heliBtn);
 
     BuildCommonPopups(engine, canvas, true);
     UiControl* ui = UiControl::instance;
     ui->NotEnoughCoins = poor;
-    CloseButton("NotEnoughCoinsOkBtn", board, {0.0f, -200.0f}, kWide, "OK", [ui] { ui->NotEnoughCoinsClosePopUp(); });
+    CloseButton("NotEnoughCoinsOkBtn", board, {0.0f, -180.0f}, kWide, "OK", [ui] { ui->NotEnoughCoinsClosePopUp(); });
 
     // The loading overlay, over everything.
     eng::GameObject* fake = Make("FakeLoading", canvas);
@@ -362,6 +439,13 @@ void BuildLevelInterface(eng::Engine& engine) {
     fakeLoading->bar = Bar("FakeLoadingBar", fake, {0.0f, -60.0f}, {800.0f, 60.0f});
 
     Make("ShowFPS")->AddComponent<ShowFPS>();
+
+    auto* safe = Make("AdSafeArea")->AddComponent<AdSafeArea>();
+    for (eng::GameObject* g : {banner, engine.Find("CoinCounter"), engine.Find("SettingsBtn")}) safe->Add(g, true);
+    safe->Yield(levelText);
+    safe->Yield(trucksLeft);
+    safe->Add(tileBtn->gameObject(), false);
+    safe->Add(heliBtn->gameObject(), false);
 
     loader->LevelHolder = holder;
     loader->Level_Text = levelText;

@@ -1,9 +1,16 @@
 #include "scenes/MenuScenes.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/PrefKeys.h"
+#include "core/SavedCount.h"
 #include "core/TaskHandler.h"
 #include "engine/Effects.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
+#include "flow/LevelIndex.h"
+#include "scenes/GameView.h"
 #include "scenes/LevelInterface.h"
 #include "scenes/LevelScene.h"
 #include "scenes/Widgets.h"
@@ -23,6 +30,24 @@ eng::GameObject* Backdrop(eng::GameObject* canvas, const std::string& title) {
     return bg->gameObject();
 }
 
+// Where the player stands, read from the save when the menu opens: the level the play
+// button goes to, under the number the level shows, and the coins.
+class MenuProgress : public eng::Component {
+public:
+    eng::Text* level = nullptr;
+    eng::Text* coins = nullptr;
+    void Start() override {
+        using eng::PlayerPrefs;
+        int number = 0;
+        if (PlayerPrefs::GetString(std::string(PrefKeys::LevelTesting)) == PrefKeys::kUnlocked)
+            number = levelindex::NextOf(PlayerPrefs::GetInt(std::string(PrefKeys::TotalLevelPlayerText), 0));
+        else
+            number = levelindex::Playable(PlayerPrefs::GetInt(std::string(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel)) + 1;
+        if (level) level->text = "Level " + std::to_string(number);
+        if (coins) coins->text = std::to_string(std::max(0, savedcount::Read(PrefKeys::TotalCoinsCounter, 0)));
+    }
+};
+
 void Spinner(eng::GameObject* parent, glm::vec2 pos) {
     eng::Image* img = Picture("Spinner", parent, {0.5f, 0.5f}, pos, {140.0f, 140.0f}, "spinner");
     img->gameObject()->AddComponent<RotateAlongZ>()->speed = 240.0f;
@@ -38,6 +63,14 @@ void BuildMenuScene(eng::Engine& engine) {
 
     eng::Button* play = TextButton("Play_Button", canvas, {0.0f, -200.0f}, {620.0f, 220.0f}, "Play", {}, 96.0f);
     play->gameObject()->AddComponent<eng::Animator>()->Play("idle");
+
+    // The level the button starts and the coins saved, as the level's top bar shows them.
+    auto* progress = Make("MenuProgress", canvas)->AddComponent<MenuProgress>();
+    progress->level = Label("MenuLevelText", canvas, {0.5f, 0.5f}, {0.0f, -380.0f}, {700.0f, 100.0f}, "", 64.0f);
+    eng::GameObject* coinBox =
+        Picture("MenuCoins", canvas, {0.0f, 1.0f}, {210.0f, -100.0f}, {300.0f, 100.0f}, "counter_bg")->gameObject();
+    Picture("MenuCoinIcon", coinBox, {0.0f, 0.5f}, {40.0f, 0.0f}, {90.0f, 90.0f}, "coin");
+    progress->coins = Label("MenuCoinsText", coinBox, {0.5f, 0.5f}, {30.0f, 0.0f}, {200.0f, 90.0f}, "0", 56.0f);
 
     CommonPopups common = BuildCommonPopups(engine, canvas, false);
     UiControl* ui = UiControl::instance;
@@ -112,6 +145,8 @@ void WithTasks(eng::Engine& e, void (*build)(eng::Engine&)) {
 }
 
 }  // namespace
+
+static_assert(kLoadingScene == kLastSceneIndex, "the loading screen is the last scene of the build");
 
 void RegisterMenuScenes(eng::Engine& engine) {
     engine.RegisterScene(kMenuScene, eng::SceneInfo{"MenuScene", [](eng::Engine& e) { WithTasks(e, BuildMenuScene); }});

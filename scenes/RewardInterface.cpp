@@ -150,7 +150,10 @@ void BuildRewardInterface(eng::Engine& engine, eng::GameObject* canvas, eng::Gam
     Rect(doubled, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 400.0f});
     reward->levelCompleteMoreCoinsText = CoinLine("levelCompleteMoreCoinsText", doubled, {0.0f, 40.0f}, 110.0f);
     doubled->SetActive(false);
-    eng::Text* after = Label("LevelCompleteAfterText", board, {0.5f, 0.5f}, {0.0f, -200.0f}, {700.0f, 80.0f}, "", 48.0f);
+    // Two figures, each under its caption: what this level paid, and the balance after it.
+    Label("LevelCompleteWonCaption", board, {0.5f, 0.5f}, {0.0f, 170.0f}, {700.0f, 70.0f}, "Coins won", 44.0f);
+    Label("LevelCompleteAfterCaption", board, {0.5f, 0.5f}, {0.0f, -140.0f}, {700.0f, 60.0f}, "Your coins", 40.0f);
+    eng::Text* after = Label("LevelCompleteAfterText", board, {0.5f, 0.5f}, {0.0f, -210.0f}, {700.0f, 80.0f}, "", 48.0f);
 
     // The coin balance and its payouts.
     eng::GameObject* coinsObj = Make("CoinAnimation", canvas);

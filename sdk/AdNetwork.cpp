@@ -17,7 +17,8 @@ namespace sdk {
 namespace {
 
 constexpr int kCanvasWidth = 1080;
-constexpr int kSortingOrder = 900;  // over every canvas of the game
+constexpr int kSortingOrder = 900;       // over every canvas of the game
+constexpr int kStripSortingOrder = 700;  // banners: over the game, under the ad test panel (800)
 
 struct Due {
     double at;  // game time
@@ -64,6 +65,7 @@ struct State {
     bool uiBuilt = false;
     bool bannersShown = false;
     eng::Ref<eng::GameObject> banner, mrec, overlay, inspectorPanel;
+    eng::Ref<eng::GameObject> strips;  // the canvas of the banners, a root of its own
     eng::Text* bannerText = nullptr;
     eng::Text* mrecText = nullptr;
     eng::Text* title = nullptr;
@@ -147,8 +149,18 @@ void BuildUi(eng::GameObject* root) {
     root->AddComponent<eng::Canvas>()->sortingOrder = kSortingOrder;
     root->AddComponent<eng::RectTransform>()->Stretch();
 
+    // Banners and medium rectangles sit over the game but under the ad test panel, whose
+    // buttons must stay in reach while they show; full-screen ads cover everything.
+    // A canvas is drawn in the order of its root, so the banners' is a root of its own.
+    eng::Engine& e = eng::Engine::Current();
+    if (s.strips.get()) e.Destroy(s.strips.get());
+    eng::GameObject* strips = e.CreateObject("AdStrips");
+    e.DontDestroyOnLoad(strips);
+    s.strips = strips;
+    strips->AddComponent<eng::Canvas>()->sortingOrder = kStripSortingOrder;
+    strips->AddComponent<eng::RectTransform>()->Stretch();
     auto strip = [&](const char* name, eng::Text** text) {
-        eng::GameObject* g = Ui(name, root, {0.5f, 1.0f}, {0, 0}, {100, 100});
+        eng::GameObject* g = Ui(name, strips, {0.5f, 1.0f}, {0, 0}, {100, 100});
         auto* img = g->AddComponent<eng::Image>();
         img->color = eng::Color{0.98f, 0.96f, 0.86f, 1.0f};
         // A tap on the banner is a click on the ad, not on the lot under it.

@@ -107,11 +107,10 @@ void Loading::CheckForGdpr() {
 }
 
 void Loading::Answer(int npa) {
-    StoreConsentAnswer(npa);
+    StoreConsentAnswer(npa, /*fromFirstPopup=*/true);
     if (GDPR_Popup) GDPR_Popup->SetActive(false);
     eng::Time::setTimeScale(1.0f);
     Initialize();
-    eng::PlayerPrefs::SetInt(Key(PrefKeys::isConsentBox), 1);
 }
 
 void Loading::OnUserClickAccept() { Answer(0); }

@@ -10,6 +10,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Ui.h"
 #include "gameplay/Unit.h"
+#include "scenes/GameView.h"
 #include "gameplay/rules/FromLevel.h"
 #include "tools/Solver.h"
 
@@ -129,8 +130,8 @@ BotResult PlayThrough(const level::LevelDef& def, const std::string& file, int l
         for (const auto& p : snap.value("panels", nlohmann::json::array()))
             if (p.is_string()) {
                 const std::string name = p.get<std::string>();
-                if (name.rfind("UnlockPopUp_", 0) == 0 || name == "TilesTutorial" || name == "HelicopterTutorial")
-                    close = name + "Close";
+                const auto& once = scenes::FirstTimePopups();
+                if (std::find(once.begin(), once.end(), name) != once.end()) close = name + "Close";
             }
         if (close.empty()) break;
         if (std::string why = session->Press(close); !why.empty()) {

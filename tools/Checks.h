@@ -11,9 +11,9 @@
 namespace tools {
 
 // The most columns of cars a lot may be wide: at about 110 px a car on a 1080 px screen.
-constexpr int kMaxCarColumns = 9;
+constexpr int kMaxCarColumns = 8;
 // The least a car may measure across, in pixels of a 1080 px wide screen, as framed.
-constexpr float kMinCarPixels = 105.0f;
+constexpr float kMinCarPixels = 110.0f;
 
 struct CheckedLevel {
     std::optional<level::LevelDef> level;  // set when the game's checker takes it

@@ -9,6 +9,7 @@
 #include "tools/Checks.h"
 #include "tools/Solver.h"
 #include "tools/Stats.h"
+#include "tools/Thinker.h"
 
 namespace tools {
 
@@ -17,7 +18,12 @@ namespace {
 using nlohmann::json;
 
 constexpr float kMainX = 2.0f;
-constexpr float kBottomRow = -14.0f;
+// The lot stands on the grid's bottom edge, its top row close under the queue, so that
+// five rows and the lane fit a phone's height with cars a finger can tap.
+constexpr float kGridHalfZ = 9.0f;
+constexpr float kBottomRow = 1.0f - kGridHalfZ;
+constexpr float kLaneZ = 12.0f;
+constexpr float kGridHalfX = 12.0f;
 
 std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -28,7 +34,7 @@ json Lane(int trucks) {
     stops.push_back({{"name", "Stop_Upcoming"}, {"x", -6}, {"role", "upcoming"}, {"rayLength", 3}});
     for (int i = 3; i <= trucks + 1; ++i)
         stops.push_back({{"name", "Stop_" + std::to_string(i)}, {"x", -6 - 8 * (i - 2)}, {"rayLength", 3}});
-    return {{"z", 13}, {"stops", stops}};
+    return {{"z", kLaneZ}, {"stops", stops}};
 }
 
 json Queue() {
@@ -49,12 +55,13 @@ const char* ShapeName(LotShape shape) {
         case LotShape::Aisle: return "aisle";
         case LotShape::Steps: return "steps";
         case LotShape::Funnel: return "funnel";
+        case LotShape::Islands: return "islands";
     }
     return "block";
 }
 
 std::optional<LotShape> ShapeNamed(const std::string& name) {
-    for (LotShape s : {LotShape::Block, LotShape::Aisle, LotShape::Steps, LotShape::Funnel})
+    for (LotShape s : {LotShape::Block, LotShape::Aisle, LotShape::Steps, LotShape::Funnel, LotShape::Islands})
         if (name == ShapeName(s)) return s;
     return std::nullopt;
 }
@@ -75,16 +82,11 @@ bool InShape(LotShape shape, int columns, int rows, int c, int r) {
             const int inset = std::min((rows - 1 - r) / 2, (columns - 1) / 2);
             return c >= inset && c < columns - inset;
         }
+        case LotShape::Islands: return columns < 5 || c % 3 != 2;
     }
     return true;
 }
 
-int Capacity(LotShape shape, int columns, int rows) {
-    int n = 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) n += InShape(shape, columns, rows, c, r);
-    return n;
-}
 
 }  // namespace
 
@@ -144,7 +146,9 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
     std::shuffle(cars.begin(), cars.end(), rng);
     if (ordered) {
         std::normal_distribution<double> noise(0.0, plan.spread);
-        for (Car& car : cars) car.key = car.truck + (plan.spread > 0 ? noise(rng) : 0.0);
+        const double bury = std::clamp(plan.bury, 0.0, 1.0);
+        for (Car& car : cars)
+            car.key = (1.0 - bury) * car.truck + bury * (trucks - 1 - car.truck) + (plan.spread > 0 ? noise(rng) : 0.0);
     }
     std::vector<Car> booth;
     for (auto it = cars.begin(); it != cars.end() && static_cast<int>(booth.size()) < plan.boothCars;) {
@@ -156,11 +160,24 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
         }
     }
 
-    // A booth and its exit take the width of three columns and a half beside the lot.
-    const int columns = std::clamp(plan.columns, 1, booth.empty() ? kMaxCarColumns : kMaxCarColumns - 4);
+    // A booth beside the lot and its exit take the width of three columns and a half; booths
+    // inside it take two columns of its bottom row and the middle of the row above, where
+    // their cars come out.
+    const int inner = booth.empty() ? 0 : std::clamp(plan.innerBooths, 0, 2);
+    const int columns = std::clamp(plan.columns, 1, booth.empty() || inner ? kMaxCarColumns : kMaxCarColumns - 3);
     int rows = std::max(plan.rows, 1);
-    while (Capacity(plan.shape, columns, rows) < static_cast<int>(cars.size())) ++rows;
-    const float left = kMainX - static_cast<float>(columns / 2) + 0.5f;
+    auto innerTaken = [&](int c, int r) {
+        if (r > 1) return false;
+        return (inner >= 1 && c <= 1) || (inner >= 2 && c >= columns - 2);
+    };
+    auto capacity = [&](int R) {
+        int n = 0;
+        for (int r = 0; r < R; ++r)
+            for (int c = 0; c < columns; ++c) n += InShape(plan.shape, columns, R, c, r) && !innerTaken(c, r);
+        return n;
+    };
+    while (capacity(rows) < static_cast<int>(cars.size())) ++rows;
+    const float left = plan.corner ? 0.5f - kGridHalfX : kMainX - static_cast<float>(columns / 2) + 0.5f;
     struct Slot {
         int c, r;
         float x, z;
@@ -168,7 +185,7 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
     std::vector<Slot> slots;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            if (InShape(plan.shape, columns, rows, c, r))
+            if (InShape(plan.shape, columns, rows, c, r) && !innerTaken(c, r))
                 slots.push_back({c, r, left + static_cast<float>(c), kBottomRow + 2.0f * static_cast<float>(r)});
     std::shuffle(slots.begin(), slots.end(), rng);
     slots.resize(cars.size());
@@ -205,6 +222,10 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
         slots = std::move(sorted);
         auto byKey = [](const Car& a, const Car& b) { return a.key < b.key; };
         std::stable_sort(cars.begin(), cars.end(), byKey);
+        // A booth lets its cars out in the lane's order whatever the lot buries: a car
+        // that comes out long before its truck would only fill the queue.
+        std::normal_distribution<double> jitter(0.0, std::max(plan.spread, 0.01));
+        for (Car& car : booth) car.key = car.truck + (plan.spread > 0 ? std::clamp(jitter(rng), -1.0, 1.0) : 0.0);
         std::stable_sort(booth.begin(), booth.end(), byKey);
     }
     // Mystery cars sit with cars on their left, right and in front, so they start hidden
@@ -242,7 +263,18 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
         carsJson.push_back(car);
     }
     json booths = json::array();
-    if (!booth.empty()) {
+    if (inner) {
+        // Each inner booth lets the cars out in turn: deal them round, keeping their order.
+        std::vector<json> held(static_cast<std::size_t>(inner), json::array());
+        for (std::size_t b = 0; b < booth.size(); ++b)
+            held[b % static_cast<std::size_t>(inner)].push_back(
+                {{"name", "Booth_" + Two(static_cast<int>(b) + 1)}, {"color", level::ColorName(booth[b].colour)}});
+        for (int i = 0; i < inner; ++i) {
+            const float x = i == 0 ? left + 0.5f : left + static_cast<float>(columns) - 1.5f;
+            booths.push_back({{"name", i == 0 ? "Booth" : "Booth_R"}, {"side", "top"}, {"position", {x, kBottomRow}},
+                              {"exit", {x, kBottomRow + 2.0f}}, {"rayLength", 1.0}, {"cars", held[static_cast<std::size_t>(i)]}});
+        }
+    } else if (!booth.empty()) {
         const float z = kBottomRow + 2.0f * static_cast<float>(std::min(rows - 1, 1));
         json held = json::array();
         int b = 0;
@@ -254,7 +286,7 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
     return json{{"format", 1},
                 {"name", plan.name},
                 {"tutorial", false},
-                {"grid", {{"worldSize", {24, 30}}, {"nodeRadius", 0.5}, {"position", {0, 0, 0}}}},
+                {"grid", {{"worldSize", {2 * kGridHalfX, 2 * kGridHalfZ}}, {"nodeRadius", 0.5}, {"position", {0, 0, 0}}}},
                 {"lane", Lane(trucks)},
                 {"trucks", trucksJson},
                 {"queue", Queue()},
@@ -268,7 +300,17 @@ GenResult Generate(const LotPlan& plan, std::uint32_t seed) {
     struct Kept {
         double gap;
         double share;
+        double think;
         json level;
+    };
+    const bool byThinker = plan.targetThink >= 0;
+    // Compared on a log scale: 2 % against 4 % is as far as 20 % against 40 %. The
+    // thinking player's share is compared by its losses too, so that 95 % against 99 %
+    // counts as far as it plays.
+    auto gapOf = [&](double share, double think) {
+        if (!byThinker) return std::abs(std::log(std::max(share, 1e-4)) - std::log(std::max(plan.targetShare, 1e-4)));
+        const double t = std::clamp(think, 0.005, 0.995), a = std::clamp(plan.targetThink, 0.005, 0.995);
+        return std::abs(std::log(t / (1 - t)) - std::log(a / (1 - a)));
     };
     std::vector<Kept> kept;
     for (int t = 0; t < plan.tries; ++t) {
@@ -280,7 +322,7 @@ GenResult Generate(const LotPlan& plan, std::uint32_t seed) {
             continue;
         }
         SolveOptions quick;
-        quick.maxStates = 100000;
+        quick.maxStates = byThinker ? 400000 : 100000;
         if (!Solve(*parsed.level, quick).won) {
             ++out.unsolved;
             continue;
@@ -291,9 +333,9 @@ GenResult Generate(const LotPlan& plan, std::uint32_t seed) {
             ++out.softlocked;
             continue;
         }
-        // Compared on a log scale: 2 % against 4 % is as far as 20 % against 40 %.
-        const double gap = std::abs(std::log(std::max(share, 1e-4)) - std::log(std::max(plan.targetShare, 1e-4)));
-        kept.push_back({gap, share, std::move(candidate)});
+        const double think =
+            byThinker ? ThinkingWinShare(*parsed.level, plan.thinkRuns, seed + static_cast<std::uint32_t>(t)) : -1.0;
+        kept.push_back({gapOf(share, think), share, think, std::move(candidate)});
     }
     out.kept = static_cast<int>(kept.size());
     auto nearest = [](const Kept& a, const Kept& b) { return a.gap < b.gap; };
@@ -302,8 +344,11 @@ GenResult Generate(const LotPlan& plan, std::uint32_t seed) {
         const std::size_t n = std::min(kept.size(), static_cast<std::size_t>(std::max(plan.recheckCandidates, 1)));
         for (std::size_t i = 0; i < n; ++i) {
             const level::LevelParseResult parsed = level::ParseLevel(kept[i].level.dump(), plan.name);
-            kept[i].share = RandomWinShare(*parsed.level, plan.recheckRuns, ~seed - static_cast<std::uint32_t>(i));
-            kept[i].gap = std::abs(std::log(std::max(kept[i].share, 1e-4)) - std::log(std::max(plan.targetShare, 1e-4)));
+            if (byThinker)
+                kept[i].think = ThinkingWinShare(*parsed.level, plan.recheckRuns, ~seed - static_cast<std::uint32_t>(i));
+            else
+                kept[i].share = RandomWinShare(*parsed.level, plan.recheckRuns, ~seed - static_cast<std::uint32_t>(i));
+            kept[i].gap = gapOf(kept[i].share, kept[i].think);
         }
         kept.resize(n);
         std::sort(kept.begin(), kept.end(), nearest);
@@ -317,6 +362,7 @@ GenResult Generate(const LotPlan& plan, std::uint32_t seed) {
         if (Solve(*parsed.level, census).softlocks > 0) continue;
         out.level = std::move(k.level);
         out.share = k.share;
+        out.think = k.think;
         break;
     }
     return out;

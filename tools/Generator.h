@@ -18,6 +18,7 @@ enum class LotShape {
     Aisle,   // two blocks with an empty column between them, a way in from the queue
     Steps,   // the rows narrow towards the queue, one column each side every second row
     Funnel,  // the rows narrow away from the queue
+    Islands, // blocks two columns wide with an empty column between them
 };
 const char* ShapeName(LotShape shape);
 std::optional<LotShape> ShapeNamed(const std::string& name);
@@ -37,7 +38,23 @@ struct LotPlan {
     // booth lets its cars out in that order too. Below 0: no order at all, every car
     // anywhere. A small spread makes a lot easy to read however many colours it has.
     double spread = -1;
+    // Ordered lots only: how deep the first trucks' colours are buried. 0: the first
+    // trucks' cars nearest the way out; 1: the last trucks' cars there, so every early
+    // colour must be dug out through later ones, which fill the queue meanwhile; between,
+    // a mix. A lot that asks for colours not yet free is what a thinking player can lose.
+    double bury = 0;
+    // Booths inside the lot (0 to 2, on its bottom corners, facing the queue) that share
+    // `boothCars` when the lot is wider than a booth beside it would leave room for; they
+    // let a car out only once the one before has driven off their mouth.
+    int innerBooths = 0;
+    // The lot stands in the grid's bottom left corner, against its edge, instead of under
+    // the loading stop: only its top row and its right column are open at first.
+    bool corner = false;
     double targetShare = 0.3;  // the share of random tap orders that should win
+    // When at least 0: the thinking player's win share asked instead (tools/Thinker.h),
+    // measured in `thinkRuns` games; the random share is then only reported.
+    double targetThink = -1;
+    int thinkRuns = 120;
     int tries = 40;            // candidates looked at
     int runs = 300;            // random orders per candidate
     // The nearest few candidates measured again with this many fresh random orders before
@@ -50,6 +67,7 @@ struct LotPlan {
 struct GenResult {
     std::optional<nlohmann::json> level;  // the level file's content
     double share = 0;                     // its random win share
+    double think = -1;                    // the thinking player's, when asked for
     int candidates = 0;                   // looked at
     int kept = 0;                         // solvable, no softlock
     // Why the others were dropped: the checks refused them, the solver found no win

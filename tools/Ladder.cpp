@@ -11,88 +11,121 @@ namespace {
 
 std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-// From level 41 on the ladder is laid out by hand, one row a level: the loop (levels 10 to
-// 64 again and again) ends here, so it has to stay worth replaying. Every few levels a
-// peak, then a breather; the breathers and the peaks both get a little harder along the
-// way. Random orders hardly ever win an open lot of seven colours, so those stay at four to
-// six; seven and eight come with a large booth that lets its cars out in the lane's order
-// (52, 59, 62 and the last level). Lots change shape and width from one level to the next,
-// and VIP trucks, mystery cars and booths keep coming back, now and then two in one level.
-// The breathers are ordered lots: the cars wanted first stand nearest the way out.
+// From level 11 on the ladder is designed on the thinking player (tools/Thinker.h), not on
+// random play: random orders win next to nothing on any large lot, whatever its design,
+// while the thinking player loses only where the order of the taps matters. The lots stand
+// in the grid's corner, dense, so that only their top row and one side are open at first,
+// and they grow along the ladder; what does not fit five rows waits in booths inside the
+// lot's bottom corners, buried under the rest.
+//
+// From level 21 on a saw-tooth: four levels climb to a peak, the fifth is a breather.
+// Levels 11 to 20 stay easy, and the abilities (12, 16) and the booth (19) come on easier
+// levels than their neighbours.
 struct Rung {
     int n;
-    double share;  // random orders won, asked
+    double think;  // the thinking player's win share asked
     bool peak;
     LotShape shape;
-    int columns, colours, trucks, vip, mystery, booth;
-    double spread;  // below 0: no order
-};
-constexpr LotShape kBlock = LotShape::Block, kAisle = LotShape::Aisle, kSteps = LotShape::Steps,
-                   kFunnel = LotShape::Funnel;
-const Rung kLateLadder[] = {
-    // n  share    peak   shape  cols col trk vip mys bth spread
-    {41, 0.100, false, kAisle, 9, 4, 5, 0, 2, 0, 0.5},
-    {42, 0.050, false, kBlock, 8, 4, 6, 1, 0, 0, -1},
-    {43, 0.022, false, kSteps, 9, 5, 6, 0, 0, 0, -1},
-    {44, 0.006, true, kBlock, 5, 5, 6, 0, 0, 4, -1},
-    {45, 0.080, false, kFunnel, 7, 4, 5, 0, 3, 0, 0.5},
-    {46, 0.040, false, kAisle, 9, 4, 6, 2, 0, 0, -1},
-    {47, 0.018, false, kBlock, 9, 5, 6, 0, 0, 0, -1},
-    {48, 0.005, true, kSteps, 9, 5, 7, 0, 3, 0, -1},
-    {49, 0.070, false, kBlock, 5, 4, 6, 1, 0, 3, 0.5},
-    {50, 0.030, false, kFunnel, 8, 5, 6, 1, 2, 0, -1},
-    {51, 0.0045, true, kAisle, 9, 6, 7, 0, 0, 0, -1},
-    {52, 0.070, false, kBlock, 5, 7, 7, 0, 0, 12, 0},
-    {53, 0.030, false, kSteps, 9, 5, 6, 2, 0, 0, -1},
-    {54, 0.013, false, kBlock, 9, 5, 7, 0, 4, 0, -1},
-    {55, 0.004, true, kFunnel, 9, 6, 7, 1, 0, 0, -1},
-    {56, 0.050, false, kBlock, 5, 6, 7, 0, 2, 10, 0.5},
-    {57, 0.025, false, kAisle, 9, 5, 7, 2, 0, 0, -1},
-    {58, 0.011, false, kBlock, 9, 5, 7, 0, 4, 0, -1},
-    {59, 0.0035, true, kSteps, 5, 7, 9, 0, 0, 12, 0},
-    {60, 0.050, false, kFunnel, 9, 5, 6, 1, 2, 0, 0.5},
-    {61, 0.030, false, kAisle, 9, 5, 7, 0, 0, 0, 0.5},
-    {62, 0.015, false, kBlock, 5, 7, 8, 1, 0, 12, 0},
-    {63, 0.009, false, kSteps, 9, 6, 7, 0, 4, 0, -1},
-    {64, 0.003, true, kBlock, 5, 8, 8, 1, 0, 12, 0},
+    int colours, trucks, vip, mystery, booth, innerBooths;
+    double spread, bury;  // spread below 0: no order
 };
 
-const Rung* LateRung(int n) {
-    for (const Rung& r : kLateLadder)
-        if (r.n == n) return &r;
-    return nullptr;
+// Named peaks of the saw-tooth, each the fourth level of its tooth.
+bool IsPeak(int n) { return n >= 24 && (n - 24) % 5 == 0; }
+
+int SlotsOf(LotShape shape, int columns, int rows, int innerBooths) {
+    int n = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const bool inShape = shape == LotShape::Aisle     ? c != columns / 2
+                                 : shape == LotShape::Islands ? c % 3 != 2
+                                 : shape == LotShape::Steps   ? c >= std::min(r / 2, (columns - 1) / 2) &&
+                                                                  c < columns - std::min(r / 2, (columns - 1) / 2)
+                                 : shape == LotShape::Funnel  ? c >= std::min((rows - 1 - r) / 2, (columns - 1) / 2) &&
+                                                                  c < columns - std::min((rows - 1 - r) / 2, (columns - 1) / 2)
+                                                              : true;
+            const bool booth = r <= 1 && ((innerBooths >= 1 && c <= 1) || (innerBooths >= 2 && c >= columns - 2));
+            n += inShape && !booth;
+        }
+    return n;
 }
 
-// Random orders per candidate: enough that a peak's few wins are counted, not guessed.
-int RunsFor(double share) { return std::clamp(static_cast<int>(6.0 / share), 400, 3000); }
+constexpr int kColumns = 8, kRows = 5;
 
-double Gap(double share, double target) { return std::abs(std::log(std::max(share, 1e-4) / target)); }
+Rung RungOf(int n) {
+    Rung r{};
+    r.n = n;
+    static const LotShape kShapes[] = {LotShape::Block, LotShape::Aisle, LotShape::Steps, LotShape::Funnel,
+                                       LotShape::Islands};
+    if (n <= 20) {
+        // Easy, small enough to read at a glance, growing by a truck every other level.
+        r.think = (n == 12 || n == 16 || n == 19) ? 0.985 : 0.95 - 0.005 * (n - 11);
+        r.trucks = 5 + (n - 11) / 2;
+        r.colours = 3 + (n - 11) / 4;
+        r.shape = kShapes[static_cast<std::size_t>(n % 4)];
+        r.spread = 1.0;
+        r.mystery = n == 14 || n == 18 ? 2 : 0;
+        // Mystery cars come back on a lot a little fuller, so that even a player with both
+        // abilities can lose it.
+        if (n == 14) r.trucks += 1, r.colours += 1;
+        r.vip = n == 13 || n == 17 ? 1 : 0;
+        if (n == 19) r.booth = 6, r.innerBooths = 1;
+    } else {
+        const int phase = (n - 20) % 5;  // 1..3 climbing, 4 the peak, 0 the breather
+        const double t = (n - 21) / 43.0;
+        static const double kTooth[5] = {0.90, 0.86, 0.75, 0.62, 0.0};
+        r.peak = IsPeak(n);
+        r.think = r.peak ? 0.42 - 0.14 * t : kTooth[phase];
+        r.trucks = static_cast<int>(std::lround(12 + 5 * t)) + (r.peak ? 2 : 0) - (phase == 0 ? 1 : 0);
+        // The last level is the largest, and buried deeper to stay a peak; level 39 came out
+        // below the peaks' band with six colours.
+        if (n == 64) r.trucks = 20;
+        r.colours = r.peak ? 6 : (phase == 0 ? 5 : 5 + (phase >= 2));
+        r.shape = kShapes[static_cast<std::size_t>(n % 5)];
+        r.spread = phase == 0 ? 1.5 : 3.0;
+        r.bury = r.peak ? 0.5 : (phase == 3 ? 0.3 : 0.0);
+        if (n == 64) r.bury = 0.75;
+        if (n == 39) r.colours = 5;
+        r.vip = n % 3 == 0 ? 1 + (n > 45) : 0;
+        r.mystery = n % 4 == 1 ? 2 + n / 25 : 0;
+    }
+    // What the lot's five rows do not hold waits in booths inside its bottom corners.
+    const int cars = 3 * r.trucks;
+    if (r.booth == 0 && cars > SlotsOf(r.shape, kColumns, kRows, 0)) {
+        r.innerBooths = cars - SlotsOf(r.shape, kColumns, kRows, 1) > 14 ? 2 : 1;
+        r.booth = std::max(0, cars - SlotsOf(r.shape, kColumns, kRows, r.innerBooths));
+        if (r.booth == 0) r.innerBooths = 0;
+    }
+    return r;
+}
 
-// A hand-laid level: the colours stay as laid out unless even one truck a colour is too
-// hard; otherwise a truck more or fewer until the share comes near.
-GenResult Tune(LotPlan plan, const Rung& rung, std::uint32_t seed) {
+// A level of the thinking player's ladder: a candidate nearest its share, and if none comes
+// near, a colour more (harder) or fewer (easier), a few times.
+GenResult TuneThinking(LotPlan plan, const Rung& rung, std::uint32_t seed) {
     GenResult best;
-    for (int round = 0; round < 6; ++round) {
+    auto gap = [&](double think) {
+        const double t = std::clamp(think, 0.005, 0.995), a = std::clamp(plan.targetThink, 0.005, 0.995);
+        return std::abs(std::log(t / (1 - t)) - std::log(a / (1 - a)));
+    };
+    for (int round = 0; round < 4; ++round) {
         GenResult r = Generate(plan, seed + static_cast<std::uint32_t>(rung.n * 101 + round));
-        if (r.level && (!best.level || Gap(r.share, plan.targetShare) < Gap(best.share, plan.targetShare))) best = r;
-        // Easier: a breather gives up a colour first (its trucks go to the others, so the
-        // lane keeps its length), a peak a truck first (it keeps its many colours).
-        auto fewerColours = [&] {
-            if (plan.colours <= rung.colours - 1) return false;
+        if (!best.level && !r.level) {
+            best = r;
+            // None kept: a colour fewer, as for a level too hard.
+            if (plan.colours <= 3) break;
             --plan.colours;
-            return true;
-        };
-        auto fewerTrucks = [&] {
-            if (plan.trucks <= std::max(plan.colours, rung.trucks - 2)) return false;
-            --plan.trucks;
-            return true;
-        };
-        auto easier = [&] { return rung.peak ? fewerTrucks() || fewerColours() : fewerColours() || fewerTrucks(); };
-        if (!r.level || r.share < plan.targetShare / 1.6) {
-            if (!easier()) break;
-        } else if (r.share > plan.targetShare * 1.6) {
-            if (plan.trucks >= rung.trucks + 2) break;
-            ++plan.trucks;
+            continue;
+        }
+        if (r.level && (!best.level || gap(r.think) < gap(best.think))) best = r;
+        if (!r.level || gap(r.think) < 0.45) break;
+        if (r.think > plan.targetThink && rung.peak) {
+            // A peak too easy: its early colours buried deeper, and a colour more.
+            plan.bury = std::min(1.0, plan.bury + 0.25);
+            plan.colours = std::min(7, plan.colours + 1);
+        } else if (r.think > plan.targetThink && plan.colours < 7) {
+            ++plan.colours;
+        } else if (r.think < plan.targetThink && plan.colours > 3) {
+            --plan.colours;
         } else {
             break;
         }
@@ -100,7 +133,7 @@ GenResult Tune(LotPlan plan, const Rung& rung, std::uint32_t seed) {
     return best;
 }
 
-// The levels before the hand-laid part: the trucks follow the curve of LadderPlans.
+// Levels 2 to 10, on random play: the trucks follow the curve of LadderPlans.
 GenResult TuneEarly(LotPlan plan, int n, std::uint32_t seed) {
     GenResult best;
     // The ladder grows: later levels keep more trucks and colours even when easier.
@@ -174,15 +207,19 @@ std::vector<LotPlan> LadderPlans() {
         }
         s.tries = 60;
         s.runs = 400;
-        if (const Rung* r = LateRung(n)) {
-            s.targetShare = r->share;
-            s.shape = r->shape;
-            s.columns = r->columns, s.colours = r->colours, s.trucks = r->trucks;
-            s.vipTrucks = r->vip, s.mystery = r->mystery, s.boothCars = r->booth;
-            s.spread = r->spread;
-            s.rows = 3;
-            s.runs = RunsFor(r->share);
-            s.recheckRuns = std::clamp(static_cast<int>(20.0 / r->share), 2000, 8000);
+        if (n > 10) {
+            const Rung r = RungOf(n);
+            s.targetThink = r.think;
+            s.shape = r.shape;
+            s.corner = true;
+            s.columns = kColumns, s.rows = kRows, s.colours = r.colours, s.trucks = r.trucks;
+            s.vipTrucks = r.vip, s.mystery = r.mystery, s.boothCars = r.booth, s.innerBooths = r.innerBooths;
+            s.spread = r.spread, s.bury = r.bury;
+            s.tries = 8;
+            s.runs = 200;
+            s.thinkRuns = 100;
+            s.recheckRuns = 300;
+            s.recheckCandidates = 3;
         }
         plans.push_back(s);
     }
@@ -194,18 +231,22 @@ int MakeLadder(const std::string& dir, int from, int to, std::uint32_t seed) {
     for (LotPlan plan : LadderPlans()) {
         const int n = std::stoi(plan.name.substr(6));
         if (n < from || n > to) continue;
-        const Rung* rung = LateRung(n);
-        const GenResult best = rung ? Tune(plan, *rung, seed) : TuneEarly(plan, n, seed);
+        const GenResult best = n > 10 ? TuneThinking(plan, RungOf(n), seed) : TuneEarly(plan, n, seed);
         if (!best.level) {
-            std::fprintf(stderr, "%s: no level made\n", plan.name.c_str());
+            std::fprintf(stderr, "%s: no level made (of %d candidates %d refused by the checks, %d not won by the solver, %d softlocked)\n",
+                         plan.name.c_str(), best.candidates, best.refused, best.unsolved, best.softlocked);
             ++failed;
             continue;
         }
         const std::string file = dir + "/" + plan.name + ".json";
         std::ofstream(file) << LevelText(*best.level);
-        std::fprintf(stderr, "%s: %zu trucks, random orders win %.2f%% (asked %.2f%%)%s\n", plan.name.c_str(),
-                     (*best.level)["trucks"].size(), 100 * best.share, 100 * plan.targetShare,
-                     rung && rung->peak ? ", a peak" : "");
+        if (n > 10)
+            std::fprintf(stderr, "%s: %zu trucks, the thinking player wins %.1f%% (asked %.1f%%)%s\n", plan.name.c_str(),
+                         (*best.level)["trucks"].size(), 100 * best.think, 100 * plan.targetThink,
+                         IsPeak(n) ? ", a peak" : "");
+        else
+            std::fprintf(stderr, "%s: %zu trucks, random orders win %.2f%% (asked %.2f%%)\n", plan.name.c_str(),
+                         (*best.level)["trucks"].size(), 100 * best.share, 100 * plan.targetShare);
     }
     return failed;
 }

@@ -138,19 +138,27 @@ bool PlotLadder(const std::vector<LadderPoint>& points, const std::string& file)
         c.Line(left, yOf(ticks[i]), W - right, yOf(ticks[i]), grid);
         c.Text(8, yOf(ticks[i]) - 7, labels[i], 3, axis);
     }
-    c.Line(left, yOf(0.25), W - right, yOf(0.25), limit);
-    c.Line(left, yOf(0.02), W - right, yOf(0.02), limit);
+    c.Line(left, yOf(0.5), W - right, yOf(0.5), limit);
+    c.Line(left, yOf(0.2), W - right, yOf(0.2), limit);
     for (int n = 1; n <= maxN; n += (n == 1 ? 7 : 8)) {
         c.Line(xOf(n), H - bottom, xOf(n), H - bottom + 8, axis);
         c.Text(xOf(n) - 6, H - bottom + 16, std::to_string(n), 3, axis);
     }
     c.Line(left, top, left, H - bottom, axis, 2);
     c.Line(left, H - bottom, W - right, H - bottom, axis, 2);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const int x = xOf(points[i].number), y = yOf(points[i].winShare);
-        if (i > 0) c.Line(xOf(points[i - 1].number), yOf(points[i - 1].winShare), x, y, line, 2);
-        c.Dot(x, y, 4, line);
-    }
+    auto series = [&](double LadderPoint::*share, Rgb colour, int radius) {
+        const LadderPoint* last = nullptr;
+        for (const LadderPoint& p : points) {
+            if (p.*share < 0) continue;
+            const int x = xOf(p.number), y = yOf(p.*share);
+            if (last) c.Line(xOf(last->number), yOf(last->*share), x, y, colour, 2);
+            c.Dot(x, y, radius, colour);
+            last = &p;
+        }
+    };
+    series(&LadderPoint::winShare, line, 4);
+    series(&LadderPoint::thinkWithAbilities, {235, 150, 30}, 3);
+    series(&LadderPoint::thinkShare, {30, 150, 60}, 4);
     return c.WritePng(file);
 }
 

@@ -30,11 +30,15 @@ private:
     std::vector<std::uint8_t> px_;
 };
 
-// The ladder's chart: per level the share of random tap orders that win (log scale, dots
-// joined), with the lines at 25 % and 2 % the ladder is held to.
+// The ladder's chart on a log scale, dots joined: per level the share of random tap orders
+// that win (blue), and the thinking player's win share without abilities (green) and with
+// them (orange, where the level has any), with red lines at 20 % and 50 %, the band the
+// peaks are held to for the thinking player.
 struct LadderPoint {
-    int number = 0;       // level number, 1..64
-    double winShare = 0;  // 0..1
+    int number = 0;              // level number, 1..64
+    double winShare = 0;         // 0..1
+    double thinkShare = -1;      // below 0: not measured
+    double thinkWithAbilities = -1;
 };
 bool PlotLadder(const std::vector<LadderPoint>& points, const std::string& file);
 

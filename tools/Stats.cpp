@@ -4,6 +4,7 @@
 #include <random>
 
 #include "gameplay/rules/FromLevel.h"
+#include "tools/Thinker.h"
 
 namespace tools {
 
@@ -77,7 +78,7 @@ double RandomWinShare(const level::LevelDef& def, int runs, std::uint32_t seed, 
 }
 
 LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std::uint64_t censusStates, int levelIndex,
-                   Abilities use) {
+                   Abilities use, int thinkRuns) {
     LevelStats s;
     LotMap lot(def);
     std::mt19937 rng(seed);
@@ -101,6 +102,14 @@ LevelStats StatsOf(const level::LevelDef& def, int runs, std::uint32_t seed, std
         for (int i = 0; i < runs; ++i) {
             ++s.abilityRuns;
             s.winsWithAbilities += PlayRandomly(lot, def, withRng, abilities).status == rules::LevelStatus::Won;
+        }
+    }
+    if (thinkRuns > 0) {
+        s.thinkShare = ThinkingWinShare(def, thinkRuns, seed);
+        if (abilities.any()) {
+            ThinkerOptions t;
+            t.abilities = abilities;
+            s.thinkWithAbilities = ThinkingWinShare(def, thinkRuns, seed, t);
         }
     }
     SolveOptions o;

@@ -3,7 +3,7 @@
 #include "engine/GameObject.h"
 
 void On_off_script::Start() {
-    Chk_obj = false;
+    Chk_obj = Start_on;
     if (auto* g = On_GameObj.get()) g->SetActive(Start_on);
 }
 
@@ -11,6 +11,10 @@ void On_off_script::OnTap() { Toggle(); }
 
 void On_off_script::Toggle() {
     if (GameplayPaused && GameplayPaused()) return;
-    if (auto* g = On_GameObj.get()) g->SetActive(!Chk_obj);
-    Chk_obj = !Chk_obj;
+    // Flips what is on the screen: an object shown from the start is hidden by the first
+    // tap, and one that something else hid or showed meanwhile is flipped from there.
+    auto* g = On_GameObj.get();
+    bool shown = g ? g->activeSelf() : Chk_obj;
+    if (g) g->SetActive(!shown);
+    Chk_obj = !shown;
 }

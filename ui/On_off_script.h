@@ -1,4 +1,4 @@
-// A tap on this object shows another object, the next tap hides it again.
+// A tap on this object shows another object when it is hidden and hides it when shown.
 #pragma once
 #include <functional>
 
@@ -10,7 +10,7 @@ class On_off_script : public eng::Component {
 public:
     eng::Ref<eng::GameObject> On_GameObj;
     bool Start_on = false;  // shown when the scene starts
-    bool Chk_obj = false;   // shown by a tap
+    bool Chk_obj = false;   // shown now, as the last tap or the start left it
 
     void Start() override;
     void OnTap() override;

@@ -6,7 +6,6 @@
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "ui/LoadingScreen.h"
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
 
@@ -14,7 +13,6 @@ eng::EngineLocal<bool> SettingPopup::checksetingisopem;
 
 namespace {
 constexpr int kMenuScene = 2;
-constexpr int kLoadingScene = 5;
 
 // Makes one sound heard through the paused, silent listener.
 void KeepAudible(int n) {
@@ -84,9 +82,9 @@ void SettingPopup::home() {
 }
 
 void SettingPopup::loadscene() {
-    // Home is the menu, reached through the loading screen.
-    LoadingScreen::loadlevelindex = kMenuScene;
-    eng::SceneManager::LoadScene(kLoadingScene);
+    // Home is the menu, at once: its play button passes the loading screen on the way to
+    // the level, and a second one on the way home made two between a level and the next.
+    eng::SceneManager::LoadScene(kMenuScene);
 }
 
 void SettingPopup::Exit_Btn() {

@@ -68,7 +68,13 @@ void UiControl::PlayButton() {
 }
 
 eng::Routine UiControl::PlayRoutine() {
-    co_await eng::WaitForSeconds{1.0};
+    // The button looks pressed through the wait before the loading screen: without it
+    // the second between the press and the load showed nothing.
+    const double until = eng::Engine::Current().time().time + 1.0;
+    while (eng::Engine::Current().time().time < until) {
+        if (Play_Btn) Play_Btn->lastPressedFrame = eng::Engine::Current().time().frameCount;
+        co_await eng::NextFrame{};
+    }
     LoadingScreen::stop_ads_at_play = true;
     eng::SceneManager::LoadScene(kLoadingScene);
     LoadingScreen::loadlevelindex = kSceneAfterPlay;
@@ -144,6 +150,12 @@ void UiControl::RateUs(eng::GameObject* star) {
 }
 
 void UiControl::OnRateUsClicked() {
+    // A chosen star is thanked for, whichever way the rating goes on.
+    if (TotalStars > 0 && RateThanks) {
+        RateThanks->SetActive(true);
+        StopCoroutine("HideThanks");
+        StartCoroutine("HideThanks", HideThanks());
+    }
     if (TotalStars < 4) {
         Cancel_Button();
         if (stbtn) stbtn->interactable = true;
@@ -199,6 +211,11 @@ void UiControl::ShowSaveNotice(const std::string& text) {
     // A later notice gets its own full time.
     StopCoroutine("HideSaveNotice");
     StartCoroutine("HideSaveNotice", HideSaveNotice());
+}
+
+eng::Routine UiControl::HideThanks() {
+    co_await eng::WaitForSecondsRealtime{kThanksSeconds};
+    SetActive(RateThanks, false);
 }
 
 eng::Routine UiControl::HideSaveNotice() {

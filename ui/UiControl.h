@@ -30,6 +30,9 @@ public:
     eng::GameObject* NotEnoughCoins = nullptr;
     eng::GameObject* Play_Button = nullptr;
     eng::GameObject* NoRewardedAdPopUp = nullptr;
+    // The thank-you for a rating, shown for a moment after its submit.
+    eng::GameObject* RateThanks = nullptr;
+    static constexpr double kThanksSeconds = 1.5;
     // A short notice about the saved game (a level it names that is not there, a time it
     // cannot read), shown for a few seconds over the top of the screen.
     eng::GameObject* SaveNotice = nullptr;
@@ -82,6 +85,7 @@ private:
     eng::Routine PlayRoutine();
     eng::Routine HideNotice();
     eng::Routine HideSaveNotice();
+    eng::Routine HideThanks();
     void Sound(int n);
     float scaleBeforeExit_ = 1.0f;
 };

@@ -127,7 +127,16 @@ eng::Routine sound_controller::delay() {
     KeepMusicAudible();
 }
 
+// Each switch button flips what the player sees, which is what is stored: a switch left
+// off in an earlier run is switched on by its first press, not stored "off" once more.
+// The run's button states follow the stored switch, so they never disagree with it.
+namespace {
+int StateOf(std::string_view key) { return Read(key) == PrefKeys::kOff ? 2 : 1; }
+}  // namespace
+
 void sound_controller::soundclick() {
+    son = StateOf(PrefKeys::sound_on);
+    mus = son.value();
     if (son == 1) {
         Write(PrefKeys::sound_on, PrefKeys::kOff);
         playsound(sound_no);  // reads "off": the music stops until the sound-off handling restarts it
@@ -158,6 +167,7 @@ void sound_controller::musicclick() {
 }
 
 void sound_controller::Vibrateclick() {
+    vib = StateOf(PrefKeys::vibration_on);
     if (vib == 1) {
         Write(PrefKeys::vibration_on, PrefKeys::kOff);
         vib = 2;

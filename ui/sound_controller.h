@@ -28,8 +28,8 @@ public:
     std::string VibrateOn = "vibrate_on", VibrateOff = "vibrate_off";
 
     // The switch buttons of this game: 1 = the next press switches off, 2 = switches on.
-    // All 1 when the game starts, whatever is stored; kept in the game's engine, so games
-    // side by side each have their own.
+    // All 1 when the game starts; each press first takes them from the stored switch. Kept
+    // in the game's engine, so games side by side each have their own.
     static inline eng::EngineLocal<int> mus{[] { return 1; }}, son{[] { return 1; }}, vib{[] { return 1; }};
 
     void Awake() override;

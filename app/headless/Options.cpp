@@ -108,8 +108,13 @@ ParseOutcome ParseOptions(int argc, const char* const* argv) {
         if (auto e = CheckReadable("--script", o.script); !e.empty()) return bad(e);
     if (!o.script.empty() && !o.headless && o.screenshot.empty())
         return bad("--script is read only with --headless or --screenshot");
-    if (!(o.dt > 0.0) || !std::isfinite(o.dt) || o.dt > 1.0)
-        return bad("--dt must be above 0 and at most 1 second, got " + std::to_string(o.dt));
+    // Below a tenth of a millisecond a wait's frame count outgrows what a run can count
+    // (and a second would take ten thousand frames): a typo, not a frame time.
+    if (!(o.dt >= kMinDt) || !std::isfinite(o.dt) || o.dt > 1.0) {
+        std::ostringstream got;
+        got << o.dt;
+        return bad("--dt must be from 0.0001 to 1 second, got " + got.str());
+    }
     if (!(o.after >= 0.0) || !std::isfinite(o.after)) return bad("--after must be 0 or more seconds");
     if (!size.empty()) {
         std::smatch m;

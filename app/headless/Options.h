@@ -10,6 +10,9 @@
 
 namespace driver {
 
+// The shortest frame time --dt takes, in seconds.
+inline constexpr double kMinDt = 1e-4;
+
 struct DriverOptions {
     bool headless = false;
     std::optional<int> level;  // 1..64: plays Level_NN, storing index N - 1 first

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/Engine.h"
+#include "scenes/GameView.h"
 
 namespace driver {
 
@@ -17,8 +18,13 @@ std::vector<std::string> Words(const std::string& line) {
     return out;
 }
 
-// A number of seconds: plain decimal, finite, not negative.
+// A number of seconds: plain decimal digits with at most one point, as a person writes
+// them. Anything the number reader would also take (0x10, 1e9, inf, a sign) is refused:
+// "wait 0x10" reads as 16 s, not as the typo it is.
 std::optional<double> Seconds(const std::string& s) {
+    if (s.size() > 32 || s.find_first_not_of("0123456789.") != std::string::npos ||
+        s.find_first_of("0123456789") == std::string::npos || s.find('.') != s.rfind('.'))
+        return std::nullopt;
     std::size_t used = 0;
     double v = 0;
     try {
@@ -140,8 +146,8 @@ Script ParseScript(const std::string& text) {
         } else if (op == "load") {
             if (!arity(1, 1, "load SCENE")) continue;
             auto s = Seconds(w[1]);
-            if (!s || *s != std::floor(*s) || *s > 99) {
-                err("load: '" + w[1] + "' is not a scene build index");
+            if (!s || *s != std::floor(*s) || *s > scenes::kLastSceneIndex) {
+                err("load: '" + w[1] + "' is not a scene build index (0 to " + std::to_string(scenes::kLastSceneIndex) + ")");
                 continue;
             }
             c.kind = CommandKind::Load;

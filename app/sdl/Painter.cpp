@@ -626,7 +626,11 @@ void Painter::Rect(glm::vec2 mn, glm::vec2 mx, Rgba c) {
     // Upright rectangles are filled directly: the software renderer fills them many
     // times faster than two triangles, and the lot, the lane and panels are large.
     glm::vec2 a = fit_.ToPixels(glm::min(mn, mx) + shift_), b = fit_.ToPixels(glm::max(mn, mx) + shift_);
-    SDL_FRect r{a.x, b.y, b.x - a.x, a.y - b.y};
+    // Both edges on whole pixels: the renderer cuts a fractional origin and width apart,
+    // which left a pixel column open between rectangles that meet (a seam down a popup or
+    // a button made of pieces) and at the right of a shade over the whole canvas.
+    const float x0 = std::round(a.x), x1 = std::round(b.x), y0 = std::round(b.y), y1 = std::round(a.y);
+    SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
     Blend(c);
     std::uint64_t h = MixBytes(MixWord(2, static_cast<std::uint64_t>(blend_)), &r, sizeof r);
     h = MixBytes(h, &c, sizeof c);

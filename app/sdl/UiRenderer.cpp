@@ -210,6 +210,15 @@ void UiRenderer::Shapes(const std::string& name, const eng::Rect& r, Rgba tint, 
         p_.RoundedRect(c + glm::vec2(s * 0.42f, -s * 0.45f), c + glm::vec2(s, s * 0.3f), s * 0.12f, T(Rgba{250, 200, 50, 255}, tint));
         p_.Circle(c + glm::vec2(-s * 0.6f, -s * 0.5f), s * 0.18f, T(Rgba{40, 40, 50, 255}, tint));
         p_.Circle(c + glm::vec2(s * 0.65f, -s * 0.5f), s * 0.18f, T(Rgba{40, 40, 50, 255}, tint));
+        if (Has(n, "vip")) {
+            // The crown of a VIP truck, on its roof.
+            const glm::vec2 b = c + glm::vec2(-s * 0.32f, s * 0.5f);
+            const float w = s * 0.46f, h = s * 0.4f;
+            const Rgba gold = T(kGold, tint);
+            p_.Rect(b + glm::vec2(-w, 0.0f), b + glm::vec2(w, h * 0.45f), gold);
+            for (float x : {-w, 0.0f, w})
+                p_.Polygon({b + glm::vec2(x - w * 0.4f, h * 0.4f), b + glm::vec2(x + w * 0.4f, h * 0.4f), b + glm::vec2(x, h)}, gold);
+        }
     } else if (Has(n, "star")) {
         p_.Fan(c, StarPoints(c, s, s * 0.45f, 5), T(kGold, tint));
     } else if (Has(n, "lock")) {

@@ -108,9 +108,17 @@ void WorldRenderer::Draw(const WorldView& w) {
     for (const CarView* c : cars)
         if (c->blocked > 0.0f) Blocked(*c);
     if (w.pickLight) {
-        // The player picks a car to lift: the lot goes dark round the lit cars.
-        glm::vec2 a = ToCanvas(w.lot.min - glm::vec2(1.0f)), b = ToCanvas(w.lot.max + glm::vec2(1.0f));
-        if (!w.lot.known) a = ToCanvas({-1e3f, -1e3f}), b = ToCanvas({1e3f, 1e3f});
+        // The player picks a car to lift: everything up to the lane goes dark, the lot
+        // and the queue from edge to edge of the screen, and only the cars that can be
+        // lifted are drawn again over it. The lane stays lit, with the truck they go to.
+        float laneEdge = 1e3f;
+        if (w.lot.road) {
+            laneEdge = w.lot.roadMax.y;
+        } else {
+            for (const TruckView& t : w.trucks) laneEdge = std::min(laneEdge, t.pos.y - t.half.y - 0.3f);
+            if (w.trucks.empty()) laneEdge = 1e3f;
+        }
+        glm::vec2 a = ToCanvas({-1e4f, -1e4f}), b = ToCanvas({1e4f, laneEdge});
         p_.Rect(glm::min(a, b), glm::max(a, b), Rgba{6, 10, 24, 150});
         for (const CarView* c : cars)
             if (c->highlighted) Car(*c);

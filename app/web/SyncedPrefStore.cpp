@@ -6,14 +6,16 @@
 
 namespace web {
 
-void SyncedPrefStore::Set(const std::string& key, const eng::PrefValue& value) {
-    // The same value again reaches neither the file nor the browser's storage.
-    if (auto old = inner_->Get(key); old && *old == value) {
-        inner_->Set(key, value);  // still lets the file store retry a write that failed
-        return;
-    }
-    inner_->Set(key, value);
-    if (sync_) sync_();
+bool SyncedPrefStore::Change(const std::function<void(eng::PrefEdit&)>& edit) {
+    // The same values again reach neither the file nor the browser's storage; the file
+    // store still sees the change, so that it can retry a write that failed.
+    bool changed = false;
+    bool saved = inner_->Change([&](eng::PrefEdit& e) {
+        edit(e);
+        changed = e.Changes();
+    });
+    if (changed && sync_) sync_();
+    return saved;
 }
 
 void RequestSaveSync() {

@@ -5,7 +5,8 @@
 // in the background: a write while one is under way asks for another when it ends, so
 // the last write always reaches the browser. A copy that fails (storage full, or blocked
 // by the browser's settings) is shown to the player as a notice by the page; the game
-// plays on from memory.
+// plays on from memory. Only one tab of the page copies out (pre.js): a second tab's
+// whole file would go over the first one's progress.
 #pragma once
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ public:
     bool HasKey(const std::string& key) const override { return inner_->HasKey(key); }
     std::optional<eng::PrefValue> Get(const std::string& key) const override { return inner_->Get(key); }
     std::map<std::string, eng::PrefValue> All() const override { return inner_->All(); }
-    void Set(const std::string& key, const eng::PrefValue& value) override;
+    bool Change(const std::function<void(eng::PrefEdit&)>& edit) override;
 
 private:
     std::unique_ptr<eng::PrefStore> inner_;

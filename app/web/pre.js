@@ -13,6 +13,7 @@ var truckloadStorage = {
   failures: 0,      // copies the browser refused
   loaded: false,    // the save was read from the browser at start
   disabled: false,  // the browser's storage cannot be used on this page
+  follower: false,  // another tab of this page keeps the saved game (below)
   lastError: ''
 };
 Module['truckloadStorage'] = truckloadStorage;
@@ -40,7 +41,7 @@ function truckloadStorageFailed(err, when) {
 
 Module['truckloadSync'] = function () {
   var st = truckloadStorage;
-  if (st.disabled) return;
+  if (st.disabled || st.follower) return;
   if (st.busy) { st.again = true; return; }
   st.busy = true;
   st.again = false;
@@ -94,6 +95,67 @@ Module['preRun'].push(function () {
   // A storage that never answers must not keep the game from starting.
   setTimeout(function () { done(new Error('the storage did not answer')); }, 5000);
 });
+
+// --- One tab keeps the saved game ------------------------------------------------------
+// Every tab of the page has its own copy of the save in memory, and a copy out to the
+// browser's storage writes the whole file: a second tab would put its copy over the first
+// one's progress. So one tab at a time keeps the save: the first to hold the browser's
+// lock "truckload-save", for as long as it is open. A tab that finds the lock held plays on
+// its own copy, writes nothing, and says so. (Merging the two copies key by key was the
+// other way; it would pair one tab's lives with the other's countdown, or its level with
+// the other's coins, a state neither tab saved.) A reload releases the lock a moment after
+// the new page asks for it, so the ask is repeated for a second before giving up. Where the
+// browser has no such lock (a page not served from a secure origin) the tabs ask each
+// other over a broadcast channel instead.
+var truckloadWriterLock = 'truckload-save';
+
+function truckloadBecomeFollower() {
+  truckloadStorage.follower = true;
+  truckloadNotice('This game is open in another tab, which keeps your saved game. ' +
+                  'Progress made in this tab will not be kept: close it, or close the other tab and reload this one.');
+}
+
+function truckloadClaimSave(then) {
+  var called = false;
+  function done() { if (!called) { called = true; then(); } }
+  var locks = typeof navigator !== 'undefined' && navigator.locks;
+  if (locks && locks.request) {
+    var tries = 0;
+    (function ask() {
+      locks.request(truckloadWriterLock, { ifAvailable: true }, function (lock) {
+        if (!lock) {
+          if (++tries < 10) { setTimeout(ask, 100); return; }
+          truckloadBecomeFollower();
+          done();
+          return;
+        }
+        done();
+        return new Promise(function () {});  // held until the page goes away
+      })['catch'](function () { done(); });
+    })();
+    return;
+  }
+  if (typeof BroadcastChannel === 'undefined') { done(); return; }
+  var channel = new BroadcastChannel(truckloadWriterLock);
+  var answered = false;
+  channel.onmessage = function (e) {
+    if (e.data === 'held' && !answered) {
+      answered = true;
+      truckloadBecomeFollower();
+      done();
+    } else if (e.data === 'ask' && answered && !truckloadStorage.follower) {
+      channel.postMessage('held');
+    }
+  };
+  channel.postMessage('ask');
+  setTimeout(function () { if (!answered) { answered = true; done(); } }, 300);
+}
+
+Module['preRun'].push(function () {
+  addRunDependency('truckload-writer');
+  truckloadClaimSave(function () { removeRunDependency('truckload-writer'); });
+});
+// --- end of one tab keeps the saved game ------------------------------------------------
 
 // Browsers start sound only from a user's gesture: the first touch, click or key.
 (function () {

@@ -24,6 +24,7 @@
 #include <SDL_image.h>
 
 #include "app/headless/Driver.h"
+#include "scenes/GameView.h"
 #include "app/sdl/FrontEnd.h"
 #include "app/sdl/Painter.h"
 #include "app/sdl/Palette.h"
@@ -151,7 +152,7 @@ void ExpectPicturesLevel(eng::Engine& e, SDL_Surface* pic, const level::LevelDef
 
 // A car's short side, in canvas pixels, that a fingertip finds: about 9 mm on a phone
 // 1080 pixels across.
-constexpr int kTappableCarPx = 105;
+constexpr int kTappableCarPx = 110;
 
 // How wide a car is drawn across its short side: the run of its paint through its middle.
 int CarAcross(eng::Engine& e, SDL_Surface* pic, const level::CarDef& c, std::string* ends = nullptr) {
@@ -256,9 +257,9 @@ TEST_P(LevelPicture, ShowsEveryCarSpotAndTruckWhereTheLevelPutsThem) {
     ASSERT_EQ(app::PlayToPicture(*session, o), "");
     // A level that opens a popup the first time (a feature unlocked, an ability's
     // tutorial) is looked at once it is closed.
-    for (const char* panel : {"UnlockPopUp_1", "UnlockPopUp_2", "UnlockPopUp_3", "TilesTutorial", "HelicopterTutorial"})
+    for (const std::string& panel : scenes::FirstTimePopups())
         if (session->engine().Find(panel)) {
-            ASSERT_EQ(session->Press(std::string(panel) + "Close"), "");
+            ASSERT_EQ(session->Press(panel + "Close"), "");
         }
     auto fonts = app::FindFonts("");
     ASSERT_TRUE(fonts) << fonts.error();

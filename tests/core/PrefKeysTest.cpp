@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, PrefKeysTest, ::testing::Values(StoreKind::Memo
 TEST(PrefKeysTable, EveryKeyIsListedOnce) {
     std::set<std::string_view> names;
     for (const auto& k : PrefKeys::All()) EXPECT_TRUE(names.insert(k.name).second) << k.name;
-    EXPECT_EQ(names.size(), 28u);
+    EXPECT_EQ(names.size(), 31u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // at every plain payout that has an ad loaded, from the third won level on).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +17,7 @@
 
 #include "app/headless/Driver.h"
 #include "core/PrefKeys.h"
+#include "scenes/GameView.h"
 #include "sdk/AdNetwork.h"
 #include "tests/driver/DriverTestUtil.h"
 #include "tools/Solver.h"
@@ -94,8 +96,8 @@ PlayedMinutes Play(const std::string& contentDir, int claimEvery) {
             std::string close;
             for (const auto& p : s->Snapshot().value("panels", json::array())) {
                 const std::string name = p.get<std::string>();
-                if (name.rfind("UnlockPopUp_", 0) == 0 || name == "TilesTutorial" || name == "HelicopterTutorial")
-                    close = name + "Close";
+                const auto& once = scenes::FirstTimePopups();
+                if (std::find(once.begin(), once.end(), name) != once.end()) close = name + "Close";
             }
             if (close.empty()) break;
             s->Press(close);

@@ -62,8 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--headless", "--level-file", "@DIR"}, "is a directory"},
                       BadLine{{"--headless", "--level", "1", "--script", "/no/such/script"}, "--script /no/such/script does not exist"},
                       BadLine{{"--level", "1", "--script", "@SCRIPT"}, "only with --headless"},
-                      BadLine{{"--headless", "--level", "1", "--dt", "0"}, "--dt must be above 0"},
-                      BadLine{{"--headless", "--level", "1", "--dt", "-0.1"}, "--dt must be above 0"},
+                      BadLine{{"--headless", "--level", "1", "--dt", "0"}, "--dt must be from 0.0001 to 1 second"},
+                      BadLine{{"--headless", "--level", "1", "--dt", "-0.1"}, "--dt must be from 0.0001"},
+                      // frame times whose frame counts outgrow a run: 1e-300 made a wait one
+                      // frame and a settle endless, 1e-10 made a second 10^10 frames
+                      BadLine{{"--headless", "--level", "1", "--dt", "1e-300"}, "--dt must be from 0.0001 to 1 second, got 1e-300"},
+                      BadLine{{"--headless", "--level", "1", "--dt", "1e-10"}, "got 1e-10"},
+                      BadLine{{"--headless", "--level", "1", "--dt", "0.000099"}, "--dt must be from 0.0001"},
+                      BadLine{{"--headless", "--level", "1", "--dt", "1.5"}, "--dt must be from 0.0001"},
                       BadLine{{"--level", "1", "--size", "540"}, "WIDTHxHEIGHT"},
                       BadLine{{"--level", "1", "--size", "9x9"}, "out of range"},
                       BadLine{{"--headless", "--level", "1", "--screenshot", "a.png"}, "excludes"},
@@ -167,6 +173,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"key F13\n", 1, "not a key"},
                       ScriptCase{"dump now\n", 1, "dump takes 0 arguments"},
                       ScriptCase{"load 1.5\n", 1, "not a scene build index"},
+                      ScriptCase{"load -1\n", 1, "not a scene build index"},
+                      // no such scene: refused before the run, not logged during it
+                      ScriptCase{"load 5\nload 6\n", 2, "'6' is not a scene build index (0 to 5)"},
+                      // decimal only: 0x10 was read as 16 s
+                      ScriptCase{"wait 0x10\n", 1, "'0x10' is not a number"},
+                      ScriptCase{"wait 1e3\n", 1, "'1e3' is not a number"},
+                      ScriptCase{"wait +1\n", 1, "'+1' is not a number"},
+                      ScriptCase{"wait inf\n", 1, "'inf' is not a number"},
+                      ScriptCase{"settle 0x10\n", 1, "'0x10' is not a number"},
+                      ScriptCase{"load 0x1\n", 1, "not a scene build index"},
+                      ScriptCase{"wait .5\nwait 2.\nwait 0.25\nsettle 007\n", 0, ""},
                       ScriptCase{"wait 1\r\nwait x\r\n", 2, "'x' is not a number"}));
 
 TEST(DriverScript, ReadsEveryCommandWithItsLine) {

@@ -131,6 +131,44 @@ TEST(LevelFlow, AReplayedLevelOpensItsPopupOnlyOnce) {
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 4);
 }
 
+// The lot's variants are explained where the player first meets them: the ladder's first
+// level with a VIP truck, a mystery car or a booth opens its popup once, and the save
+// remembers it across a reload.
+TEST(LevelFlow, EachVariantIsExplainedOnceAtTheFirstLevelThatHasIt) {
+    struct Case {
+        int file;           // shipped level
+        const char* popup;  // its variant's popup
+        const char* key;
+    };
+    const Case cases[] = {{3, "VipPopUp", "VipDone"}, {10, "MysteryPopUp", "MysteryDone"}, {19, "BoothPopUp", "BoothDone"}};
+    const char* const all[] = {"VipPopUp", "MysteryPopUp", "BoothPopUp"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        Game g(c.file - 1, {}, c.file);
+        json s = g.Play("settle 2\n");
+        for (const char* p : all) EXPECT_EQ(g.Shown(p), std::string(p) == c.popup) << p;
+        EXPECT_EQ(s["prefs"][c.key], 1);
+        eng::GameObject* picture = g.e().Find(std::string(c.popup) + "Picture");
+        ASSERT_TRUE(picture);
+        EXPECT_FALSE(picture->GetComponent<eng::Image>()->sprite.empty());
+        EXPECT_FALSE(g.e().Find(std::string(c.popup) + "Text")->GetComponent<eng::Text>()->text.empty());
+        g.Play("key escape\n");  // the back key closes it as its button does
+        EXPECT_FALSE(g.Shown(c.popup));
+        LoadLevel::instance->PlayAgain();
+        g.Play("settle 5\n");
+        EXPECT_FALSE(g.Shown(c.popup)) << "once";
+    }
+    // A lot without the variant at that level opens none and stores nothing; nor does a
+    // lot with it at another level.
+    for (auto [index, file] : {std::pair{2, 2}, {18, 2}, {9, 4}, {4, 3}}) {
+        SCOPED_TRACE("index " + std::to_string(index) + ", level file " + std::to_string(file));
+        Game plain(index, {}, file);
+        json s = plain.Play("settle 2\n");
+        for (const char* p : all) EXPECT_FALSE(plain.Shown(p)) << p;
+        for (const char* k : {"VipDone", "MysteryDone", "BoothDone"}) EXPECT_TRUE(s["prefs"][k].is_null()) << k;
+    }
+}
+
 // Level 1's tutorial order, which wins it.
 const char* const kWinLevel1 =
     "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
@@ -241,13 +279,33 @@ TEST(LevelFlow, KeepPlayingWithTooFewCoinsTakesNothingAndSaysWhy) {
     g.Play(kFailLevel2);
     json s = g.Play("tap KeepPlaying\n");
     EXPECT_EQ(s["prefs"]["TotalCoinsCounter"], 399);
+    // The card is the last panel, so it is drawn over the failed panel and takes the taps.
+    ASSERT_FALSE(s["panels"].empty());
+    EXPECT_EQ(s["panels"].back(), "NotEnoughCoins") << s["panels"];
     EXPECT_TRUE(Has(s["panels"], "LevelFailed")) << "the retry stays in reach";
-    EXPECT_FALSE(Has(s["panels"], "KeepPlaying"));
-    EXPECT_TRUE(g.Shown("NotEnoughCoins"));
     EXPECT_EQ(s["TotalSpacesForCarWaiting"], 5);
     EXPECT_EQ(s["timeScale"], 0.0);
-    s = g.Play("tap NotEnoughCoinsOkBtn\n");
-    EXPECT_FALSE(g.Shown("NotEnoughCoins"));
+    // Below the failed panel's title, not across it.
+    auto top = [&](const char* name) {
+        const eng::RectTransform* rt = g.e().Find(name)->GetComponent<eng::RectTransform>();
+        return rt->anchoredPosition.y + rt->sizeDelta.y / 2.0f;
+    };
+    auto bottom = [&](const char* name) {
+        const eng::RectTransform* rt = g.e().Find(name)->GetComponent<eng::RectTransform>();
+        return rt->anchoredPosition.y - rt->sizeDelta.y / 2.0f;
+    };
+    EXPECT_LT(top("NotEnoughCoinsBoard"), bottom("LevelFailedTitle"));
+    // Closed, or closed with the back key: the failed panel with its offer, as it was.
+    for (const char* close : {"tap NotEnoughCoinsOkBtn\n", "key escape\n"}) {
+        SCOPED_TRACE(close);
+        s = g.Play(close);
+        EXPECT_FALSE(g.Shown("NotEnoughCoins"));
+        EXPECT_TRUE(Has(s["panels"], "LevelFailed"));
+        EXPECT_TRUE(Has(s["panels"], "KeepPlaying")) << "the offer is still there";
+        EXPECT_EQ(s["timeScale"], 0.0);
+        s = g.Play("tap KeepPlaying\n");
+        EXPECT_TRUE(g.Shown("NotEnoughCoins"));
+    }
 }
 
 TEST(LevelFlow, RetryReloadsTheSameLevelBehindTheOverlay) {
@@ -476,16 +534,23 @@ TEST(LevelFlow, SettingsPauseTheGameAndHomeGoesToTheMenu) {
     EXPECT_FALSE(g.e().audio().listenerPause);
 
     g.Play("tap SettingsBtn\nwait 0.3\ntap HomeBtn\nwait 0.3\n");
-    EXPECT_EQ(g.e().activeSceneIndex(), 5) << "through the loading screen";
+    EXPECT_EQ(g.e().activeSceneIndex(), 2) << "the menu at once, not a loading screen first";
     EXPECT_EQ(g.e().time().timeScale, 1.0);
-    g.Play("wait 4\n");
-    EXPECT_EQ(g.e().activeSceneIndex(), 2);
     EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::TotalLevelPlayer)), 2) << "the level index is unchanged";
     // The menu asks about privacy the first time, once.
     EXPECT_TRUE(g.Shown("Privacy_Policy"));
     EXPECT_EQ(g.prefs().GetInt(Key(PrefKeys::FirstTime)), 1);
-    // And play again from the menu: through the loading screen to the level.
-    g.Play("tap PrivacyOkBtn\ntap Play_Button\nwait 1.1\nwait 4\nsettle 5\n");
+    // And play again from the menu: through one loading screen to the level.
+    g.Play("tap PrivacyOkBtn\ntap Play_Button\n");
+    int loadingScreens = 0, last = g.e().activeSceneIndex();
+    for (int frame = 0; frame < 60 * 6; ++frame) {
+        g.s().Step();
+        const int now = g.e().activeSceneIndex();
+        if (now != last && now == 5) ++loadingScreens;
+        last = now;
+    }
+    g.Play("settle 5\n");
+    EXPECT_EQ(loadingScreens, 1);
     EXPECT_EQ(g.e().activeSceneIndex(), 3);
     ASSERT_TRUE(LoadLevel::instance);
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 2);

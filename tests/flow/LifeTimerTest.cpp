@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "app/headless/Driver.h"
+#include "app/headless/Options.h"
+#include "app/headless/Script.h"
 #include "core/DateText.h"
 #include "core/PrefKeys.h"
 #include "engine/LocalClock.h"
+#include "engine/SqlitePrefStore.h"
 #include "engine/Ui.h"
 #include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
+#include "tests/driver/DriverTestUtil.h"
 
 namespace {
 
@@ -23,19 +27,27 @@ struct Lives {
     std::string dateQuit;  // as stored
 };
 
-std::unique_ptr<driver::Session> Start(const Lives& l) {
-    auto store = eng::MakeMemoryPrefStore();
-    store->SetInt(Key(PrefKeys::TotalHeart), l.hearts);
-    store->SetInt(Key(PrefKeys::counter), l.counter);
-    store->SetString(Key(PrefKeys::dateQuit), l.dateQuit);
+void Store(eng::PrefStore& store, const Lives& l) {
+    store.SetInt(Key(PrefKeys::TotalHeart), l.hearts);
+    store.SetInt(Key(PrefKeys::counter), l.counter);
+    store.SetString(Key(PrefKeys::dateQuit), l.dateQuit);
+}
+
+std::unique_ptr<driver::Session> Open(std::unique_ptr<eng::PrefStore> store, eng::LocalSeconds now = kNow) {
     driver::DriverOptions o;
     o.headless = true;
     o.level = 1;
-    o.clockStart = kNow;
+    o.clockStart = now;
     std::string error;
     auto s = driver::Session::Open(o, std::move(store), &error);
     if (!s) throw std::runtime_error(error);
     return s;
+}
+
+std::unique_ptr<driver::Session> Start(const Lives& l) {
+    auto store = eng::MakeMemoryPrefStore();
+    Store(*store, l);
+    return Open(std::move(store));
 }
 
 std::string Away(long seconds) { return datetext::Format(kNow - seconds); }
@@ -81,8 +93,12 @@ TEST(LifeTimerCredit, TimeAwayAddsLivesAndLeavesTheRestOfTheInterval) {
         EXPECT_NEAR(t->counter, c.counter, 1);
         eng::PrefStore& p = s->engine().prefs();
         EXPECT_EQ(p.GetString(Key(PrefKeys::dateQuit)).empty(), c.dateCleared);
-        // Only the lives read are written back here; the credit is stored on leaving.
-        EXPECT_EQ(p.GetInt(Key(PrefKeys::TotalHeart)), c.stored.hearts);
+        // A credit is stored as it is made, with its countdown; the date goes with it.
+        const bool credited = c.stored.hearts < 5 && !c.stored.dateQuit.empty();
+        EXPECT_EQ(p.GetInt(Key(PrefKeys::TotalHeart)), credited ? c.hearts : c.stored.hearts);
+        if (credited) {
+            EXPECT_EQ(p.GetInt(Key(PrefKeys::counter)), c.counter);
+        }
     }
     // A date that is no date says so.
     auto s = Start({2, 100, "sometime last week"});
@@ -90,6 +106,31 @@ TEST(LifeTimerCredit, TimeAwayAddsLivesAndLeavesTheRestOfTheInterval) {
     for (const auto& l : s->engine().log().Lines())
         warned = warned || (l.level == eng::LogLevel::Warning && l.text.find("sometime last week") != std::string::npos);
     EXPECT_TRUE(warned);
+}
+
+// Out of lives, away an hour: two lives come back. The app is then closed without a retry
+// or a level change; the next start still has them, and so does the one after.
+TEST(LifeTimerCredit, TheCreditOutlivesASessionThatEndsWithoutLeavingTheLevel) {
+    drivertest::ScratchDir dir("truckload-lives");
+    const std::string file = driver::StoreFileIn(dir.str());
+    {
+        auto store = eng::OpenSqlitePrefStore(file);
+        Store(*store, {0, 1800, Away(3600)});
+        store->SetString(Key(PrefKeys::UnlimitedHeart), Key(PrefKeys::kLocked));  // the lives gate is on
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto s = Open(eng::OpenSqlitePrefStore(file), kNow + 60 * run);
+        s->Run(0.5);
+        ASSERT_TRUE(LifeTimer::instance);
+        EXPECT_EQ(LifeTimer::instance->Heart, 2);
+        EXPECT_FALSE(s->engine().Find("LivesOver")) << "the credited lives were lost";
+        EXPECT_TRUE(LoadLevel::instance->levelObject());
+    }  // each session closed as the app is: nothing saved on the way out
+    auto store = eng::OpenSqlitePrefStore(file);
+    EXPECT_EQ(store->GetInt(Key(PrefKeys::TotalHeart)), 2);
+    EXPECT_EQ(store->GetInt(Key(PrefKeys::counter)), 1800);
+    EXPECT_EQ(store->GetString(Key(PrefKeys::dateQuit), "?"), "");
 }
 
 TEST(LifeTimerCountdown, ShowsMinutesAndSecondsAndAddsTheLifeAtZero) {
@@ -100,10 +141,9 @@ TEST(LifeTimerCountdown, ShowsMinutesAndSecondsAndAddsTheLifeAtZero) {
     EXPECT_EQ(LifeTimer::CountdownText(-7), "00:00");
 
     // From 1800 the first step shows 29:59.
-    auto s = Start({5, 1800, ""});
+    auto s = Start({4, 1800, ""});
     LifeTimer* t = LifeTimer::instance;
-    EXPECT_EQ(t->TextCounter->text, "FULL");
-    t->ReduceTime();
+    s->Step();
     EXPECT_EQ(t->TextCounter->text, "29:59");
     s->Run(1.0);
     EXPECT_EQ(t->TextCounter->text, "29:58");
@@ -181,6 +221,37 @@ TEST(LifeTimerCountdown, ACountdownStartedAtNothingEndsInItsFirstStep) {
     }
 }
 
+// A lost level takes no life, so with all five in hand the banner stays full: no
+// countdown towards a sixth, neither over the loading overlay nor in the level after it.
+TEST(LifeTimerCountdown, ARetryWithFullLivesStaysFullWithNoCountdown) {
+    auto store = eng::MakeMemoryPrefStore();
+    store->SetInt(Key(PrefKeys::TotalHeart), 5);
+    driver::DriverOptions o;
+    o.headless = true;
+    o.level = 2;
+    o.contentDir = TRUCKLOAD_CLASSIC_CONTENT;
+    std::string error;
+    auto s = driver::Session::Open(o, std::move(store), &error);
+    ASSERT_TRUE(s) << error;
+    auto play = [&](const char* script) {
+        driver::Script sc = driver::ParseScript(script);
+        for (const auto& c : sc.commands) ASSERT_EQ(s->Execute(c, nullptr), "") << c.line;
+    };
+    play("settle 5\ntap Car_01\nwait 0.3\ntap Car_02\nwait 0.3\ntap Car_03\nwait 0.3\ntap Car_04\n"
+         "wait 0.3\nsettle\ntap Car_05\nsettle\ntap RetryBtn\nwait 1.5\n");
+    for (const char* when : {"over the overlay", "in the level after it"}) {
+        SCOPED_TRACE(when);
+        LifeTimer* t = LifeTimer::instance;
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->Heart, 5);
+        EXPECT_EQ(t->TextCounter->text, "FULL");
+        EXPECT_EQ(t->HeartTextCounter->text, "5");
+        EXPECT_FALSE(t->counting());
+        play("wait 3\n");
+    }
+    EXPECT_EQ(s->engine().prefs().GetInt(Key(PrefKeys::TotalHeart)), 5);
+}
+
 TEST(LifeTimerCountdown, RunsOnRealTimeWhileTheGameIsPaused) {
     auto s = Start({3, 10, ""});
     LifeTimer* t = LifeTimer::instance;
@@ -203,21 +274,37 @@ TEST(LifeTimerLeaving, QuitAndReloadSavesTheLivesAndTheMomentAndTheNextSceneCred
     EXPECT_EQ(p.GetString(Key(PrefKeys::dateQuit)), "");
 }
 
-TEST(LifeTimerLeaving, AGrantedLifeIsStoredAndReloadsTheLevel) {
+// The grant reloads the level; the countdown run meanwhile goes with the life, or the
+// next scene would start it again from the value stored before.
+TEST(LifeTimerLeaving, AGrantedLifeIsStoredWithTheCountdownAndReloadsTheLevel) {
     auto s = Start({3, 900, ""});
     eng::Ref<LoadLevel> before(LoadLevel::instance.get());
+    s->Run(10.05);
+    const int left = LifeTimer::instance->counter;
+    ASSERT_NEAR(left, 890, 1);
     LifeTimer::instance->IncreaseHeart();
-    EXPECT_EQ(s->engine().prefs().GetInt(Key(PrefKeys::TotalHeart)), 4);
+    eng::PrefStore& p = s->engine().prefs();
+    EXPECT_EQ(p.GetInt(Key(PrefKeys::TotalHeart)), 4);
+    EXPECT_EQ(p.GetInt(Key(PrefKeys::counter)), left);
+    EXPECT_EQ(datetext::Parse(p.GetString(Key(PrefKeys::dateQuit))), s->engine().localNow());
     s->Run(2.2);
     EXPECT_FALSE(before);
     EXPECT_EQ(LifeTimer::instance->Heart, 4);
+    EXPECT_NEAR(LifeTimer::instance->counter, left - 2, 1);
 }
 
-TEST(LifeTimerKeys, KeyMStartsTheCountdown) {
-    auto s = Start({5, 1800, ""});
+// The developer key does what a lost level does: the countdown goes on from where it is
+// while lives are missing, and with all of them in hand nothing counts.
+TEST(LifeTimerKeys, KeyMRestartsTheCountdownAsALostLevelDoes) {
+    auto s = Start({3, 600, ""});
+    s->Run(1.05);
     s->Key('m');
     EXPECT_TRUE(LifeTimer::instance->counting());
-    EXPECT_EQ(LifeTimer::instance->TextCounter->text, "29:59");
+    EXPECT_EQ(LifeTimer::instance->TextCounter->text, "09:57");
+    s = Start({5, 1800, ""});
+    s->Key('m');
+    EXPECT_FALSE(LifeTimer::instance->counting());
+    EXPECT_EQ(LifeTimer::instance->TextCounter->text, "FULL");
 }
 
 }  // namespace

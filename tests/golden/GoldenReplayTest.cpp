@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/headless/Driver.h"
+#include "scenes/GameView.h"
 #include "tests/driver/DriverTestUtil.h"
 
 namespace {
@@ -190,13 +191,17 @@ struct RandomOutcome {
     std::string script, report;
 };
 
-// Taps on random cars still in the lot or the queue (now and then a button of the
-// abilities), each followed by a random wait: none, a few frames, up to 1.5 s, or a
-// settle. Ends when the game stops (won or lost), no car is left, or after kMaxTaps.
+// After closing any first-time popup: taps on random cars still in the lot or the
+// queue (now and then a button of the abilities), each followed by a random wait: none, a
+// few frames, up to 1.5 s, or a settle. Ends when the game stops (won or lost), no car is
+// left, or after kMaxTaps.
 RandomOutcome PlayRandom(int level, std::uint32_t seed) {
     Replay r(level, seed);
     SplitMix rng{(static_cast<std::uint64_t>(level) << 32) ^ seed};
     r.Line("settle 5");
+    // A first-time popup (levels 3 and 5) is closed as a player closes it, before play.
+    for (const std::string& popup : scenes::FirstTimePopups())
+        if (r.session().engine().Find(popup)) r.Line("press " + popup + "Close");
     r.Line("dump");
     std::vector<std::string> cars;
     const json first = drivertest::JsonLines(r.report()).back();

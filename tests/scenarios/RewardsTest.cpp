@@ -477,15 +477,16 @@ TEST(Rewards, TheNeedleIsReadWhilePausedAndItsRewardPaysTheMultipliedCoinsOnly) 
     s = g.Play("wait 0.3\n");
     EXPECT_NE(needle->Pointer->transform.localEulerAngles().z, before) << "the needle swings on real time";
     const int base = CoinAnimation::Instance->StoredCoins;
-    // Frame by frame while paused: the bonus follows the segment the ray met the frame
-    // before, and takes more than one value as the needle crosses the dial.
+    // Frame by frame while paused: the bonus and its multiplier on the button follow the
+    // segment the ray met the frame before, and take more than one value as the needle
+    // crosses the dial.
     std::set<int> seen;
     std::string lastHit = needle->Hit_obj->name;
     for (int i = 0; i < 90; ++i) {
         g.Play("wait 0.016\n");
         EXPECT_EQ(needle->IncreaseCoin, static_cast<int>(*NeedleReward::ParseMultiplier(lastHit) * static_cast<float>(base)))
             << lastHit;
-        EXPECT_EQ(g.Text("RewardedNextBtnText"), "Get x" + needle->Hit_obj->name);
+        EXPECT_EQ(g.Text("RewardedNextBtnText"), "Get x" + lastHit);
         lastHit = needle->Hit_obj->name;
         seen.insert(needle->IncreaseCoin);
     }

@@ -179,8 +179,8 @@ class ScenarioWin : public ::testing::TestWithParam<WinCase> {};
 TEST_P(ScenarioWin, RightOrderWins) {
     const WinCase& c = GetParam();
     Scenario sc(c.level);
-    // Level 5 opens its unlock popup the first time; the player closes it first.
-    std::string close = c.level == 5 ? "press UnlockPopUp_1Close\n" : "";
+    // The first-time popups of levels 3 (VIP trucks) and 5 (the next feature) are closed first.
+    std::string close = c.level == 5 ? "press UnlockPopUp_1Close\n" : c.level == 3 ? "press VipPopUpClose\n" : "";
     auto d = sc.Play("settle 5\n" + close + TapEach(c.order) + "settle\n");
     const json& s = d.back();
     EXPECT_TRUE(Has(s["panels"], "LevelComplete")) << s["panels"];
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The VIP truck of level 3 takes its VIP car in the VIP place.
 TEST(Scenario, VipCarBoardsTheVipTruck) {
     Scenario sc(3);
-    auto d = sc.Play("settle 5\n" + TapEach({"Car_01", "Car_06", "Car_11", "Car_02"}));
+    auto d = sc.Play("settle 5\npress VipPopUpClose\n" + TapEach({"Car_01", "Car_06", "Car_11", "Car_02"}));
     const json& s = d.back();
     EXPECT_EQ(s["mainTruck"]["name"], "Truck_02");
     EXPECT_EQ(s["mainTruck"]["VipCarReceived"], 1);

@@ -204,9 +204,10 @@ TEST(SolverTest, PruningKeepsTheAnswer) {
 }
 
 // The abilities the level unlocks open more ways to win, and an order that uses them
-// plays back to a win. Level_17 (index 16) has both.
+// plays back to a win. At index 16 a level has both; the lot is small enough for a whole
+// census either way (the shipped ladder's lots are not).
 TEST(SolverTest, AbilitiesOpenMoreWaysToWin) {
-    const level::LevelDef def = Parse(kSource / "content/levels/Level_17.json");
+    const level::LevelDef def = Parse(kSource / "tests/tools/AbilitiesLot.json");
     tools::SolveOptions without, with;
     without.wholeCensus = with.wholeCensus = true;
     with.abilities = tools::AbilitiesAt(16, 1);
@@ -376,7 +377,7 @@ TEST(LevelCheckTest, ALotWiderThanAPhoneIsRefusedForShipping) {
     // Too many columns, and so, as framed, cars too small for a finger.
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("10 columns of cars wide"), std::string::npos) << problems[0];
-    EXPECT_NE(problems[1].find("px across, below the 105 px"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[1].find("px across, below the 110 px"), std::string::npos) << problems[1];
 }
 
 // Full lots of each outline (as many cars as the outline has slots, so no holes): the rows'

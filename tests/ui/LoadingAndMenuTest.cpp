@@ -219,9 +219,41 @@ TEST(MenuPopups, RatingBelowFourClosesAboveOpensTheStore) {
             EXPECT_NEAR(g.engine->Find(c.star)->transform.localScale.x, 1.05f, 1e-4f);
         }
         g.Press("RateSubmitBtn");
+        EXPECT_EQ(g.Shown("RateThanks"), c.star != nullptr) << "a rating is thanked for";
         EXPECT_EQ(g.Shown("Rate_PopUp"), c.store);
         EXPECT_EQ(g.engine->time().timeScale, c.store ? 0.0 : 1.0);
         EXPECT_EQ(g.engine->openedUrls.size(), c.store ? 1u : 0u);
+    }
+}
+
+// The menu says where the player stands, and its play button stays pressed until the
+// loading screen comes.
+TEST(MenuPopups, TheMenuShowsTheLevelAndTheCoinsAndPlayStaysPressed) {
+    struct Case {
+        const char* testing;  // "LevelTesting"
+        int index, text, coins;
+        const char* level;
+    };
+    for (const Case& c : {Case{"locked", 6, 0, 250, "Level 7"}, Case{"Unlocked", 12, 70, 0, "Level 71"}}) {
+        SCOPED_TRACE(c.level);
+        Game g(scenes::kMenuScene);
+        g.engine->prefs().SetString(std::string(PrefKeys::LevelTesting), c.testing);
+        g.engine->prefs().SetInt(std::string(PrefKeys::TotalLevelPlayer), c.index);
+        g.engine->prefs().SetInt(std::string(PrefKeys::TotalLevelPlayerText), c.text);
+        g.engine->prefs().SetInt(std::string(PrefKeys::TotalCoinsCounter), c.coins);
+        g.engine->prefs().SetInt(std::string(PrefKeys::FirstTime), 1);
+        g.Start();
+        g.Frames(2);
+        EXPECT_EQ(g.engine->Find("MenuLevelText")->GetComponent<eng::Text>()->text, c.level);
+        EXPECT_EQ(g.engine->Find("MenuCoinsText")->GetComponent<eng::Text>()->text, std::to_string(c.coins));
+        g.Press("Play_Button");
+        eng::Button* play = g.engine->ui().FindButton("Play_Button");
+        int frames = 0;
+        for (; frames < 50 && g.engine->activeSceneIndex() == scenes::kMenuScene; ++frames) {
+            EXPECT_EQ(play->lastPressedFrame, g.engine->time().frameCount) << "frame " << frames;
+            g.Frames(1);
+        }
+        EXPECT_EQ(frames, 50) << "the wait is a second long";
     }
 }
 

@@ -183,9 +183,9 @@ TEST_F(SoundControllerTest, SoundButtonAlsoTogglesMusicAndEachButtonAlternates) 
     EXPECT_EQ(sc->Vibratesp->sprite, sc->VibrateOn);
 }
 
-// The button states belong to the run: after a restart with "off" stored, the first press
-// stores "off" again and only the second switches on.
-TEST(SoundControllerRestart, ButtonStatesStartOverWhateverIsStored) {
+// A switch stored "off" in an earlier run: the first press of the next run switches it
+// on, as the picture the player sees says it would; the button states follow the store.
+TEST(SoundControllerRestart, TheFirstPressAfterARestartFlipsTheStoredSwitch) {
     auto run = [](eng::Engine& e, auto&& body) {
         auto* sc = e.CreateObject("Sounds")->AddComponent<sound_controller>();
         for (int i = 0; i < 7; ++i) sc->sounds.push_back(e.CreateObject("s")->AddComponent<eng::AudioSource>());
@@ -200,7 +200,7 @@ TEST(SoundControllerRestart, ButtonStatesStartOverWhateverIsStored) {
         explicit Borrowed(eng::PrefStore* p) : s(p) {}
         bool HasKey(const std::string& k) const override { return s->HasKey(k); }
         std::optional<eng::PrefValue> Get(const std::string& k) const override { return s->Get(k); }
-        void Set(const std::string& k, const eng::PrefValue& v) override { s->Set(k, v); }
+        bool Change(const std::function<void(eng::PrefEdit&)>& edit) override { return s->Change(edit); }
         std::map<std::string, eng::PrefValue> All() const override { return s->All(); }
     };
     auto config = [shared] {
@@ -210,16 +210,23 @@ TEST(SoundControllerRestart, ButtonStatesStartOverWhateverIsStored) {
     };
     {
         eng::Engine first(config());
-        run(first, [](sound_controller& sc) { sc.Vibrateclick(); });
+        run(first, [](sound_controller& sc) {
+            sc.Vibrateclick();
+            sc.soundclick();
+        });
         EXPECT_EQ(sound_controller::vib, 2);
     }
+    ASSERT_EQ(shared->GetString(S(PrefKeys::vibration_on)), "off");
+    ASSERT_EQ(shared->GetString(S(PrefKeys::sound_on)), "off");
     eng::Engine second(config());
     run(second, [shared](sound_controller& sc) {
-        EXPECT_EQ(sound_controller::vib, 1);
+        sc.Vibrateclick();
+        EXPECT_EQ(shared->GetString(S(PrefKeys::vibration_on)), "on") << "one press, not two";
+        sc.soundclick();
+        EXPECT_EQ(shared->GetString(S(PrefKeys::sound_on)), "on");
+        EXPECT_EQ(shared->GetString(S(PrefKeys::music_on)), "on");
         sc.Vibrateclick();
         EXPECT_EQ(shared->GetString(S(PrefKeys::vibration_on)), "off");
-        sc.Vibrateclick();
-        EXPECT_EQ(shared->GetString(S(PrefKeys::vibration_on)), "on");
     });
 }
 
@@ -275,16 +282,20 @@ protected:
     On_off_script* script = nullptr;
 };
 
-TEST_F(OnOffScriptTest, StartsAsSetAndEachTapFlipsIt) {
+TEST_F(OnOffScriptTest, StartsAsSetAndEachTapFlipsWhatIsShown) {
     for (bool startOn : {false, true}) {
         script->Start_on = startOn;
         script->Start();
         EXPECT_EQ(target->activeSelf(), startOn);
         script->OnTap();
-        EXPECT_TRUE(target->activeSelf()) << "the first tap shows it";
+        EXPECT_EQ(target->activeSelf(), !startOn) << "the first tap flips it";
         script->OnTap();
-        EXPECT_FALSE(target->activeSelf());
+        EXPECT_EQ(target->activeSelf(), startOn);
     }
+    // Hidden by something else meanwhile: the next tap shows it.
+    target->SetActive(false);
+    script->OnTap();
+    EXPECT_TRUE(target->activeSelf());
 }
 
 TEST_F(OnOffScriptTest, TapsDoNothingWhileGameplayIsPaused) {

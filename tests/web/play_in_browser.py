@@ -18,6 +18,8 @@ Serves build-web/ from a local server, opens the page in a phone-sized viewport
      storage and the ad layer is offline (no requests, the no-ad notice) until the network
      comes back; the screen's safe areas move the top bar; a new build's worker replaces
      the old one's cache.
+  6. opens the page in a second tab: the first tab keeps the save, the second says so and
+     writes nothing over it.
 Checks the download's compressed size, and writes the figures (first frame, sizes) to
 ARTIFACTS/web-figures.json.
 
@@ -243,6 +245,7 @@ def browser():
             time.sleep(0.05)
         page = next(t for t in targets if t.get("type") == "page")
         dt = DevTools(page["webSocketDebuggerUrl"])
+        dt.port = port  # for more tabs (check_two_tabs)
         try:
             yield dt
         finally:
@@ -566,6 +569,9 @@ def main():
             if s["levelIndex"] != 1:
                 raise Failure(f"the save did not survive a page with blocked storage: level index {s['levelIndex']}")
             print("web test: the save survived the page with blocked storage")
+
+            check_two_tabs(dt, url)
+            print("web test: a second tab says the first keeps the save, and writes nothing over it")
             check_new_build(dt, site)
             print("web test: a new build's worker replaced the old cache, and the next load is the new build")
             if dt.errors:
@@ -624,6 +630,55 @@ def check_storage_full(dt):
     if notice_text(dt):
         raise Failure(f"the notice stayed after a save that went through: {notice_text(dt)!r}")
     press(dt, "SettingCloseBtn")
+
+
+# --- two tabs on one page ------------------------------------------------------------------
+
+def check_two_tabs(dt, url):
+    """A second tab of the page, opened while the first plays: the first keeps the save. The
+    second says so, copies nothing to the browser's storage when its sound switch is pressed,
+    and once it is closed the first tab's save is found as it was."""
+    first = state(dt)
+    # In a window of its own, phone-sized: a tab behind another gets few frames, and a
+    # touch outside its window is lost.
+    target_id = dt.call("Target.createTarget", url="about:blank", width=VIEWPORT[0], height=VIEWPORT[1],
+                        newWindow=True)["targetId"]
+    with urllib.request.urlopen(f"http://127.0.0.1:{dt.port}/json/list", timeout=10) as r:
+        target = next(t for t in json.load(r) if t["id"] == target_id)
+    second = DevTools(target["webSocketDebuggerUrl"])
+    try:
+        s = open_page(second, url)
+        if s["levelIndex"] != first["levelIndex"]:
+            raise Failure(f"the second tab should open the saved level index {first['levelIndex']}, got {s['levelIndex']}")
+        if not second.eval("window.truckload.storage.follower"):
+            raise Failure("the second tab took the save while the first tab was open")
+        if "another tab" not in notice_text(second):
+            raise Failure(f"the second tab does not say the first keeps the save (notice: {notice_text(second)!r})")
+        if notice_text(dt):
+            raise Failure(f"the first tab shows a notice: {notice_text(dt)!r}")
+        sound = s["prefs"].get("sound_on")
+        # The first touch in a new window only brings it into focus: touch until it opens.
+        for _ in range(3):
+            press(second, "SettingsBtn")
+            with contextlib.suppress(Failure):
+                wait_for(second, "the settings", lambda s: "SettingPanel" in s["panels"], 2)
+                break
+        press(second, "SoundBtn")
+        wait_for(second, "the second tab's sound switch", lambda s: s["prefs"].get("sound_on") != sound, 10)
+        time.sleep(0.5)  # a copy would have started by now
+        if second.eval("window.truckload.storage.syncs") != 0:
+            raise Failure("the second tab copied its save over the first tab's")
+    finally:
+        second.ws.close()
+        with contextlib.suppress(Exception):
+            dt.call("Target.closeTarget", targetId=target_id)
+    dt.call("Page.bringToFront")
+    s = reload_page(dt)
+    if s["levelIndex"] != first["levelIndex"] or s["prefs"].get("sound_on") != first["prefs"].get("sound_on"):
+        raise Failure(f"the first tab's save changed behind it: level index {s['levelIndex']}, "
+                      f"sound {s['prefs'].get('sound_on')} (was {first['levelIndex']}, {first['prefs'].get('sound_on')})")
+    if dt.eval("window.truckload.storage.follower"):
+        raise Failure("the first tab, reloaded alone, did not keep the save")
 
 
 def measure(args):

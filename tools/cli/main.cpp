@@ -19,6 +19,7 @@
 #include "tools/Plot.h"
 #include "tools/Solver.h"
 #include "tools/Stats.h"
+#include "tools/Thinker.h"
 
 namespace {
 
@@ -70,6 +71,18 @@ int Solve(const std::string& file, bool census, bool complete, std::uint64_t max
     o.maxStates = maxStates;
     const auto t0 = std::chrono::steady_clock::now();
     tools::SolveResult r = tools::Solve(*def, o);
+    if (census && !r.won && !r.exhaustive && !complete) {
+        // The census's bound ran out before it met a win (it walks every line, dominance
+        // off): whether the level is won is the plain search's to say, as for stats.
+        tools::SolveOptions plain = o;
+        plain.wholeCensus = false;
+        plain.maxStates = std::max(maxStates, tools::SolveOptions{}.maxStates);
+        const tools::SolveResult quick = tools::Solve(*def, plain);
+        r.won = quick.won;
+        r.order = quick.order;
+        r.names = quick.names;
+        r.abilitySteps = quick.abilitySteps;
+    }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (script) {
         if (!r.won) return 1;
@@ -102,21 +115,26 @@ int Solve(const std::string& file, bool census, bool complete, std::uint64_t max
     return r.softlocks ? 1 : 0;
 }
 
-int PlayRandomly(const std::vector<std::string>& files, int runs, std::uint32_t seed) {
+// Orders of the random player, or of the thinking player (every other one with the
+// abilities the level unlocks), played by game and model side by side.
+int PlayRandomly(const std::vector<std::string>& files, int runs, std::uint32_t seed, bool thinking) {
     const int bad = ForEachLevel(files, [&](const std::string& file, const level::LevelDef& def) {
         int won = 0, lost = 0, differ = 0;
+        const int index = tools::IndexFromFileName(file);
         for (int i = 0; i < runs; ++i) {
-            const auto order = tools::RandomOrder(def, seed + static_cast<std::uint32_t>(i), tools::IndexFromFileName(file));
+            const std::uint32_t s = seed + static_cast<std::uint32_t>(i);
+            const auto order = thinking ? tools::ThinkingOrder(def, s, index, i % 2 == 0) : tools::RandomOrder(def, s, index);
             const tools::BotResult b = tools::PlayThrough(def, file, tools::IndexFromFileName(file), order, true);
             won += b.won;
             lost += b.lost;
             if (!b.won && !b.lost) {
                 ++differ;
-                std::fprintf(stderr, "%s: random order %u: %s\n", file.c_str(), seed + static_cast<std::uint32_t>(i), b.failure.c_str());
+                std::fprintf(stderr, "%s: %s order %u: %s\n", file.c_str(), thinking ? "thinking" : "random", s,
+                             b.failure.c_str());
             }
         }
-        std::printf("%s: %d random orders: %d won and %d lost alike by game and model, %d part ways\n", file.c_str(), runs,
-                    won, lost, differ);
+        std::printf("%s: %d %s orders: %d won and %d lost alike by game and model, %d part ways\n", file.c_str(), runs,
+                    thinking ? "thinking" : "random", won, lost, differ);
         return differ == 0;
     });
     return bad ? 1 : 0;
@@ -146,28 +164,36 @@ int Play(const std::vector<std::string>& files) {
     return bad ? 1 : 0;
 }
 
-int Stats(const std::vector<std::string>& files, int runs, std::uint64_t census, const std::string& abilities,
+int Stats(const std::vector<std::string>& files, int runs, int thinkRuns, std::uint64_t census, const std::string& abilities,
           const std::string& plot) {
     const tools::Abilities use{abilities != "lift", abilities != "spots" ? 1 : 0};
-    std::printf("%-32s %5s %6s %5s %4s %3s %3s %3s %8s %8s %8s %9s %5s %5s\n", "level", "cols", "trucks", "cars", "vip", "mys",
-                "bth", "col", "win%", "win%+ab", "softlk", "deadends", "slack", "taps");
+    std::printf("%-32s %5s %4s %6s %5s %4s %3s %3s %3s %8s %8s %8s %8s %8s %9s %5s %5s\n", "level", "cols", "rows", "trucks",
+                "cars", "vip", "mys", "bth", "col", "win%", "win%+ab", "think%", "think+ab", "softlk", "deadends", "slack",
+                "taps");
     std::vector<tools::LadderPoint> points;
     const int bad = ForEachLevel(files, [&](const std::string& file, const level::LevelDef& def) {
-        const tools::LevelStats s = tools::StatsOf(def, runs, 1, census, tools::IndexFromFileName(file), use);
+        const tools::LevelStats s = tools::StatsOf(def, runs, 1, census, tools::IndexFromFileName(file), use, thinkRuns);
         std::set<int> colours;
         int vip = 0, mystery = 0, booth = 0, cars = static_cast<int>(def.cars.size());
         for (const auto& t : def.trucks) colours.insert(t.color), vip += t.vip;
         for (const auto& c : def.cars) mystery += c.mystery;
         for (const auto& b : def.booths) booth += static_cast<int>(b.cars.size()), cars += static_cast<int>(b.cars.size());
         std::set<int> columns;
-        for (const auto& c : def.cars) columns.insert(static_cast<int>(std::floor(c.position.x)));
+        std::set<int> rows;
+        for (const auto& c : def.cars) {
+            columns.insert(static_cast<int>(std::floor(c.position.x)));
+            rows.insert(static_cast<int>(std::floor(c.position.y)));
+        }
         const std::string dead = s.solved.exhaustive ? std::to_string(s.solved.losingTaps) : ">" + std::to_string(s.solved.losingTaps);
         char withAbilities[16] = "       -";
         if (s.abilityRuns) std::snprintf(withAbilities, sizeof withAbilities, "%7.2f%%", 100.0 * s.winShareWithAbilities());
-        std::printf("%-32s %5zu %6zu %5d %4d %3d %3d %3zu %7.2f%% %8s %8d %9s %5d %5zu\n", file.c_str(), columns.size(),
-                    def.trucks.size(), cars, vip, mystery, booth, colours.size(), 100.0 * s.winShare(), withAbilities,
-                    s.softlocked, dead.c_str(), s.queueSlack, s.solved.names.size());
-        points.push_back({tools::IndexFromFileName(file) + 1, s.winShare()});
+        char thinkAb[16] = "       -";
+        if (s.thinkWithAbilities >= 0) std::snprintf(thinkAb, sizeof thinkAb, "%7.1f%%", 100.0 * s.thinkWithAbilities);
+        std::printf("%-32s %5zu %4zu %6zu %5d %4d %3d %3d %3zu %7.2f%% %8s %7.1f%% %8s %8d %9s %5d %5zu\n", file.c_str(),
+                    columns.size(), rows.size(), def.trucks.size(), cars, vip, mystery, booth, colours.size(),
+                    100.0 * s.winShare(), withAbilities, 100.0 * s.thinkShare, thinkAb, s.softlocked, dead.c_str(),
+                    s.queueSlack, s.solved.names.size());
+        points.push_back({tools::IndexFromFileName(file) + 1, s.winShare(), s.thinkShare, s.thinkWithAbilities});
         return s.solved.won;
     });
     if (!plot.empty()) {
@@ -221,7 +247,11 @@ int main(int argc, char** argv) {
     int randomRuns = 0;
     std::uint32_t randomSeed = 1;
     play->add_option("--random", randomRuns, "instead: this many random orders each, game against model")->check(CLI::PositiveNumber);
-    play->add_option("--seed", randomSeed, "with --random: the first order's seed");
+    int thinkingRuns = 0;
+    play->add_option("--thinking", thinkingRuns,
+                     "instead: this many games of the thinking player each (the first and every other one with the abilities the level unlocks), game against model")
+        ->check(CLI::PositiveNumber);
+    play->add_option("--seed", randomSeed, "with --random or --thinking: the first order's seed");
 
     int runs = 2000;
     std::uint64_t censusStates = 300000;
@@ -229,6 +259,8 @@ int main(int argc, char** argv) {
     auto* stats = app.add_subcommand("stats", "difficulty figures per level, and a plot along the ladder");
     stats->add_option("files", files, "level files")->required()->check(CLI::ExistingFile);
     stats->add_option("--runs", runs, "random tap orders per level")->check(CLI::PositiveNumber);
+    int thinkRuns = 500;
+    stats->add_option("--think-runs", thinkRuns, "games of the thinking player per level, each way")->check(CLI::PositiveNumber);
     stats->add_option("--census-states", censusStates, "bound on the states of the dead-end census")->check(CLI::PositiveNumber);
     std::string statsAbilities = "both";
     stats->add_option("--abilities", statsAbilities, "which abilities the win%+ab player uses")
@@ -247,10 +279,17 @@ int main(int argc, char** argv) {
     gen->add_option("--rows", plan.rows, "rows of the lot")->check(CLI::Range(1, 8));
     gen->add_option("--vip", plan.vipTrucks, "VIP trucks")->check(CLI::Range(0, 10));
     gen->add_option("--mystery", plan.mystery, "mystery cars")->check(CLI::Range(0, 30));
-    gen->add_option("--booth", plan.boothCars, "cars in a booth")->check(CLI::Range(0, 12));
+    gen->add_option("--booth", plan.boothCars, "cars in booths")->check(CLI::Range(0, 30));
     std::string shape = "block";
-    gen->add_option("--shape", shape, "outline of the lot: block, aisle, steps or funnel")
-        ->check(CLI::IsMember({"block", "aisle", "steps", "funnel"}));
+    gen->add_option("--shape", shape, "outline of the lot: block, aisle, steps, funnel or islands")
+        ->check(CLI::IsMember({"block", "aisle", "steps", "funnel", "islands"}));
+    gen->add_option("--bury", plan.bury, "with --spread: 0 the first trucks' cars nearest the way out, 1 deepest")
+        ->check(CLI::Range(0.0, 1.0));
+    gen->add_option("--inner-booths", plan.innerBooths, "booths inside the lot's bottom corners that share --booth's cars")
+        ->check(CLI::Range(0, 2));
+    gen->add_flag("--corner", plan.corner, "the lot in the grid's bottom left corner, against its edges");
+    gen->add_option("--think", plan.targetThink, "the thinking player's win share asked, instead of --share")
+        ->check(CLI::Range(0.0, 1.0));
     gen->add_option("--spread", plan.spread,
                     "cars nearest the way out belong to the first trucks, give or take this many trucks (default: no order)");
     gen->add_option("--share", plan.targetShare, "the share of random tap orders that should win")->check(CLI::Range(0.0, 1.0));
@@ -270,8 +309,16 @@ int main(int argc, char** argv) {
     if (*check) return Check(files);
     if (*solve) return Solve(file, census || complete, complete, maxStates,
                              noAbilities ? 0 : (charges == "any" ? tools::kAnyLifts : std::stoi(charges)), script);
-    if (*play) return randomRuns > 0 ? PlayRandomly(files, randomRuns, randomSeed) : Play(files);
-    if (*stats) return Stats(files, runs, censusStates, statsAbilities, plot);
+    if (*play) {
+        if (randomRuns > 0 && thinkingRuns > 0) {
+            std::fprintf(stderr, "play: --random and --thinking do not go together\n");
+            return 2;
+        }
+        if (randomRuns > 0 || thinkingRuns > 0)
+            return PlayRandomly(files, randomRuns + thinkingRuns, randomSeed, thinkingRuns > 0);
+        return Play(files);
+    }
+    if (*stats) return Stats(files, runs, thinkRuns, censusStates, statsAbilities, plot);
     plan.shape = tools::ShapeNamed(shape).value_or(tools::LotShape::Block);
     if (*gen && !ladderDir.empty()) return tools::MakeLadder(ladderDir, ladderFrom, ladderTo, seed) ? 1 : 0;
     if (*gen) {
@@ -284,7 +331,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::string text = tools::LevelText(*r.level);
-        std::fprintf(stderr, "gen: %d of %d candidates kept; random orders win %.2f%%\n", r.kept, r.candidates, 100 * r.share);
+        std::fprintf(stderr, "gen: %d of %d candidates kept; random orders win %.2f%%", r.kept, r.candidates, 100 * r.share);
+        if (r.think >= 0) std::fprintf(stderr, ", the thinking player %.1f%%", 100 * r.think);
+        std::fprintf(stderr, "\n");
         if (out.empty()) std::cout << text;
         else {
             std::ofstream o(out);

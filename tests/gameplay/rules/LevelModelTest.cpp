@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/headless/Driver.h"
+#include "scenes/GameView.h"
 #include "core/PrefKeys.h"
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
@@ -137,12 +138,13 @@ void PlayAlongside(const Case& c, Played& played) {
         auto session = driver::Session::Open(o, std::move(store), &error);
         ASSERT_TRUE(session) << error;
         session->Settle(5);
-        // First-time panels (a feature unlocked, an ability's tutorial) stand over the lot
-        // at some levels: closed as a player closes them.
+        // First-time panels (a feature unlocked, an ability's tutorial, a variant of the
+        // lot) stand over the lot at some levels: closed as a player closes them.
         const json first = session->Snapshot();
+        const auto& once = scenes::FirstTimePopups();
         for (const auto& p : first["panels"]) {
             const std::string panel = p.get<std::string>();
-            if (panel.rfind("UnlockPopUp_", 0) == 0 || panel == "TilesTutorial" || panel == "HelicopterTutorial") {
+            if (std::find(once.begin(), once.end(), panel) != once.end()) {
                 ASSERT_EQ(session->Press(panel + "Close"), "") << where;
                 session->Settle(5);
             }
