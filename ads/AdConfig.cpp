@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/StrictJson.h"
+#include "json/StrictJson.h"
 
 namespace {
 

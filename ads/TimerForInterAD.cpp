@@ -3,18 +3,18 @@
 #include <cmath>
 #include <string>
 
+#include "core/RunningLevel.h"
 #include "engine/EngineLocal.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
 
 namespace {
 
 // One count per game: it outlives the level scene, which is built again for every level.
 eng::EngineLocal<double> g_play;
 
-bool PopupUp() { return LoadLevel::instance && LoadLevel::instance->CheckForPopUp; }
+bool PopupUp() { return RunningLevel::Get().popupUp(); }
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // every plain payout from the third won level on shows one.
 //
 // Play is game time in the level scene while no panel is up (the level loader's
-// CheckForPopUp): the seconds of the level-complete panel, of a failure, of a paused game
+// CheckForPopUp, core/RunningLevel.h): the seconds of the level-complete panel, of a failure, of a paused game
 // or of an ad do not count. The count lives for the whole run, across the level scene's
 // reloads; a full-screen ad that closes starts it again from 0.
 //

@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "tools/Bot.h"
 #include "tools/Solver.h"
 #include "tools/Thinker.h"

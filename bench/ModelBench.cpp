@@ -14,9 +14,9 @@
 
 #include "app/headless/Driver.h"
 #include "engine/Engine.h"
-#include "flow/LevelTemplate.h"
-#include "gameplay/rules/FromLevel.h"
-#include "gameplay/rules/LevelModel.h"
+#include "level/LevelTemplate.h"
+#include "level/rules/FromLevel.h"
+#include "level/rules/LevelModel.h"
 
 namespace {
 

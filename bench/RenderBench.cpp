@@ -27,7 +27,7 @@
 #include "scenes/WorldView.h"
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace {
 
@@ -94,6 +94,7 @@ public:
         std::unique_ptr<app::TextCache> text;
         if (auto found = app::FindFonts("")) text = std::make_unique<app::TextCache>(renderer_, *found);
         frame_ = std::make_unique<app::FrameRenderer>(renderer_, std::move(text));
+        frame_->setSurface(surface_);
     }
     ~SoftwareTarget() {
         frame_.reset();  // its textures go while their renderer is still there

@@ -19,7 +19,7 @@
 
 #include "app/headless/Driver.h"
 #include "engine/PrefStore.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "gameplay/QueueHandling.h"
 
 namespace {

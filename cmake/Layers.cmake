@@ -22,14 +22,17 @@ endfunction()
 
 # truckload_layer(<target> [EXECUTABLE] DIRS <folder>... [USES <layer>...])
 # Declares the next layer up. Its sources come from the folders' own CMakeLists.txt
-# (target_sources). It links privately every layer declared before it, or only USES.
+# (target_sources). It links privately every layer declared before it, or only USES
+# (a bare USES: none at all).
 function(truckload_layer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "EXECUTABLE" "" "DIRS;USES")
   if(NOT arg_DIRS)
     message(FATAL_ERROR "layer ${target}: no DIRS given")
   endif()
   get_property(below GLOBAL PROPERTY TRUCKLOAD_LAYERS)
-  if(NOT DEFINED arg_USES)
+  if("USES" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+    set(arg_USES "")
+  elseif(NOT DEFINED arg_USES)
     set(arg_USES ${below})
   endif()
   foreach(used IN LISTS arg_USES)

@@ -54,11 +54,15 @@ inline constexpr std::string_view isConsentBox = "isConsentBox";                
 inline constexpr std::string_view gamecompleted = "gamecompleted";                  // float 0
 inline constexpr std::string_view FirstTime_privacy_chk = "FirstTime_privacy_chk";  // int 1, has-key
 
+// The lives: at most kFullLives, and one more every kLifeRefillSeconds of real time.
+inline constexpr int kFullLives = 5;
+inline constexpr int kLifeRefillSeconds = 1800;
+
 // Defaults as the readers use them.
 inline constexpr int kDefaultLevel = 0;
 inline constexpr int kDefaultCharges = 1;        // TilesCount / HelicopterCount where spent or shown
-inline constexpr int kDefaultHearts = 5;         // TotalHeart where the lives are loaded
-inline constexpr int kDefaultCounter = 1800;     // seconds until the next life
+inline constexpr int kDefaultHearts = kFullLives;  // TotalHeart where the lives are loaded
+inline constexpr int kDefaultCounter = kLifeRefillSeconds;  // seconds until the next life
 inline constexpr int kDefaultNpa = -1;           // consent not answered yet
 inline constexpr std::string_view kOn = "on";
 inline constexpr std::string_view kOff = "off";

@@ -16,6 +16,7 @@
 #include "engine/Ui.h"
 #include "flow/LoadLevel.h"
 #include "flow/NeedleReward.h"
+#include "gameplay/Truck_lock_system.h"
 #include "ui/sound_controller.h"
 
 eng::SceneInstance<CoinAnimation> CoinAnimation::Instance;
@@ -50,6 +51,8 @@ int DrawBaseCoins() {
 
 void CoinAnimation::Awake() {
     Instance = this;
+    // The coins of a watched ad are stored when earned and fly once the ad has gone.
+    Truck_lock_system::Register(RewardKind::Coins, this, {[this] { BankRewarded(); }, [this] { CallOnRewardAd(); }});
     TotalCoins = StoredCoins = DrawBaseCoins();
     SetText(TotalCoinOnBtn, TotalCoins);
     SetText(LevelCompleteAfterText, TotalCoins);
@@ -63,6 +66,7 @@ void CoinAnimation::Start() {
 
 void CoinAnimation::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    Truck_lock_system::Unregister(RewardKind::Coins, this);
 }
 
 void CoinAnimation::ShowBalance() {

@@ -35,6 +35,8 @@ std::string LifeTimer::CountdownText(int left) {
 
 void LifeTimer::Awake() {
     instance = this;
+    // A watched ad's life reloads the level, so it comes once the ad has gone.
+    Truck_lock_system::Register(RewardKind::ExtraLives, this, {{}, [this] { IncreaseHeart(); }});
     StartTimer();
 }
 
@@ -53,6 +55,7 @@ void LifeTimer::Update() {
 
 void LifeTimer::OnDestroy() {
     if (instance == this) instance = nullptr;
+    Truck_lock_system::Unregister(RewardKind::ExtraLives, this);
 }
 
 void LifeTimer::StartTimer() {

@@ -8,6 +8,7 @@
 #pragma once
 #include <string>
 
+#include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "engine/EngineLocal.h"
 #include "engine/GameObject.h"
@@ -22,8 +23,8 @@ class LifeTimer : public eng::Component {
 public:
     static eng::SceneInstance<LifeTimer> instance;
 
-    static constexpr int kFullHearts = 5;
-    static constexpr int kRefillSeconds = 1800;
+    static constexpr int kFullHearts = PrefKeys::kFullLives;
+    static constexpr int kRefillSeconds = PrefKeys::kLifeRefillSeconds;
 
     int Heart = kFullHearts;
     int counter = kRefillSeconds;

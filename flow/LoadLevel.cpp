@@ -11,13 +11,13 @@
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 #include "flow/CoinAnimation.h"
-#include "flow/LevelIndex.h"
+#include "flow/PlayableLevel.h"
 #include "flow/LifeTimer.h"
 #include "gameplay/CarSpawner.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/RandomCarCheck.h"
 #include "gameplay/VipTruckScript.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 #include "ui/UiControl.h"
 #include "ui/sound_controller.h"
 
@@ -36,7 +36,7 @@ std::string LoadLevel::TemplatePathFor(int levelIndex) {
 }
 
 void LoadLevel::Awake() {
-    CheckForPopUp = false;
+    RunningLevel::Get().Open(this);
     instance = this;
     eng::Time::setTimeScale(1.0f);
     isTutorial = false;
@@ -62,7 +62,7 @@ void LoadLevel::Start() {
 
     if (livesGate && lives && lives->Heart <= 0) {
         // No life left: the lives-over popup instead of a level.
-        CheckForPopUp = true;
+        RunningLevel::Get().SetPopupUp(true);
         eng::Time::setTimeScale(1.0f);
         if (LivesOver) LivesOver->SetActive(true);
     } else {
@@ -254,7 +254,7 @@ bool StepLevel(int by, bool (*allowed)(int)) {
 }  // namespace
 
 void LoadLevel::LoadNextLevel() {
-    if (StepLevel(1, [](int index) { return index < kLastLevelIndex; })) PlayAgain();
+    if (StepLevel(1, [](int index) { return index < levelindex::kLastIndex; })) PlayAgain();
 }
 
 void LoadLevel::LoadPreviousLevel() {
@@ -263,4 +263,5 @@ void LoadLevel::LoadPreviousLevel() {
 
 void LoadLevel::OnDestroy() {
     if (instance == this) instance = nullptr;
+    RunningLevel::Get().Close(this);
 }

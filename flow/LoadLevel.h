@@ -10,12 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "core/RunningLevel.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/EngineLocal.h"
 #include "engine/Routine.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace eng {
 class Text;
@@ -49,9 +50,7 @@ public:
     eng::GameObject* AbilityHeliCircle = nullptr;
     bool CoinsAvailable = false;
     bool isTutorial = false;
-    bool CheckForPopUp = false;
 
-    static constexpr int kLastLevelIndex = 63;
     static constexpr int kKeepPlayingPrice = 400;
 
     // Builds the level of `LevelPlayed` under `LevelHolder` (timed call, 0.05 s after start).
@@ -64,6 +63,9 @@ public:
     void MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup);
     void LoadNextLevel();
     void LoadPreviousLevel();
+
+    // Whether a panel is up over the level (the running level's record owns it).
+    bool CheckForPopUp() const { return RunningLevel::Get().popupUp(); }
 
     // Whether this scene is to build a level (false once the lives gate held it back).
     bool levelScheduled() const { return levelScheduled_; }

@@ -6,10 +6,10 @@
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/CurrentLevelManager.h"
-#include "flow/LevelTemplate.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/RandomWrongParti.h"
 #include "gameplay/Unit.h"
+#include "level/LevelTemplate.h"
 
 namespace {
 // Just inside the booth's body on the side it faces.

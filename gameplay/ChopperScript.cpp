@@ -9,14 +9,14 @@
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/CurrentLevelManager.h"
 #include "gameplay/BusStop.h"
-#include "gameplay/CarColor.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
-#include "gameplay/rules/Rules.h"
+#include "level/CarColor.h"
+#include "level/rules/Rules.h"
 
 eng::SceneInstance<ChopperScript> ChopperScript::instance;
 
@@ -110,7 +110,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
     QueueHandling* qh = QueueHandling::instance;
     if (!AnimationWorking || !car || !qh) return;
     flying_ = true;
-    qh->isTruckMoving = true;
+    qh->SetTrucksMoving(true);
     qh->SetMainLight(false);
 
     if (CurrentLevelManager* lm = CurrentLevelManager::instance)
@@ -160,7 +160,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
                 q->SetChopperInput(false);
                 StartCoroutine(TruckChangeAfterLift::Run());
             } else {
-                q->isTruckMoving = false;
+                q->SetTrucksMoving(false);
             }
         }
         if (picked) eng::Destroy(picked);

@@ -9,7 +9,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/EngineLocal.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 
 class ChopperScript : public eng::Component {
 public:

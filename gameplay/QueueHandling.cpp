@@ -6,23 +6,24 @@
 
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "core/SavedCount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
 #include "flow/LoadLevel.h"
-#include "flow/CurrentLevelManager.h"
 #include "gameplay/BusStop.h"
 #include "gameplay/ChopperScript.h"
-#include "gameplay/MainLight.h"
-#include "gameplay/Truck_lock_system.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
+#include "gameplay/MainLight.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueSpotChecker.h"
 #include "gameplay/TruckController.h"
+#include "gameplay/Truck_lock_system.h"
 #include "gameplay/Unit.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 
 eng::SceneInstance<QueueHandling> QueueHandling::instance;
 
@@ -65,13 +66,28 @@ void AppendMissing(std::vector<eng::Ref<eng::GameObject>>& into, const std::vect
 }
 }  // namespace
 
+namespace {
+// One more charge under `key`; the label shows the new count.
+void GrantCharge(std::string_view key, eng::Text* label) {
+    const int count = savedcount::Add(key, 1, 0);
+    if (label) label->text = std::to_string(count);
+}
+}  // namespace
+
 void QueueHandling::Awake() {
     instance = this;
     TotalSpacesForCarWaiting = rules::QueueCapacity(false);
+    // The ability charges a rewarded ad pays are stored the moment it is earned.
+    Truck_lock_system::Register(RewardKind::ExtraTiles, this,
+                                {[this] { GrantCharge(PrefKeys::TilesCount, AbilityAvailableTiles); }, {}});
+    Truck_lock_system::Register(RewardKind::Chopper, this,
+                                {[this] { GrantCharge(PrefKeys::HelicopterCount, AbilityAvailableHeli); }, {}});
 }
 
 void QueueHandling::OnDestroy() {
     if (instance == this) instance = nullptr;
+    Truck_lock_system::Unregister(RewardKind::ExtraTiles, this);
+    Truck_lock_system::Unregister(RewardKind::Chopper, this);
 }
 
 void QueueHandling::Start() { StartCoroutine(SceneStart()); }
@@ -79,7 +95,7 @@ void QueueHandling::Start() { StartCoroutine(SceneStart()); }
 eng::Routine QueueHandling::SceneStart() {
     MakeNextSpotFree();
     MatchedChecked = 0;
-    isTruckMoving = true;  // the trucks are rolling into their stops
+    SetTrucksMoving(true);  // the trucks are rolling into their stops
     TotalSpacesForCarWaiting = rules::QueueCapacity(false);
     if (AbilityAvailableHeli)
         AbilityAvailableHeli->text =
@@ -87,7 +103,7 @@ eng::Routine QueueHandling::SceneStart() {
     if (AbilityAvailableTiles)
         AbilityAvailableTiles->text = ChargeLabel(savedcount::Read(PrefKeys::TilesCount, PrefKeys::kDefaultCharges));
     co_await eng::WaitForSeconds{1.0};
-    isTruckMoving = false;
+    SetTrucksMoving(false);
 }
 
 void QueueHandling::SetChopperInput(bool on) {
@@ -122,7 +138,7 @@ void QueueHandling::MoveQueueCar() {
 }
 
 eng::Routine QueueHandling::TruckChange() {
-    isTruckMoving = true;
+    SetTrucksMoving(true);
     co_await eng::WaitForSeconds{0.2};
 
     if (TruckController* tc = TruckController::instance)
@@ -141,7 +157,7 @@ eng::Routine QueueHandling::TruckChange() {
     AppendMissing(BackingUpWaitingCars, WaitingCars);
     co_await eng::WaitForSeconds{0.2};
 
-    isTruckMoving = false;
+    SetTrucksMoving(false);
     {
         int sent = 0;
         for (std::size_t i = 0; i < BackingUpWaitingCars.size(); ++i) {
@@ -209,7 +225,7 @@ void QueueHandling::CheckingIsSmallCarLoaded() {
 
 eng::Routine QueueHandling::ClearTruckMovingRealtime() {
     co_await eng::WaitForSecondsRealtime{0.3};
-    isTruckMoving = false;
+    SetTrucksMoving(false);
 }
 
 void QueueHandling::ReloadScene() { eng::SceneManager::LoadScene(0); }
@@ -228,7 +244,7 @@ eng::Routine QueueHandling::CheckingIfAllSpotCoveredCurrently() {
 
     if (::MainTruck* truck = TruckOf(MainTruck)) {
         const rules::TruckFill fill = truck->Fill();
-        if (rules::QueueStuck(true, isTruckMoving, &fill, Gameover)) BringUpFailure();
+        if (rules::QueueStuck(true, trucksMoving_, &fill, Gameover)) BringUpFailure();
     }
 }
 
@@ -250,7 +266,7 @@ eng::Routine QueueHandling::CheckingIfAllSpotCovered() {
     if (::MainTruck* main = TruckOf(MainTruck)) {
         const rules::TruckFill fill = main->Fill();
         // Whether the check may end the level is decided now; nothing found then is final.
-        if (rules::QueueStuck(true, isTruckMoving, &fill, true)) {
+        if (rules::QueueStuck(true, trucksMoving_, &fill, true)) {
             co_await eng::WaitForSeconds{0.5};
             if (Gameover) BringUpFailure();
         }
@@ -260,8 +276,8 @@ eng::Routine QueueHandling::CheckingIfAllSpotCovered() {
 void QueueHandling::BringUpFailure() {
     eng::Debug::Log("GameOver");
     LoadLevel* ll = LoadLevel::instance;
+    RunningLevel::Get().SetPopupUp(true);
     if (ll) {
-        ll->CheckForPopUp = true;
         // The player has just paid to go on: this queue gets its chance first.
         if (ll->CoinsAvailable) return;
         if (ll->LevelFailed) ll->LevelFailed->SetActive(true);

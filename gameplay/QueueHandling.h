@@ -32,7 +32,10 @@ public:
     eng::GameObject* MainTruck = nullptr;     // the truck at the loading stop (a MainTruck object)
     eng::GameObject* UpComingTruck = nullptr;
     int MatchedChecked = 0;  // deliveries to the current truck
-    bool isTruckMoving = false;
+    // The trucks are changing over (or the helicopter is delivering): the queue holds its
+    // cars and the softlock watch waits. Written only through SetTrucksMoving.
+    bool isTruckMoving() const { return trucksMoving_; }
+    void SetTrucksMoving(bool moving) { trucksMoving_ = moving; }
     eng::ParticleSystem* ParkedParti = nullptr;
     eng::ParticleSystem* CarSmashParti = nullptr;
     eng::GameObject* Chopper = nullptr;
@@ -101,4 +104,5 @@ private:
     // for an entry whose car has left the scene (skipped without a wait).
     bool PassEntry(std::size_t index, int& sent);
     void OpenExtraSpots();
+    bool trucksMoving_ = false;
 };

@@ -53,7 +53,7 @@ eng::Routine QueueSpotChecker::DelayRoutine() {
     co_await eng::WaitForSeconds{0.2};
     QueueHandling* qh = QueueHandling::instance;
     if (!qh) co_return;
-    if (qh->isTruckMoving)
+    if (qh->isTruckMoving())
         qh->StartCoroutine("CheckingIfAllSpotCovered", qh->CheckingIfAllSpotCovered());
     else
         qh->StartCoroutine("CheckingIfAllSpotCoveredCurrently", qh->CheckingIfAllSpotCoveredCurrently());

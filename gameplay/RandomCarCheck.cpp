@@ -3,7 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Tween.h"
-#include "flow/CurrentLevelManager.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Unit.h"
 
 namespace {

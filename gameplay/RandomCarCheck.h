@@ -11,7 +11,7 @@
 #include "engine/Effects.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
-#include "gameplay/CarColor.h"
+#include "level/CarColor.h"
 
 class RandomCarCheck : public eng::Component {
 public:

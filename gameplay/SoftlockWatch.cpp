@@ -2,19 +2,20 @@
 
 #include "ads/VarnelSDK.h"
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "core/SavedCount.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
-#include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/ChopperScript.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 #include "pathfinding/Grid.h"
 #include "pathfinding/PathRequestManager.h"
 #include "pathfinding/Pathfinding.h"
@@ -41,7 +42,7 @@ std::vector<glm::vec3> SoftlockWatch::Positions() const {
 bool SoftlockWatch::AtRest() {
     QueueHandling* qh = QueueHandling::instance;
     LoadLevel* ll = LoadLevel::instance;
-    if (!qh || !ll || qh->isTruckMoving || qh->HelicopterMode || ll->CheckForPopUp) return false;
+    if (!qh || !ll || qh->isTruckMoving() || qh->HelicopterMode || RunningLevel::Get().popupUp()) return false;
     if (ll->LevelComplete && ll->LevelComplete->activeInHierarchy()) return false;
     if (PathRequestManager* pm = PathRequestManager::instance; pm && (pm->isProcessingPath || !pm->pathRequestQueue.empty()))
         return false;

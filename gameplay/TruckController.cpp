@@ -4,6 +4,7 @@
 
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -11,7 +12,7 @@
 #include "flow/LoadLevel.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 
 eng::SceneInstance<TruckController> TruckController::instance;
 
@@ -34,7 +35,7 @@ void TruckController::CheckLevelCompleted() {
 
     eng::Debug::Log("Win");
     LoadLevel* ll = LoadLevel::instance;
-    if (ll) ll->CheckForPopUp = true;
+    RunningLevel::Get().SetPopupUp(true);
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
     // One step: the loop's start and its unlocked choice of levels land together.

@@ -4,38 +4,46 @@
 #include <string_view>
 
 #include "ads/VarnelSDK.h"
-#include "core/PrefKeys.h"
-#include "core/SavedCount.h"
 #include "engine/Engine.h"
+#include "engine/EngineLocal.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
-#include "engine/Ui.h"
-#include "flow/CoinAnimation.h"
-#include "flow/LifeTimer.h"
 #include "gameplay/Feedback.h"
-#include "gameplay/QueueHandling.h"
 #include "ui/UiControl.h"
 
 eng::SceneInstance<Truck_lock_system> Truck_lock_system::instance;
 
 namespace {
 
-struct Kind {
-    std::string_view name;
-    int number;
+struct Registered {
+    const void* owner = nullptr;
+    Truck_lock_system::RewardGrant grant;
 };
-constexpr std::array<Kind, 4> kKinds{{{"ExtraTilesBtn", Truck_lock_system::kExtraTiles},
-                                      {"ChopperFun", Truck_lock_system::kChopper},
-                                      {"Coins", Truck_lock_system::kCoins},
-                                      {"ExtraLives", Truck_lock_system::kExtraLives}}};
+constexpr std::size_t kKindCount = static_cast<std::size_t>(RewardKind::ExtraLives) + 1;
+// Kept in the engine, not on the dispatcher: owners wake before or after it, as the
+// scene is built.
+eng::EngineLocal<std::array<Registered, kKindCount>> g_grants;
 
-// One more charge under `key`; the label shows the new count.
-void GrantCharge(std::string_view key, eng::Text* label) {
-    const int count = savedcount::Add(key, 1, 0);
-    if (label) label->text = std::to_string(count);
+const Truck_lock_system::RewardGrant& GrantOf(RewardKind kind) {
+    return g_grants.value()[static_cast<std::size_t>(kind)].grant;
+}
+
+void Run(const std::function<void()>& f) {
+    if (f) f();
 }
 
 }  // namespace
+
+void Truck_lock_system::Register(RewardKind kind, const void* owner, RewardGrant grant) {
+    if (kind == RewardKind::None) return;
+    g_grants.value()[static_cast<std::size_t>(kind)] = Registered{owner, std::move(grant)};
+}
+
+void Truck_lock_system::Unregister(RewardKind kind, const void* owner) {
+    if (kind == RewardKind::None) return;
+    Registered& r = g_grants.value()[static_cast<std::size_t>(kind)];
+    if (r.owner == owner) r = Registered{};
+}
 
 void Truck_lock_system::Awake() { instance = this; }
 
@@ -59,20 +67,23 @@ void Truck_lock_system::OnDisable() {
     offer_ = Offer{};  // the scene is going: whoever waited goes with it
 }
 
-void Truck_lock_system::Click_Ad(const std::string& name) {
-    for (const Kind& k : kKinds)
-        if (name == k.name) {
-            Number_lock = k.number;
-            return;
-        }
+bool Truck_lock_system::Click_Ad(const std::string& name) {
+    const std::optional<RewardKind> kind = RewardKindNamed(name);
+    if (!kind) {
+        eng::Debug::LogWarning("Truck_lock_system: no reward is called \"" + name + "\": refused");
+        return false;
+    }
+    Number_lock = *kind;
+    return true;
 }
 
 bool Truck_lock_system::OfferRewardedAd(const std::string& name, std::function<void(bool)> done) {
-    Click_Ad(name);
+    // An ad for a reward nobody grants would cost the player an ad for nothing.
+    if (!Click_Ad(name)) return false;
     VarnelSDK* ads = VarnelSDK::Registered();
     if (ads && ads->isRewardAdLoaded()) {
         // A new ad: an earlier one still waited on after its close has had its chance.
-        if (offer_.kind != 0) EndWithNothing("another rewarded ad is shown");
+        if (offer_.kind != RewardKind::None) EndWithNothing("another rewarded ad is shown");
         // The reward of this ad is the kind chosen now, whatever is chosen until it pays.
         offer_ = Offer{Number_lock, false, false, std::move(done)};
         ads->ShowRewardedAd();
@@ -83,9 +94,9 @@ bool Truck_lock_system::OfferRewardedAd(const std::string& name, std::function<v
 }
 
 void Truck_lock_system::get_reward() {
-    if (offer_.kind == 0 || offer_.earned) {
+    if (offer_.kind == RewardKind::None || offer_.earned) {
         eng::Debug::LogWarning("a rewarded ad's reward came with no reward waiting for it (last offered: " +
-                               std::to_string(Number_lock) + "): nothing granted");
+                               std::to_string(static_cast<int>(Number_lock)) + "): nothing granted");
         return;
     }
     offer_.earned = true;
@@ -97,18 +108,11 @@ void Truck_lock_system::get_reward() {
 void Truck_lock_system::Bank() {
     // What can be stored without anything moving is stored at once: a game ended behind
     // the ad keeps it. A life reloads the level, so it waits for the close.
-    switch (offer_.kind) {
-        case kExtraTiles: TileAdWorking(); break;
-        case kChopper: HelicoptertAdWorking(); break;
-        case kCoins:
-            if (CoinAnimation* coins = CoinAnimation::Instance) coins->BankRewarded();
-            break;
-        default: break;
-    }
+    if (offer_.kind != RewardKind::None) Run(GrantOf(offer_.kind).bank);
 }
 
 void Truck_lock_system::OnAdClosed() {
-    if (offer_.kind == 0 || offer_.closed) return;
+    if (offer_.kind == RewardKind::None || offer_.closed) return;
     offer_.closed = true;
     if (offer_.earned) {
         Grant();
@@ -120,7 +124,7 @@ void Truck_lock_system::OnAdClosed() {
 
 eng::Routine Truck_lock_system::WaitForLateReward() {
     co_await eng::WaitForSecondsRealtime{kLateRewardWait};
-    if (offer_.kind != 0 && offer_.closed && !offer_.earned) EndWithNothing("rewarded ad closed before its reward");
+    if (offer_.kind != RewardKind::None && offer_.closed && !offer_.earned) EndWithNothing("rewarded ad closed before its reward");
 }
 
 void Truck_lock_system::EndWithNothing(const char* why) {
@@ -131,29 +135,17 @@ void Truck_lock_system::EndWithNothing(const char* why) {
 }
 
 void Truck_lock_system::Grant() {
-    const int kind = offer_.kind;
+    const RewardKind kind = offer_.kind;
     std::function<void(bool)> done = std::move(offer_.done);
     offer_ = Offer{};  // one ad, one reward
     ++grants_;
-    switch (kind) {
-        case kCoins:
-            if (CoinAnimation* coins = CoinAnimation::Instance) coins->CallOnRewardAd();
-            break;
-        case kExtraLives:
-            if (LifeTimer::instance) LifeTimer::instance->IncreaseHeart();
-            break;
-        default: break;
-    }
+    if (kind != RewardKind::None) Run(GrantOf(kind).show);
     if (done) done(true);
 }
 
-void Truck_lock_system::TileAdWorking() {
-    GrantCharge(PrefKeys::TilesCount, QueueHandling::instance ? QueueHandling::instance->AbilityAvailableTiles : nullptr);
-}
+void Truck_lock_system::TileAdWorking() { Run(GrantOf(kExtraTiles).bank); }
 
-void Truck_lock_system::HelicoptertAdWorking() {
-    GrantCharge(PrefKeys::HelicopterCount, QueueHandling::instance ? QueueHandling::instance->AbilityAvailableHeli : nullptr);
-}
+void Truck_lock_system::HelicoptertAdWorking() { Run(GrantOf(kChopper).bank); }
 
 void Truck_lock_system::failed_to_get_reward() {
     eng::Time::setTimeScale(1.0f);

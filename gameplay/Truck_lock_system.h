@@ -11,6 +11,9 @@
 // kLateRewardWait more before the offer ends with nothing. A reward event with nothing
 // waiting for it (a second event for the same ad, an ad this scene never asked for, a
 // stray event long after a close) grants nothing and says so in the log.
+//
+// The dispatcher knows no reward's owner: each owner (the coins, the lives, the ability
+// charges) registers what banking and showing its kind mean, for the life of its scene.
 #pragma once
 #include <functional>
 #include <string>
@@ -19,28 +22,41 @@
 #include "engine/Component.h"
 #include "engine/EngineLocal.h"
 #include "engine/Routine.h"
+#include "gameplay/RewardKind.h"
 
 class Truck_lock_system : public eng::Component {
 public:
     static eng::SceneInstance<Truck_lock_system> instance;
 
     // The reward kinds, by the names the offers pass.
-    static constexpr int kExtraTiles = 1;
-    static constexpr int kChopper = 2;
-    static constexpr int kCoins = 3;
-    static constexpr int kExtraLives = 4;
+    static constexpr RewardKind kExtraTiles = RewardKind::ExtraTiles;
+    static constexpr RewardKind kChopper = RewardKind::Chopper;
+    static constexpr RewardKind kCoins = RewardKind::Coins;
+    static constexpr RewardKind kExtraLives = RewardKind::ExtraLives;
     // Seconds of real time a reward may still come after its ad has closed.
     static constexpr double kLateRewardWait = 1.0;
 
-    int Number_lock = 0;  // the kind last chosen; 0 until the first Click_Ad
+    RewardKind Number_lock = RewardKind::None;  // the kind last chosen; None until the first Click_Ad
+
+    // What a reward kind's owner does with a reward: `bank` as soon as it is earned
+    // (stores what needs nothing to move), `show` once the ad has gone. Either may be
+    // empty. A later registration for a kind replaces the earlier; Unregister by an
+    // owner that has been replaced already does nothing.
+    struct RewardGrant {
+        std::function<void()> bank;
+        std::function<void()> show;
+    };
+    static void Register(RewardKind kind, const void* owner, RewardGrant grant);
+    static void Unregister(RewardKind kind, const void* owner);
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-    // Chooses the reward kind by its name; a name outside the four leaves it as it was.
-    void Click_Ad(const std::string& name);
+    // Chooses the reward kind by its name. A name outside the four is refused with a
+    // warning and leaves the kind as it was; returns whether the name was taken.
+    bool Click_Ad(const std::string& name);
     // The listener of the facade's reward event: grants the reward the shown ad was for.
     void get_reward();
     void TileAdWorking();
@@ -54,18 +70,18 @@ public:
 
     // The whole offer: chooses `name`, then shows the rewarded ad when one is loaded (the
     // reward of that ad is then waited for) or the no-ad notice. Returns whether the ad
-    // was shown. `done`, when given, hears how a shown ad ended: true right after its
+    // was shown; a name outside the four shows nothing. `done`, when given, hears how a shown ad ended: true right after its
     // grant, false when it ended with nothing.
     bool OfferRewardedAd(const std::string& name, std::function<void(bool granted)> done = {});
 
-    // The kind the ad on screen (or just closed) will pay, 0 when no reward is waited for.
-    int pendingKind() const { return offer_.kind; }
+    // The kind the ad on screen (or just closed) will pay, None when no reward is waited for.
+    RewardKind pendingKind() const { return offer_.kind; }
     // Rewards granted in this scene, for the tests and the snapshot.
     int grantsMade() const { return grants_; }
 
 private:
     struct Offer {
-        int kind = 0;
+        RewardKind kind = RewardKind::None;
         bool earned = false;  // the reward has been reported
         bool closed = false;  // the ad has gone from the screen
         std::function<void(bool)> done;

@@ -4,8 +4,8 @@
 #include "engine/Physics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/Unit.h"
 

@@ -12,8 +12,8 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
-#include "gameplay/CarColor.h"
-#include "gameplay/rules/Rules.h"
+#include "level/CarColor.h"
+#include "level/rules/Rules.h"
 
 namespace eng {
 class ParticleSystem;

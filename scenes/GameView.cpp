@@ -8,8 +8,8 @@
 #include "core/PrefKeys.h"
 #include "engine/Resources.h"
 #include "engine/Tween.h"
-#include "flow/LevelIndex.h"
-#include "flow/LevelTemplate.h"
+#include "flow/PlayableLevel.h"
+#include "level/LevelTemplate.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
@@ -100,7 +100,7 @@ bool RestWatch::Busy(eng::Engine& e) {
     if (e.time().timeScale == 0.0) return false;
     if (moved) return true;
     if (e.tweens().activeCount() > 0) return true;
-    if (QueueHandling::instance && QueueHandling::instance->isTruckMoving) return true;
+    if (QueueHandling::instance && QueueHandling::instance->isTruckMoving()) return true;
     if (PathRequestManager* prm = PathRequestManager::instance; prm && (prm->isProcessingPath || !prm->pathRequestQueue.empty()))
         return true;
     // The level object is built 0.05 s after the scene starts.

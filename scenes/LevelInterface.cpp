@@ -13,12 +13,12 @@
 #include "engine/Ui.h"
 #include "flow/CoinAnimation.h"
 #include "core/PrefKeys.h"
-#include "flow/LevelIndex.h"
 #include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
+#include "flow/PlayableLevel.h"
 #include "flow/RandomSequence.h"
 #include "gameplay/TruckController.h"
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 #include "scenes/RewardInterface.h"
 #include "scenes/Widgets.h"
 #include "ui/ConsentSetting.h"
@@ -342,10 +342,11 @@ void BuildLevelInterface(eng::Engine& engine) {
     TextButton("ReplayBtn", complete, {0.0f, -850.0f}, {700.0f, 120.0f}, "Play again, no coins",
                [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); }, 48.0f);
 
+    const std::string kPrice = std::to_string(LoadLevel::kKeepPlayingPrice);
     // Level failed: keep playing for coins, retry.
     eng::GameObject* failed = Panel("LevelFailed", canvas, "Level Failed");
     Label("LevelFailedText", failed, {0.5f, 0.5f}, {0.0f, 240.0f}, {900.0f, 120.0f}, "No waiting spot left", 56.0f);
-    eng::Button* keep = TextButton("KeepPlaying", failed, {0.0f, -60.0f}, {760.0f, 170.0f}, "Keep playing - 400", {}, 56.0f);
+    eng::Button* keep = TextButton("KeepPlaying", failed, {0.0f, -60.0f}, {760.0f, 170.0f}, "Keep playing - " + kPrice, {}, 56.0f);
     keep->gameObject()->tag = "Panel";
     Picture("KeepPlayingCoin", keep->gameObject(), {1.0f, 0.5f}, {-60.0f, 0.0f}, {80.0f, 80.0f}, "coin");
     eng::GameObject* keepObj = keep->gameObject();
@@ -364,10 +365,10 @@ void BuildLevelInterface(eng::Engine& engine) {
     lives->NoMoreLivesPopup = livesOver;
 
     // The unlock popups at levels 5, 10 and 19 (indices 4, 9, 18): what the player gets next.
-    static const char* const kNews[3][2] = {
+    const std::string kNews[3][2] = {
         {"Coming up: extra spots", "From level 12 you can open three more waiting spots when the queue is tight."},
         {"Coming up: helicopter", "From level 16 a helicopter lifts a car of the truck's colour straight onto the truck."},
-        {"Never stuck", "A full queue is not the end: keep playing for 400 coins opens three more spots."},
+        {"Never stuck", "A full queue is not the end: keep playing for " + kPrice + " coins opens three more spots."},
     };
     for (int i = 0; i < 3; ++i) {
         std::string name = "UnlockPopUp_" + std::to_string(i + 1);
@@ -416,7 +417,7 @@ void BuildLevelInterface(eng::Engine& engine) {
     // that panel's title, so the player still reads which panel it answers.
     eng::GameObject* poor = Popup("NotEnoughCoins", canvas, "Not enough coins", {920.0f, 700.0f}, &board);
     board->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -140.0f}, {920.0f, 700.0f});
-    Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 40.0f}, {800.0f, 160.0f}, "Keep playing costs 400 coins.", 52.0f);
+    Label("NotEnoughCoinsText", board, {0.5f, 0.5f}, {0.0f, 40.0f}, {800.0f, 160.0f}, "Keep playing costs " + kPrice + " coins.", 52.0f);
 
     BuildRewardInterface(engine, canvas, complete, rewardParts, tileBtn, heliBtn);
 
@@ -454,6 +455,7 @@ void BuildLevelInterface(eng::Engine& engine) {
     loader->KeepPlaying = keepObj;
     loader->LivesOver = livesOver;
     loader->FakeLoading = fake;
+    ui->ReloadOverlay = fake;
     loader->TilesTutorial = tutorials[0];
     loader->HelicopterTutorial = tutorials[1];
     loader->TileBtn = tileBtn;

@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/GameObject.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 class RandomWrongParti;
 

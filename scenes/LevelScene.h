@@ -5,7 +5,7 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Engine.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace scenes {
 

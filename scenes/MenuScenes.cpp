@@ -9,7 +9,7 @@
 #include "engine/Effects.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
-#include "flow/LevelIndex.h"
+#include "flow/PlayableLevel.h"
 #include "scenes/GameView.h"
 #include "scenes/LevelInterface.h"
 #include "scenes/LevelScene.h"

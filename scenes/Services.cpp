@@ -8,7 +8,7 @@
 #include "ads/Sample.h"
 #include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
-#include "core/StrictJson.h"
+#include "json/StrictJson.h"
 #include "engine/EngineLocal.h"
 #include "engine/Resources.h"
 #include "engine/TextFile.h"

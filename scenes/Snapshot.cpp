@@ -2,14 +2,15 @@
 
 #include <cstdlib>
 
+#include "ads/AdMediation.h"
+#include "ads/VarnelSDK.h"
 #include "core/PrefKeys.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
-#include "flow/CurrentLevelManager.h"
-#include "flow/LevelTemplate.h"
-#include "flow/LoadLevel.h"
 #include "engine/Ui.h"
+#include "flow/LoadLevel.h"
 #include "gameplay/CarSpawner.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/QueueSpotChecker.h"
@@ -17,10 +18,9 @@
 #include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
+#include "level/LevelTemplate.h"
 #include "sdk/AdNetwork.h"
 #include "sdk/Analytics.h"
-#include "ads/AdMediation.h"
-#include "ads/VarnelSDK.h"
 
 namespace scenes {
 
@@ -132,7 +132,7 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
 
     LoadLevel* loader = LoadLevel::instance;
     j["LevelPlayed"] = loader ? json(loader->LevelPlayed) : json(nullptr);
-    j["CheckForPopUp"] = loader ? json(loader->CheckForPopUp) : json(nullptr);
+    j["CheckForPopUp"] = loader ? json(loader->CheckForPopUp()) : json(nullptr);
     j["CoinsAvailable"] = loader ? json(loader->CoinsAvailable) : json(nullptr);
     j["level"] = loader ? NameOf(loader->levelObject()) : json(nullptr);
     j["levelError"] = loader && !loader->buildError().empty() ? json(loader->buildError()) : json(nullptr);
@@ -151,7 +151,7 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
         j["mainTruck"] = TruckJson(q->MainTruck);
         j["upcomingTruck"] = TruckJson(q->UpComingTruck);
         j["MatchedChecked"] = q->MatchedChecked;
-        j["isTruckMoving"] = q->isTruckMoving;
+        j["isTruckMoving"] = q->isTruckMoving();
         j["TotalSpacesForCarWaiting"] = q->TotalSpacesForCarWaiting;
     } else {
         j["queueSpots"] = json::array();

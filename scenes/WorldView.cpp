@@ -7,7 +7,7 @@
 #include "engine/Effects.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "gameplay/BusStop.h"
 #include "gameplay/CarSpawner.h"
 #include "gameplay/ChopperScript.h"
@@ -58,12 +58,6 @@ Footprint FootprintOf(const eng::GameObject& g, glm::vec2 fallbackHalf) {
     return f;
 }
 
-bool HasCollider(const eng::GameObject& g) {
-    for (const auto& c : g.components())
-        if (auto* col = dynamic_cast<const eng::Collider*>(c.get()); col && col->isActiveAndEnabled()) return true;
-    return false;
-}
-
 // A mystery car's reveal runs while its reveal effect plays; the effect outlives the
 // checker that started it.
 float RevealAge(eng::Engine& e, const eng::GameObject& car) {
@@ -88,148 +82,173 @@ WorldView CaptureWorld(eng::Engine& e) {
     w.time = e.time().time;
     w.realTime = e.time().unscaledTime;
     if (const MainLight* light = e.FindObjectOfType<MainLight>()) w.pickLight = light->type == LightType::Area;
-    std::vector<eng::GameObject*> all = e.AllObjects();
     std::set<const eng::GameObject*> claimed;
-    bool lotFramed = false;
+    // Each kind of thing is found through the engine's index of its type, not by a walk
+    // over every object: an object is drawn as the first kind it is found as.
+    auto claim = [&](eng::Component* c) -> eng::GameObject* {
+        eng::GameObject* g = c->gameObject();
+        if (!Shown(g) || claimed.count(g)) return nullptr;
+        claimed.insert(g);
+        return g;
+    };
 
+    // Most of the time no car shakes and none is revealed: then no car's children are
+    // looked through for either.
+    bool anyWrongMove = false, anyReveal = false;
+    for (eng::Animation* a : e.FindObjectsOfType<eng::Animation>(true)) anyWrongMove = anyWrongMove || a->IsPlaying("CarWrongAni");
+    for (eng::ParticleSystem* ps : e.FindObjectsOfType<eng::ParticleSystem>(true)) anyReveal = anyReveal || (ps->isPlaying() && ps->kind == "reveal");
     // The car whose wrong-move clip started last, for the wrong-move effects.
     double lastBlockedAt = -1e300;
     glm::vec2 lastBlocked{0.0f};
     bool haveBlocked = false;
-    for (eng::GameObject* g : all) {
-        if (!Shown(g)) continue;
-        if (auto* u = g->GetComponent<Unit>()) {
-            CarView c;
-            static_cast<Footprint&>(c) = FootprintOf(*g, {1.0f, 0.5f});
-            c.color = static_cast<int>(u->carColor);
-            c.vip = u->VipCar;
-            c.mystery = u->isRandomCar;
-            c.moving = u->Ismoved;
-            c.highlighted = u->ChopperWork;
+    for (Unit* u : e.FindObjectsOfType<Unit>(true)) {
+        eng::GameObject* g = claim(u);
+        if (!g) continue;
+        u = g->GetComponent<Unit>();
+        CarView c;
+        static_cast<Footprint&>(c) = FootprintOf(*g, {1.0f, 0.5f});
+        c.color = static_cast<int>(u->carColor);
+        c.vip = u->VipCar;
+        c.mystery = u->isRandomCar;
+        c.moving = u->Ismoved;
+        c.highlighted = u->ChopperWork;
+        if (anyWrongMove)
             for (eng::Animation* a : g->GetComponentsInChildren<eng::Animation>())
-                if (a->IsPlaying("CarWrongAni")) {
-                    double age = e.time().time - a->startedAt();
-                    const double left = std::max(0.0, 1.0 - age / std::max(0.05f, a->clipLength));
-                    c.wobble = 0.22f * static_cast<float>(std::sin(age * 45.0) * left);
-                    c.blocked = static_cast<float>(left);
-                    if (a->startedAt() >= lastBlockedAt) {
-                        lastBlockedAt = a->startedAt();
-                        lastBlocked = c.pos;
-                        haveBlocked = true;
-                    }
-                }
-            c.revealAge = RevealAge(e, *g);
-            w.cars.push_back(c);
-            claimed.insert(g);
-            continue;
-        }
-        if (auto* b = g->GetComponent<CarSpawner>()) {
-            w.booths.push_back(BoothOf(*g, *b));
-            claimed.insert(g);
-            continue;
-        }
-        if (auto* t = g->GetComponent<MainTruck>()) {
-            TruckView v;
-            static_cast<Footprint&>(v) = FootprintOf(*g, {3.0f, 1.2f});
-            v.color = static_cast<int>(t->BusColor);
-            for (std::size_t i = 0; i < 3 && i < std::size(t->AllSmallCars); ++i)
-                v.slots[i] = Shown(ObjectOf(t->AllSmallCars[i]));
-            for (std::size_t i = 0; i < 3 && i < std::size(t->VipSmallCars); ++i)
-                v.vipSlots[i] = Shown(ObjectOf(t->VipSmallCars[i]));
-            if (auto* vip = g->GetComponent<VipTruckScript>()) {
-                v.vipTruck = true;
-                v.vipPlacesFree = std::max(0, vip->TotalVipCar - vip->VipCarReceived);
-            }
-            w.trucks.push_back(v);
-            claimed.insert(g);
-            continue;
-        }
-        if (auto* s = g->GetComponent<QueueSpotChecker>()) {
-            SpotView v;
-            static_cast<Footprint&>(v) = FootprintOf(*g, {1.1f, 0.6f});
-            v.booked = s->SpotState == CurrentState::Filled;
-            v.number = s->SpotNumber;
-            w.spots.push_back(v);
-            claimed.insert(g);
-            continue;
-        }
-        if (auto* s = g->GetComponent<BusStop>()) {
-            StopView v;
-            glm::vec3 p = g->transform.position();
-            v.pos = {p.x, p.z};
-            v.main = s->MainStop;
-            v.upcoming = s->UpcomingBus;
-            v.exit = s->FullBus;
-            w.stops.push_back(v);
-            claimed.insert(g);
-            continue;
-        }
-        if (auto* heli = g->GetComponent<ChopperScript>()) {
-            HeliView h;
-            static_cast<Footprint&>(h) = FootprintOf(*g, {1.6f, 0.8f});
-            h.flying = heli->AnimationWorking;
-            for (eng::GameObject* model : heli->All_Cars) {
-                if (!Shown(model)) continue;
-                // The model's name ends in its colour's name.
-                for (int c = 0; c < 9; ++c) {
-                    std::string colour = level::ColorName(c);
-                    const std::string& n = model->name;
-                    if (n.size() > colour.size() && n.compare(n.size() - colour.size(), colour.size(), colour) == 0 &&
-                        n[n.size() - colour.size() - 1] == '_')
-                        h.carried = c;
+            if (a->IsPlaying("CarWrongAni")) {
+                double age = e.time().time - a->startedAt();
+                const double left = std::max(0.0, 1.0 - age / std::max(0.05f, a->clipLength));
+                c.wobble = 0.22f * static_cast<float>(std::sin(age * 45.0) * left);
+                c.blocked = static_cast<float>(left);
+                if (a->startedAt() >= lastBlockedAt) {
+                    lastBlockedAt = a->startedAt();
+                    lastBlocked = c.pos;
+                    haveBlocked = true;
                 }
             }
-            w.helicopters.push_back(h);
-            claimed.insert(g);
-            continue;
+        c.revealAge = anyReveal ? RevealAge(e, *g) : -1.0f;
+        w.cars.push_back(c);
+    }
+    for (CarSpawner* b : e.FindObjectsOfType<CarSpawner>(true))
+        if (eng::GameObject* g = claim(b)) w.booths.push_back(BoothOf(*g, *g->GetComponent<CarSpawner>()));
+    for (MainTruck* t : e.FindObjectsOfType<MainTruck>(true)) {
+        eng::GameObject* g = claim(t);
+        if (!g) continue;
+        t = g->GetComponent<MainTruck>();
+        TruckView v;
+        static_cast<Footprint&>(v) = FootprintOf(*g, {3.0f, 1.2f});
+        v.color = static_cast<int>(t->BusColor);
+        for (std::size_t i = 0; i < 3 && i < std::size(t->AllSmallCars); ++i)
+            v.slots[i] = Shown(ObjectOf(t->AllSmallCars[i]));
+        for (std::size_t i = 0; i < 3 && i < std::size(t->VipSmallCars); ++i)
+            v.vipSlots[i] = Shown(ObjectOf(t->VipSmallCars[i]));
+        if (auto* vip = g->GetComponent<VipTruckScript>()) {
+            v.vipTruck = true;
+            v.vipPlacesFree = std::max(0, vip->TotalVipCar - vip->VipCarReceived);
         }
-        if (auto* framed = g->GetComponent<FramedLot>()) {
-            const LevelFrame& f = framed->frame;
-            lotFramed = true;
-            w.lot.known = true;
-            w.lot.min = f.lotMin;
-            w.lot.max = f.lotMax;
-            w.lot.road = f.topMin.y > f.lotMax.y;
-            w.lot.roadMin = {f.topMin.x, f.topMin.y};
-            w.lot.roadMax = {f.topMax.x, f.laneZ - kTruckWidth * 0.5f};
+        w.trucks.push_back(v);
+    }
+    for (QueueSpotChecker* s : e.FindObjectsOfType<QueueSpotChecker>(true)) {
+        eng::GameObject* g = claim(s);
+        if (!g) continue;
+        s = g->GetComponent<QueueSpotChecker>();
+        SpotView v;
+        static_cast<Footprint&>(v) = FootprintOf(*g, {1.1f, 0.6f});
+        v.booked = s->SpotState == CurrentState::Filled;
+        v.number = s->SpotNumber;
+        w.spots.push_back(v);
+    }
+    for (BusStop* s : e.FindObjectsOfType<BusStop>(true)) {
+        eng::GameObject* g = claim(s);
+        if (!g) continue;
+        s = g->GetComponent<BusStop>();
+        StopView v;
+        glm::vec3 p = g->transform.position();
+        v.pos = {p.x, p.z};
+        v.main = s->MainStop;
+        v.upcoming = s->UpcomingBus;
+        v.exit = s->FullBus;
+        w.stops.push_back(v);
+    }
+    for (ChopperScript* heli : e.FindObjectsOfType<ChopperScript>(true)) {
+        eng::GameObject* g = claim(heli);
+        if (!g) continue;
+        heli = g->GetComponent<ChopperScript>();
+        HeliView h;
+        static_cast<Footprint&>(h) = FootprintOf(*g, {1.6f, 0.8f});
+        h.flying = heli->AnimationWorking;
+        for (eng::GameObject* model : heli->All_Cars) {
+            if (!Shown(model)) continue;
+            // The model's name ends in its colour's name.
+            for (int c = 0; c < 9; ++c) {
+                std::string colour = level::ColorName(c);
+                const std::string& n = model->name;
+                if (n.size() > colour.size() && n.compare(n.size() - colour.size(), colour.size(), colour) == 0 &&
+                    n[n.size() - colour.size() - 1] == '_')
+                    h.carried = c;
+            }
         }
-        if (auto* grid = g->GetComponent<Grid>()) {
-            w.lot.cell = std::max(0.25f, grid->nodeRadius * 2.0f);
-            glm::vec3 p = g->transform.position();
-            glm::vec2 size(grid->gridWorldSize.x, grid->gridWorldSize.y);
-            w.lot.origin = glm::vec2(p.x, p.z) - size * 0.5f;
-            if (lotFramed) continue;
-            w.lot.known = size.x > 0 && size.y > 0;
-            w.lot.min = glm::vec2(p.x, p.z) - size * 0.5f;
-            w.lot.max = glm::vec2(p.x, p.z) + size * 0.5f;
-        }
+        w.helicopters.push_back(h);
+    }
+    // The lot: a framed level says where it lies; the path grid gives its cells, and its
+    // bounds when nothing framed it.
+    bool lotFramed = false;
+    for (FramedLot* framed : e.FindObjectsOfType<FramedLot>(true)) {
+        eng::GameObject* g = framed->gameObject();
+        if (!Shown(g) || claimed.count(g)) continue;
+        const LevelFrame& f = g->GetComponent<FramedLot>()->frame;
+        lotFramed = true;
+        w.lot.known = true;
+        w.lot.min = f.lotMin;
+        w.lot.max = f.lotMax;
+        w.lot.road = f.topMin.y > f.lotMax.y;
+        w.lot.roadMin = {f.topMin.x, f.topMin.y};
+        w.lot.roadMax = {f.topMax.x, f.laneZ - kTruckWidth * 0.5f};
+    }
+    for (Grid* grid : e.FindObjectsOfType<Grid>(true)) {
+        eng::GameObject* g = grid->gameObject();
+        if (!Shown(g) || claimed.count(g)) continue;
+        grid = g->GetComponent<Grid>();
+        w.lot.cell = std::max(0.25f, grid->nodeRadius * 2.0f);
+        glm::vec3 p = g->transform.position();
+        glm::vec2 size(grid->gridWorldSize.x, grid->gridWorldSize.y);
+        w.lot.origin = glm::vec2(p.x, p.z) - size * 0.5f;
+        if (lotFramed) continue;
+        w.lot.known = size.x > 0 && size.y > 0;
+        w.lot.min = glm::vec2(p.x, p.z) - size * 0.5f;
+        w.lot.max = glm::vec2(p.x, p.z) + size * 0.5f;
     }
 
-    for (eng::GameObject* g : all) {
-        if (!Shown(g)) continue;
+    for (eng::ParticleSystem* ps : e.FindObjectsOfType<eng::ParticleSystem>()) {
+        eng::GameObject* g = ps->gameObject();
+        // An object shows its first effect only.
+        if (!Shown(g) || g->GetComponent<eng::ParticleSystem>() != ps || !ps->isPlaying()) continue;
+        EffectView fx;
+        glm::vec3 p = g->transform.position();
+        fx.pos = {p.x, p.z};
+        fx.y = p.y;
+        fx.kind = ps->kind;
+        fx.age = ps->age();
+        // The wrong-move effects belong to the car that could not move, wherever their
+        // holder stands in the scene.
+        if (haveBlocked && g->parentObject() && g->parentObject()->GetComponent<RandomWrongParti>()) fx.pos = lastBlocked;
+        fx.duration = ps->loop ? 0.0 : ps->duration;
+        fx.seed = static_cast<unsigned>(ps->playSerial() * 2654435761u) ^ g->slot();
+        w.effects.push_back(fx);
+    }
+    // Whatever else stands in the way: a grey box or disc for each object with a collider
+    // that is not part of a thing drawn above.
+    std::set<const eng::GameObject*> boxed;
+    for (eng::Collider* col : e.FindObjectsOfType<eng::Collider>()) {
+        eng::GameObject* g = col->gameObject();
+        if (!Shown(g) || !boxed.insert(g).second) continue;
         bool underClaimed = false;
-        for (const eng::GameObject* p = g; p; p = p->parentObject())
-            if (claimed.count(p)) underClaimed = true;
-        if (auto* ps = g->GetComponent<eng::ParticleSystem>(); ps && ps->isActiveAndEnabled() && ps->isPlaying()) {
-            EffectView fx;
-            glm::vec3 p = g->transform.position();
-            fx.pos = {p.x, p.z};
-            fx.y = p.y;
-            fx.kind = ps->kind;
-            fx.age = ps->age();
-            // The wrong-move effects belong to the car that could not move, wherever their
-            // holder stands in the scene.
-            if (haveBlocked && g->parentObject() && g->parentObject()->GetComponent<RandomWrongParti>()) fx.pos = lastBlocked;
-            fx.duration = ps->loop ? 0.0 : ps->duration;
-            fx.seed = static_cast<unsigned>(ps->playSerial() * 2654435761u) ^ g->slot();
-            w.effects.push_back(fx);
-        }
-        if (underClaimed || !HasCollider(*g)) continue;
+        for (const eng::GameObject* p = g; p && !underClaimed; p = p->parentObject()) underClaimed = claimed.count(p) > 0;
+        if (underClaimed) continue;
         BoxView b;
         static_cast<Footprint&>(b) = FootprintOf(*g, {0.5f, 0.5f});
         for (const auto& c : g->components())
-            if (auto* col = dynamic_cast<const eng::Collider*>(c.get())) {
-                b.round = !col->IsBox();
+            if (auto* first = dynamic_cast<const eng::Collider*>(c.get())) {
+                b.round = !first->IsBox();
                 break;
             }
         w.others.push_back(b);
@@ -259,16 +278,18 @@ WorldView CaptureWorld(eng::Engine& e) {
 
 int WrongMoveWatch::Take(eng::Engine& e) {
     int started = 0;
-    std::map<std::uint64_t, std::uint64_t> now;
+    now_.clear();
     for (eng::Animation* a : e.FindObjectsOfType<eng::Animation>(false)) {
-        if (!a->gameObject() || !a->gameObject()->GetComponentInParent<Unit>()) continue;
         const std::uint64_t key = static_cast<std::uint64_t>(a->slot()) << 32 | a->generation();
-        now[key] = a->playSerial();
-        auto was = serials_.find(key);
-        const std::uint64_t before = was == serials_.end() ? 0 : was->second;
-        if (a->playSerial() != before && a->current() == "CarWrongAni") ++started;
+        now_.emplace_back(key, a->playSerial());
+        auto was = std::lower_bound(serials_.begin(), serials_.end(), std::pair{key, std::uint64_t{0}});
+        const std::uint64_t before = was != serials_.end() && was->first == key ? was->second : 0;
+        // Whose clip it is, only for a clip that started since the last look.
+        if (a->playSerial() != before && a->current() == "CarWrongAni" && a->gameObject() && a->gameObject()->GetComponentInParent<Unit>())
+            ++started;
     }
-    serials_ = std::move(now);
+    std::sort(now_.begin(), now_.end());
+    serials_.swap(now_);
     return started;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -123,7 +124,9 @@ public:
     int Take(eng::Engine& e);
 
 private:
-    std::map<std::uint64_t, std::uint64_t> serials_;  // play serial by clip player
+    // Play serial by clip player, sorted by player; and the list being made, kept so that
+    // a look allocates nothing.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> serials_, now_;
 };
 
 // Reads the active scene. Objects inactive in the hierarchy are not shown.

@@ -10,8 +10,9 @@
 #include "engine/PrefStore.h"
 #include "engine/Ui.h"
 #include "gameplay/Unit.h"
+#include "level/LevelIndex.h"
+#include "level/rules/FromLevel.h"
 #include "scenes/GameView.h"
-#include "gameplay/rules/FromLevel.h"
 #include "tools/Solver.h"
 
 namespace tools {
@@ -21,7 +22,7 @@ int IndexFromFileName(const std::string& file) {
     std::smatch m;
     if (std::regex_search(file, m, kName)) {
         const int n = std::stoi(m[1].str());
-        if (n >= 1 && n <= 64) return n - 1;
+        if (n >= levelindex::kFirstNumber && n <= levelindex::kLastNumber) return levelindex::IndexOf(n);
     }
     return 0;
 }

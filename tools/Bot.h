@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace tools {
 

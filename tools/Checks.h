@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace tools {
 

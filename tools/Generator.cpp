@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "tools/Checks.h"
 #include "tools/Solver.h"
 #include "tools/Stats.h"

@@ -168,13 +168,13 @@ GenResult TuneEarly(LotPlan plan, int n, std::uint32_t seed) {
 
 std::vector<LotPlan> LadderPlans() {
     std::vector<LotPlan> plans;
-    for (int n = 2; n <= 64; ++n) {
+    for (int n = kLadderFirst; n <= kLadderLast; ++n) {
         LotPlan s;
         s.name = "Level_" + Two(n);
         // A saw-tooth: each block of five climbs to a peak on its fourth level, and the
         // fifth is a breather. The base falls from about a third of random orders won to
         // about one in a hundred at the end.
-        const double t = (n - 2) / 62.0;
+        const double t = (n - kLadderFirst) / double(kLadderLast - kLadderFirst);
         const double base = 0.35 * std::pow(0.012 / 0.35, t);
         static const double kTooth[5] = {1.6, 1.0, 0.7, 0.35, 2.2};
         const int phase = (n - 2) % 5;

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "level/LevelIndex.h"
 #include "tools/Generator.h"
 
 namespace tools {
 
 // Levels 2..64 (index 1..63).
+constexpr int kLadderFirst = levelindex::kFirstNumber + 1;
+constexpr int kLadderLast = levelindex::kLastNumber;
 std::vector<LotPlan> LadderPlans();
 
 // Generates levels `from`..`to` (numbers) into `dir` as Level_NN.json; progress on stderr.

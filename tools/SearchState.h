@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/LevelTemplate.h"
-#include "gameplay/rules/LevelModel.h"
+#include "level/LevelTemplate.h"
+#include "level/rules/LevelModel.h"
 #include "tools/LotMap.h"
 
 namespace tools::search {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "gameplay/rules/FromLevel.h"
+#include "level/rules/FromLevel.h"
 #include "tools/Bot.h"
 #include "tools/SearchState.h"
 

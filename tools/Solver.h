@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "tools/LotMap.h"
 
 namespace tools {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "gameplay/rules/FromLevel.h"
+#include "level/rules/FromLevel.h"
 #include "tools/Thinker.h"
 
 namespace tools {

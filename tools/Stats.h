@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "tools/Solver.h"
 
 namespace tools {

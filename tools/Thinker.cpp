@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gameplay/rules/FromLevel.h"
+#include "level/rules/FromLevel.h"
 #include "tools/Bot.h"
 
 namespace tools {

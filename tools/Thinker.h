@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "tools/Solver.h"
 
 namespace tools {

@@ -5,14 +5,14 @@
 #include "engine/Engine.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
+#include "core/RunningLevel.h"
 
 namespace {
 constexpr int kLevelScene = 1;
 }
 
 void FakeLoading::OnEnable() {
-    if (LoadLevel::instance) LoadLevel::instance->CheckForPopUp = true;
+    RunningLevel::Get().SetPopupUp(true);
     eng::Time::setTimeScale(1.0f);
     loadingDelay = 2.0f;
     StartCoroutine("LoadAsyncScene", LoadAsyncScene());

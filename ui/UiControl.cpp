@@ -8,7 +8,6 @@
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
 #include "ui/LoadingScreen.h"
 #include "ui/On_off_script.h"
 #include "ui/sound_controller.h"
@@ -244,8 +243,7 @@ void UiControl::CloseExitQuestion() {
 
 void UiControl::BackPressed() {
     // While the level reloads behind its overlay there is nothing to close or leave.
-    if (LoadLevel::instance && LoadLevel::instance->FakeLoading && LoadLevel::instance->FakeLoading->activeInHierarchy())
-        return;
+    if (ReloadOverlay && ReloadOverlay->activeInHierarchy()) return;
     // The topmost close button that is shown and can be pressed: back closes what is on top.
     std::vector<eng::GameObject*> order = eng::Engine::Current().ui().DrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

@@ -30,6 +30,8 @@ public:
     eng::GameObject* NotEnoughCoins = nullptr;
     eng::GameObject* Play_Button = nullptr;
     eng::GameObject* NoRewardedAdPopUp = nullptr;
+    // The level scene's reload overlay (FakeLoading); none in the menu scene.
+    eng::GameObject* ReloadOverlay = nullptr;
     // The thank-you for a rating, shown for a moment after its submit.
     eng::GameObject* RateThanks = nullptr;
     static constexpr double kThanksSeconds = 1.5;

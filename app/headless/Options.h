@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/LocalClock.h"
+#include "level/LevelIndex.h"
 
 namespace driver {
 
@@ -56,7 +57,7 @@ std::string StoreFileIn(const std::string& dataDir);
 // The data directory the options name, or the default one.
 std::string DataDirOf(const DriverOptions& options);
 
-constexpr int kFirstLevel = 1;
-constexpr int kLastLevel = 64;
+constexpr int kFirstLevel = levelindex::kFirstNumber;
+constexpr int kLastLevel = levelindex::kLastNumber;
 
 }  // namespace driver

@@ -26,7 +26,7 @@ int FramePacer::StepsDue(double now) {
 
 double FramePacer::SleepFor(double now, bool presented) const {
     if (!paced_ || (presented && vsync_)) return 0.0;
-    const double due = dt_ - owed_ - std::max(0.0, now - last_);
+    const double due = (resting_ ? kRestSteps : 1) * dt_ - owed_ - std::max(0.0, now - last_);
     return std::max(0.0, due);
 }
 

@@ -26,6 +26,14 @@ public:
     bool vsync() const { return vsync_; }
     void setVsync(bool on) { vsync_ = on; }
 
+    // A window at rest (nothing on the screen changed for a while) sleeps until this many
+    // steps are due and takes them in one pass: the game steps as often as ever, the loop
+    // wakes and looks at the picture a third as often. Input still wakes it at once where
+    // the video driver can wait for it.
+    void setResting(bool on) { resting_ = on; }
+    bool resting() const { return resting_; }
+    static constexpr int kRestSteps = 3;
+
     double dt() const { return dt_; }
     static constexpr int kMaxSteps = 4;  // a stall longer than this many steps is dropped
 
@@ -34,6 +42,7 @@ private:
     bool paced_;
     bool started_ = false;
     bool vsync_ = false;
+    bool resting_ = false;
     double last_ = 0.0;
     double owed_ = 0.0;
     int quickPresents_ = 0;

@@ -60,6 +60,7 @@ bool FrameRenderer::RenderIfChanged(eng::Engine& e, int w, int h, bool force) {
     sprites_.NewFrame();
     Painter p(r_, Fit::Within(w, h, clear_));
     p.setSprites(&sprites_);
+    p.setSurface(surface_);
     p.BeginFrame(kGround);
     // The shake runs on real time: a paused game still feels the last bump settle.
     p.setShift(shake_.Offset(now));

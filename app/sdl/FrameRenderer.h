@@ -48,6 +48,9 @@ public:
     // Whether the target still holds the last frame when the next begins: true for a
     // software renderer's surface, false for a swapped GPU back buffer (the default).
     void setKeepsPixels(bool on) { keepsPixels_ = on; }
+    // The surface a software renderer draws into (null: unknown, or a GPU's renderer):
+    // kept pictures are then copied onto it straight (Painter::setSurface).
+    void setSurface(SDL_Surface* s) { surface_ = s; }
     // The target's edges the canvas keeps clear of (Fit::Within); all zero by default.
     void setClearEdges(const SDL_Rect& clear) { clear_ = clear; }
     // Frames drawn since the renderer was made, and frames found unchanged and left out.
@@ -76,6 +79,7 @@ private:
     bool haveLast_ = false;
     bool keepsPixels_ = false;
     SDL_Rect clear_{0, 0, 0, 0};
+    SDL_Surface* surface_ = nullptr;
     std::uint64_t last_ = 0;
     std::vector<Painter::Item> shown_;  // of the last frame drawn
     long drawn_ = 0, skipped_ = 0;

@@ -435,9 +435,10 @@ void Painter::PlaySprite(const Step& s) {
             SDL_RenderClear(r_);
             // The caller's run of vertices (scratch_) was sent before this step: free to use.
             PlaySteps(inner, s.count, nullptr, nullptr, SDL_Point{dst.x, dst.y});
+            sprites_->Put(s.key, t, s.anchor);
+            if (surface_ && !s.opaque) KeepPixels(s.key, dst.w, dst.h);
             SDL_SetRenderTarget(r_, before);
             SDL_RenderSetClipRect(r_, clipped ? &clip : nullptr);
-            sprites_->Put(s.key, t, s.anchor);
         } else if (t) {
             SDL_DestroyTexture(t);
             t = nullptr;
@@ -448,8 +449,36 @@ void Painter::PlaySprite(const Step& s) {
         PlaySteps(inner, s.count, nullptr, nullptr, SDL_Point{0, 0});
         return;
     }
+    if (!s.opaque && CopyStraight(s.key, dst)) return;
     SDL_SetTextureBlendMode(t, s.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopy(r_, t, nullptr, &dst);
+}
+
+void Painter::KeepPixels(std::uint64_t key, int w, int h) {
+    SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!px) return;
+    if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, px->pixels, px->pitch) != 0) {
+        SDL_FreeSurface(px);
+        return;
+    }
+    SDL_SetSurfaceBlendMode(px, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(px, 1);
+    sprites_->PutPixels(key, px);
+}
+
+bool Painter::CopyStraight(std::uint64_t key, const SDL_Rect& dst) {
+    if (!surface_ || SDL_GetRenderTarget(r_) != nullptr) return false;
+    SDL_Surface* px = sprites_->FindPixels(key);
+    if (!px) return false;
+    // What the renderer holds back is drawn first: it lies under the picture.
+    SDL_RenderFlush(r_);
+    SDL_Rect clip{0, 0, surface_->w, surface_->h};
+    if (SDL_RenderIsClipEnabled(r_) == SDL_TRUE) SDL_RenderGetClipRect(r_, &clip);
+    SDL_SetClipRect(surface_, &clip);
+    SDL_Rect at = dst;
+    const int failed = SDL_BlitSurface(px, nullptr, surface_, &at);
+    SDL_SetClipRect(surface_, nullptr);
+    return failed == 0;
 }
 
 void Painter::Flush() {

@@ -95,6 +95,12 @@ public:
     // with anything translucent among them (or text) they are drawn as they stand, which
     // is always right. Without a cache both do nothing.
     void setSprites(SpriteCache* cache) { sprites_ = cache; }
+    // The surface a software renderer draws into when its target is the screen (null: not
+    // known, or another renderer). A kept picture with see-through parts is then copied
+    // onto it straight, run-length coded: its clear runs skipped, its solid runs copied
+    // whole, where the renderer would weigh every pixel by its alpha. The pixels come out
+    // the same, for a kept picture is solid or clear, pixel by pixel.
+    void setSurface(SDL_Surface* s) { surface_ = s; }
     bool sprites() const { return sprites_ != nullptr; }
     // `movingKey` (not 0) names a thing on the move by what it looks like, with `anchor`
     // its place on the canvas: its picture is found again wherever it goes (to the nearest
@@ -155,6 +161,10 @@ private:
     // -offset target pixels.
     void PlaySteps(const Step* steps, std::size_t n, const SDL_Rect* area, const Item* items, SDL_Point offset);
     void PlaySprite(const Step& s);
+    // Keeps the pixels of the picture `t` (the renderer's target now) for copying straight.
+    void KeepPixels(std::uint64_t key, int w, int h);
+    // Copies kept pixels onto surface_ within the renderer's clip; false when it cannot.
+    bool CopyStraight(std::uint64_t key, const SDL_Rect& dst);
     bool Cacheable(std::size_t from) const;
     std::uint64_t LookOnTarget(std::uint64_t look) const;
     SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;
@@ -168,6 +178,7 @@ private:
     std::vector<SDL_Vertex> ring_;  // Convex's outline
     bool closed_ = true;
     SpriteCache* sprites_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
     std::vector<Step> inner_;  // the shapes of the sprites in steps_
     std::size_t spriteFrom_ = 0;
     int spriteDepth_ = 0;

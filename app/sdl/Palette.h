@@ -2,12 +2,13 @@
 // nine colours can be told apart by shape as well as by hue.
 #pragma once
 #include "app/sdl/Painter.h"
+#include "level/CarColor.h"
 
 namespace app {
 
 enum class Symbol { Circle, Square, Triangle, Diamond, Star, Cross, Ring, Bar, Heart };
 
-constexpr int kColorCount = 9;
+constexpr int kColorCount = kCarColorCount;
 
 // Body paint by CarColor value (Red, Blue, Green, White, Orange, Yellow, Purple, DarkBlue, Pink).
 constexpr Rgba BodyColor(int carColor) {

@@ -36,6 +36,7 @@ eng::Result<SDL_Surface*> RenderToSurface(eng::Engine& e, int w, int h, const Fo
     {
         // A still picture does not shake: the haptics are left for whoever runs the game.
         FrameRenderer frame(r, std::move(text));
+        frame.setSurface(surface);
         frame.Render(e, w, h);
         SDL_RenderPresent(r);
     }

@@ -3,8 +3,10 @@
 namespace app {
 
 SpriteCache::~SpriteCache() {
-    for (auto& [key, e] : entries_)
+    for (auto& [key, e] : entries_) {
         if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.pixels) SDL_FreeSurface(e.pixels);
+    }
 }
 
 void SpriteCache::NewFrame() {
@@ -12,6 +14,7 @@ void SpriteCache::NewFrame() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.wanted < frame_ - 1) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
             it = entries_.erase(it);
         } else {
             ++it;
@@ -59,10 +62,27 @@ SDL_Texture* SpriteCache::Find(std::uint64_t key, SDL_FPoint* anchor) const {
 void SpriteCache::Put(std::uint64_t key, SDL_Texture* t, SDL_FPoint anchor) {
     Entry& e = entries_[key];
     if (e.texture && e.texture != t) SDL_DestroyTexture(e.texture);
+    if (e.pixels) SDL_FreeSurface(e.pixels);
+    e.pixels = nullptr;
     e.texture = t;
     e.anchor = anchor;
     e.wanted = frame_;
     ++built_;
+}
+
+void SpriteCache::PutPixels(std::uint64_t key, SDL_Surface* s) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        SDL_FreeSurface(s);
+        return;
+    }
+    if (it->second.pixels && it->second.pixels != s) SDL_FreeSurface(it->second.pixels);
+    it->second.pixels = s;
+}
+
+SDL_Surface* SpriteCache::FindPixels(std::uint64_t key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : it->second.pixels;
 }
 
 }  // namespace app

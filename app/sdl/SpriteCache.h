@@ -38,6 +38,11 @@ public:
     // Keeps a picture made for `key` (the cache owns it from now on). `anchor`: the point of
     // the picture, in its own pixels, where its object's place was when it was drawn.
     void Put(std::uint64_t key, SDL_Texture* t, SDL_FPoint anchor = {0.0f, 0.0f});
+    // The same picture as run-length coded pixels, for a painter that copies straight onto
+    // the surface a software renderer draws into (see Painter::setSurface); the cache owns
+    // it from now on. Null when there is none.
+    void PutPixels(std::uint64_t key, SDL_Surface* s);
+    SDL_Surface* FindPixels(std::uint64_t key) const;
 
     // A picture can also be known by what it shows (a car of this colour at this place
     // and heading): a frame that finds it so need not even work out its shapes.
@@ -57,6 +62,7 @@ public:
 private:
     struct Entry {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;
         SDL_FPoint anchor{0.0f, 0.0f};
         long wanted = -1;  // the last frame that asked for it
     };

@@ -108,10 +108,13 @@ struct WindowLoop {
     std::unique_ptr<SoundBridge> sound;
     std::unique_ptr<FrameRenderer> frame;
     bool fontsStarted = false;
+    bool software = false;  // the renderer draws into the window's surface
     Uint64 freq = 1, origin = 0;
     bool running = true;
     int exitCode = 0;
     long frames = 0;
+    int quietPasses = 0;  // in a row, with steps taken and nothing drawn nor put in
+    static constexpr int kPassesToRest = 30;
     // The picture on the screen must be drawn again whatever the game did: the first
     // frame, a window uncovered or resized, the notice coming or going.
     bool redraw = true;
@@ -189,7 +192,8 @@ int WindowLoop::Open() {
     frame = std::make_unique<FrameRenderer>(w.renderer, std::make_unique<TextCache>(w.renderer, *found));
     // A software renderer draws into the window's own surface, which keeps the last frame:
     // only what changed is drawn again. A GPU's back buffer is not kept across a present.
-    frame->setKeepsPixels(std::string(info.name ? info.name : "") == "software");
+    software = std::string(info.name ? info.name : "") == "software";
+    frame->setKeepsPixels(software);
 
     freq = SDL_GetPerformanceFrequency();
     origin = SDL_GetPerformanceCounter();
@@ -203,6 +207,8 @@ bool WindowLoop::Frame() {
     SDL_GetWindowSize(w.window, &ww, &wh);
     Fit fit = Fit::Within(dw, dh, clear);
     if (frame) frame->setClearEdges(clear);
+    // The window's surface is made anew when the window changes size: asked for each pass.
+    if (frame && software) frame->setSurface(SDL_GetWindowSurface(w.window));
     stats.drawableW = dw;
     stats.drawableH = dh;
     // Mouse and window events come in screen points; drawing is in drawable pixels.
@@ -217,7 +223,9 @@ bool WindowLoop::Frame() {
         ++taken;
     };
     SDL_Event ev;
+    bool input = false;
     while (SDL_PollEvent(&ev)) {
+        input = true;
         glm::vec2 canvas;
         switch (ev.type) {
         case SDL_QUIT: running = false; break;
@@ -301,6 +309,13 @@ bool WindowLoop::Frame() {
         redraw = false;
         noticeShown = notice;
     }
+    // Half a second of passes with nothing new to show and nothing from the player: the
+    // loop rests (FramePacer::setResting) until something is drawn or comes in again.
+    if (input || presented)
+        quietPasses = 0;
+    else if (steps > 0)
+        ++quietPasses;
+    pacer.setResting(quietPasses >= kPassesToRest);
     // A page returns to the browser, which calls again at the next display frame.
     if (o.hostPaced) return running;
     // Rounded up: waking a little early would find no step due and spin until one is.

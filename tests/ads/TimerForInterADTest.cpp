@@ -5,6 +5,7 @@
 #include "ads/TimerForInterAD.h"
 #include "engine/Engine.h"
 #include "engine/Ui.h"
+#include "core/RunningLevel.h"
 #include "flow/LoadLevel.h"
 
 namespace {
@@ -40,9 +41,9 @@ TEST(TimerForInterAD, CountsPlayOnlyAndAllowsAnInterstitialOnceEnoughHasPassed) 
     EXPECT_EQ(p.timer->totalTimerForAd, 60);
     EXPECT_FALSE(p.timer->InterstitialDue());
     // A panel up, or the game paused: not play.
-    p.loader->CheckForPopUp = true;
+    RunningLevel::Get().SetPopupUp(true);
     p.Run(40);
-    p.loader->CheckForPopUp = false;
+    RunningLevel::Get().SetPopupUp(false);
     p.e.setTimeScale(0.0f);
     p.Run(40);
     p.e.setTimeScale(1.0f);

@@ -75,6 +75,29 @@ TEST(PacingSleep, SleepsUntilTheNextStepUnlessVsyncHeldTheFrame) {
     EXPECT_EQ(flat.SleepFor(0.0, false), 0.0);
 }
 
+// At rest the loop sleeps three steps at a time and then takes all three: no game time is
+// lost, and it comes back to a step a pass once it is busy again.
+TEST(PacingSleep, AtRestSleepsSeveralStepsAndTakesThemAllInOnePass) {
+    app::FramePacer pacer(kDt);
+    ASSERT_EQ(pacer.StepsDue(10.0), 1);
+    pacer.setResting(true);
+    const double wait = pacer.SleepFor(10.001, false);
+    EXPECT_NEAR(wait, app::FramePacer::kRestSteps * kDt - 0.001, 1e-9);
+    int steps = 0;
+    double now = 10.0;
+    for (int pass = 0; pass < 20; ++pass) {
+        now += pacer.SleepFor(now, false) + 0.0005;  // a wake rounded up a little
+        steps += pacer.StepsDue(now);
+    }
+    EXPECT_NEAR(steps, (now - 10.0) / kDt, 1.0) << "every step of the time slept is taken";
+    EXPECT_GE(steps, 20 * (app::FramePacer::kRestSteps - 1));
+    // even with vsync, a pass that presented nothing sleeps
+    pacer.setVsync(true);
+    EXPECT_GT(pacer.SleepFor(now, false), kDt);
+    pacer.setResting(false);
+    EXPECT_LE(pacer.SleepFor(now, false), kDt);
+}
+
 TEST(PacingSleep, AVsyncThatDoesNotWaitIsNoticedAndReplacedBySleeping) {
     app::FramePacer pacer(kDt);
     pacer.setVsync(true);
@@ -182,11 +205,13 @@ TEST_F(LevelAtRest, ATappedCarIsDrawnAllTheWayAndThenTheWindowGoesQuiet) {
     EXPECT_GT(frame->framesSkipped(), 200);
 }
 
-// Drawing only the patches that changed gives, pixel for pixel, the picture a whole frame
-// gives: checked on every frame of cars driving off and the trucks moving up.
+// Drawing only the patches that changed, kept pictures copied straight onto the surface,
+// gives, pixel for pixel, the picture a whole frame through the renderer alone gives:
+// checked on every frame of cars driving off and the trucks moving up.
 TEST_F(LevelAtRest, PatchedFramesMatchWholeFramesPixelForPixel) {
     ASSERT_NO_FATAL_FAILURE(Open(2));
     frame->setKeepsPixels(true);
+    frame->setSurface(surface.get());
     picture_test::Picture whole(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_Renderer* wholeRenderer = SDL_CreateSoftwareRenderer(whole.get());
     ASSERT_TRUE(wholeRenderer);

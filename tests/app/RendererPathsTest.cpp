@@ -68,9 +68,11 @@ struct SoftwareFrames {
     Picture surface;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<app::FrameRenderer> frame;
-    SoftwareFrames(int w, int h) : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    // `straight`: kept pictures are copied onto the surface past the renderer.
+    SoftwareFrames(int w, int h, bool straight) : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
         renderer = SDL_CreateSoftwareRenderer(surface.get());
         frame = std::make_unique<app::FrameRenderer>(renderer, nullptr);
+        if (straight) frame->setSurface(surface.get());
     }
     ~SoftwareFrames() {
         frame.reset();
@@ -84,8 +86,9 @@ struct SoftwareFrames {
 
 class KeptPictures : public ::testing::TestWithParam<int> {};
 
-// Kept pictures are copied to whole pixels where their shapes were: a frame made of
-// them is, pixel for pixel, the frame drawn shape by shape.
+// Kept pictures are copied to whole pixels where their shapes were, through the renderer
+// or straight onto its surface: a frame made of them is, pixel for pixel, the frame drawn
+// shape by shape.
 TEST_P(KeptPictures, AFrameOfKeptPicturesIsTheFrameDrawnShapeByShape) {
     auto session = OpenLevel(GetParam(), 1.0);
     ASSERT_TRUE(session);
@@ -93,10 +96,13 @@ TEST_P(KeptPictures, AFrameOfKeptPicturesIsTheFrameDrawnShapeByShape) {
         auto straight = app::RenderToSurface(session->engine(), w, h, nullptr);
         ASSERT_TRUE(straight) << straight.error();
         Picture once(*straight);
-        SoftwareFrames frames(w, h);
-        for (int i = 0; i < 3; ++i) frames.Draw(session->engine());  // seen, made, copied
-        EXPECT_GT(frames.frame->sprites().built(), 10) << "pictures were kept";
-        EXPECT_EQ(ShareOff(frames.surface.get(), once.get(), 0), 0.0) << "level " << GetParam() << " at " << w << "x" << h;
+        for (bool copiedStraight : {false, true}) {
+            SoftwareFrames frames(w, h, copiedStraight);
+            for (int i = 0; i < 3; ++i) frames.Draw(session->engine());  // seen, made, copied
+            EXPECT_GT(frames.frame->sprites().built(), 10) << "pictures were kept";
+            EXPECT_EQ(ShareOff(frames.surface.get(), once.get(), 0), 0.0)
+                << "level " << GetParam() << " at " << w << "x" << h << (copiedStraight ? ", copied straight" : "");
+        }
     }
 }
 

@@ -35,7 +35,7 @@
 #include "engine/Ui.h"
 #include "engine/PrefStore.h"
 #include "engine/Ui.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "scenes/LevelObjects.h"
 #include "scenes/LevelScene.h"
 #include "tests/app/PictureTestUtil.h"

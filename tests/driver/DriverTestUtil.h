@@ -23,6 +23,11 @@
 
 namespace drivertest {
 
+// The shipped first level won by its tutorial's order, from the scene's start to rest.
+inline constexpr const char* kWinShippedLevel1 =
+    "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
+    "tap Car_06\nsettle\ntap Car_07\nsettle\ntap Car_08\nsettle\ntap Car_09\nsettle\n";
+
 namespace fs = std::filesystem;
 
 class ScratchDir {

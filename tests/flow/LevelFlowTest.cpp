@@ -170,9 +170,7 @@ TEST(LevelFlow, EachVariantIsExplainedOnceAtTheFirstLevelThatHasIt) {
 }
 
 // Level 1's tutorial order, which wins it.
-const char* const kWinLevel1 =
-    "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
-    "tap Car_06\nsettle\ntap Car_07\nsettle\ntap Car_08\nsettle\ntap Car_09\nsettle\n";
+const char* const kWinLevel1 = drivertest::kWinShippedLevel1;
 
 // Takes the plain coin reward of the level-complete panel (its button comes 1.5 s after
 // the panel) and, from the third won level on, closes the interstitial it shows.

@@ -11,9 +11,9 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Ui.h"
-#include "flow/CurrentLevelManager.h"
-#include "flow/LevelIndex.h"
 #include "flow/LoadLevel.h"
+#include "flow/PlayableLevel.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "scenes/LevelScene.h"
 #include "sdk/Analytics.h"
 
@@ -77,7 +77,7 @@ TEST(LoadLevel, FreshInstallStartsLevelOne) {
     EXPECT_EQ(LoadLevel::Instance, LoadLevel::instance);
     EXPECT_EQ(LoadLevel::instance->LevelPlayed, 0);
     EXPECT_EQ(LoadLevel::instance->Level_Text->text, "Level 1");
-    EXPECT_FALSE(LoadLevel::instance->CheckForPopUp);
+    EXPECT_FALSE(LoadLevel::instance->CheckForPopUp());
     EXPECT_EQ(sdk::Analytics::EventNames(), std::vector<std::string>{"GP_LevelStart_0"});
     ASSERT_FALSE(run.engine->audio().played.empty());
     EXPECT_EQ(run.engine->audio().played.back().source, "Sound_05");

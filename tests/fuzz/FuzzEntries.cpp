@@ -16,7 +16,7 @@
 #include "ads/AdConfig.h"
 #include "app/headless/Script.h"
 #include "engine/SqlitePrefStore.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace fuzzentry {
 

@@ -27,7 +27,7 @@ TEST_F(QueueFull, PanelComesUpSevenTenthsAfterTheFifthCarParks) {
     RunUntil([&] { return Failed(); }, 2.0);
     EXPECT_NEAR(Now() - restedAt, 0.7, 0.035);
     EXPECT_TRUE(engine.log().Contains("GameOver"));
-    EXPECT_TRUE(loader->CheckForPopUp);
+    EXPECT_TRUE(loader->CheckForPopUp());
     EXPECT_TRUE(keepPlaying->activeSelf());
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
     EXPECT_EQ(SoundsPlayed(2), 1);
@@ -63,7 +63,7 @@ TEST_P(QueueFullAtRest, Decides) {
     Run(1.0);
 
     EXPECT_EQ(Failed(), c.expectLost);
-    EXPECT_EQ(loader->CheckForPopUp, c.expectLost);
+    EXPECT_EQ(loader->CheckForPopUp(), c.expectLost);
     EXPECT_EQ(eng::Time::timeScale() == 0.0f, c.expectLost);
 }
 
@@ -111,7 +111,7 @@ TEST_F(QueueFull, JustPaidToKeepPlayingOnlyMarksThePopup) {
     for (int i = 0; i < 5; ++i) ParkInSpot(CarColor::Green, i);
     spots[0]->Delay();
     Run(1.0);
-    EXPECT_TRUE(loader->CheckForPopUp);
+    EXPECT_TRUE(loader->CheckForPopUp());
     EXPECT_FALSE(Failed());
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.0f);
     EXPECT_EQ(SoundsPlayed(2), 0);
@@ -147,11 +147,11 @@ TEST_P(QueueFullDuringChange, Decides) {
     ParkInSpot(c.fourthWaiting, 3, c.fourthVip);
     ParkInSpot(CarColor::Yellow, 4);
     queue->BackingUpWaitingCars = queue->WaitingCars;
-    queue->isTruckMoving = true;
+    queue->SetTrucksMoving(true);
     spots[4]->Delay();
     const double start = Now();
     Run(0.3);
-    if (c.changeOverInTime) queue->isTruckMoving = false;
+    if (c.changeOverInTime) queue->SetTrucksMoving(false);
 
     RunUntil([&] { return Failed(); }, 3.0);
     EXPECT_EQ(Failed(), c.expectLost);

@@ -111,8 +111,8 @@ protected:
         trucks[0]->SmallCarCounter = 2;
         queue->MatchedChecked = 2;
         Tap(third);
-        RunUntil([&] { return queue->isTruckMoving; }, 5.0);
-        ASSERT_TRUE(queue->isTruckMoving);
+        RunUntil([&] { return queue->isTruckMoving(); }, 5.0);
+        ASSERT_TRUE(queue->isTruckMoving());
         ASSERT_EQ(queue->MatchedChecked, 0);
         start = Now();
     }
@@ -159,7 +159,7 @@ TEST_F(QueueChange, StepsFollowTheirTimesAndThreeFittingCarsFillTheNextTruck) {
     // 0.4 s after the pass the full truck leaves: a new change begins.
     RunUntil([&] { return queue->MatchedChecked == 0; }, 3.0);
     EXPECT_NEAR(Since(), 1.75 + 4 * 0.2 + 0.4, 0.1) << "the fourth blue car costs its 0.2 s as well";
-    EXPECT_TRUE(queue->isTruckMoving);
+    EXPECT_TRUE(queue->isTruckMoving());
     RunUntil([&] { return lane->PointsEarned == 2; }, 3.0);
     EXPECT_EQ(ShownModels(trucks[1]), 3);
     EXPECT_EQ(trucks[1]->SmallCarCounter, 3);
@@ -217,7 +217,7 @@ TEST_F(QueueChange, EmptyQueueEndsTheChangeAfterCountingTheTruck) {
     Run(4.0);
     EXPECT_EQ(lane->PointsEarned, 1);
     EXPECT_TRUE(queue->BackingUpWaitingCars.empty());
-    EXPECT_FALSE(queue->isTruckMoving);
+    EXPECT_FALSE(queue->isTruckMoving());
     EXPECT_EQ(queue->MainTruck, trucks[1]->gameObject());
     EXPECT_FALSE(trucks[0]->gameObject()->activeSelf()) << "the filled truck is driven off the lane";
 }
@@ -246,7 +246,7 @@ TEST_F(QueueChange, SecondPassThatFillsTheTruckStartsTheNextChange) {
     RunUntil([&] { return queue->MatchedChecked == 3; }, 5.0);
     ASSERT_EQ(queue->MatchedChecked, 3) << "the second pass sends both ordinary cars";
     const double filled = Now();
-    RunUntil([&] { return queue->MatchedChecked == 0 && queue->isTruckMoving; }, 2.0);
+    RunUntil([&] { return queue->MatchedChecked == 0 && queue->isTruckMoving(); }, 2.0);
     EXPECT_NEAR(Now() - filled, 0.2 + 0.4, 0.05) << "its own 0.2 s, then the time to climb aboard";
     RunUntil([&] { return lane->PointsEarned == 2; }, 3.0);
     EXPECT_EQ(lane->PointsEarned, 2);

@@ -22,10 +22,9 @@
 #include "engine/Physics.h"
 #include "engine/Statics.h"
 #include "engine/Ui.h"
-#include "flow/CurrentLevelManager.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/BusStop.h"
-#include "gameplay/CarColor.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
@@ -34,6 +33,7 @@
 #include "gameplay/TruckController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
+#include "level/CarColor.h"
 #include "pathfinding/Grid.h"
 #include "pathfinding/PathRequestManager.h"
 #include "pathfinding/Pathfinding.h"
@@ -88,7 +88,7 @@ protected:
         if (trucks.size() > 1) {
             ASSERT_EQ(queue->UpComingTruck, trucks[1]->gameObject());
         }
-        ASSERT_FALSE(queue->isTruckMoving);
+        ASSERT_FALSE(queue->isTruckMoving());
     }
 
     Unit* AddCar(CarColor colour, glm::vec3 at, bool vip = false) {

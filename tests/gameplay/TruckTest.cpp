@@ -99,7 +99,7 @@ TEST_P(TruckWin, LastTruckWinsAndAdvancesTheLevel) {
     RunUntil([&] { return lane->PointsEarned == 1; }, 3.0);
     EXPECT_NEAR(Now() - start, 1.05, 0.035);
     EXPECT_TRUE(engine.log().Contains("Win"));
-    EXPECT_TRUE(loader->CheckForPopUp);
+    EXPECT_TRUE(loader->CheckForPopUp());
     EXPECT_EQ(eng::PlayerPrefs::GetInt(std::string(PrefKeys::TotalLevelPlayer)), GetParam().expectLevel);
     EXPECT_EQ(eng::PlayerPrefs::GetString(std::string(PrefKeys::LevelTesting)) == PrefKeys::kUnlocked,
               GetParam().expectLoopUnlocked);
@@ -130,9 +130,9 @@ TEST_F(Trucks, FourTruckLevelIsWonInTheChangeAfterTheFourthTruck) {
             Step();
             Tap(car);
         }
-        RunUntil([&] { return queue->isTruckMoving; }, 5.0);
+        RunUntil([&] { return queue->isTruckMoving(); }, 5.0);
         if (k < 3) {
-            RunUntil([&] { return !queue->isTruckMoving && queue->MainTruck == trucks[static_cast<std::size_t>(k + 1)]->gameObject(); }, 5.0);
+            RunUntil([&] { return !queue->isTruckMoving() && queue->MainTruck == trucks[static_cast<std::size_t>(k + 1)]->gameObject(); }, 5.0);
             Run(1.0);
             EXPECT_FALSE(levelComplete->activeSelf());
         }

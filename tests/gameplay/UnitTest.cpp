@@ -410,13 +410,13 @@ TEST_F(UnitTap, HelicopterModeTapHandsOnlyALitCarToTheHelicopter) {
 
     Tap(red);
     EXPECT_EQ(level->AllCars.size(), 1u);
-    EXPECT_TRUE(queue->isTruckMoving);
+    EXPECT_TRUE(queue->isTruckMoving());
     EXPECT_FALSE(red->SpotLight->activeSelf());
 
     RunUntil([&] { return !redRef; }, 10.0);
     EXPECT_EQ(trucks[0]->SmallCarCounter, 1);
     EXPECT_EQ(queue->MatchedChecked, 1);
-    EXPECT_FALSE(queue->isTruckMoving);
+    EXPECT_FALSE(queue->isTruckMoving());
     RunUntil([&] { return !chopper->AnimationWorking; }, 3.0);
     EXPECT_FALSE(queue->HelicopterMode);
     EXPECT_EQ(heli->transform.position(), glm::vec3(27.9f, 7.0f, -6.1f));

@@ -1,6 +1,8 @@
 // The front end (app/) sees the game through one narrow view: it includes the engine,
 // its own files and scenes/GameView.h, nothing of the game's own folders. Decisions of
-// the game's flow stay in the scenes; the window only feeds input and draws.
+// the game's flow stay in the scenes; the window only feeds input and draws. Two plain
+// facts of the level library are shared with it, as they decide nothing: the colours
+// it paints by and the range of level numbers a command line may ask for.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Allowed(const std::string& include) {
-    return include.rfind("app/", 0) == 0 || include.rfind("engine/", 0) == 0 || include == "scenes/GameView.h";
+    return include.rfind("app/", 0) == 0 || include.rfind("engine/", 0) == 0 || include == "scenes/GameView.h" ||
+           include == "level/CarColor.h" || include == "level/LevelIndex.h";
 }
 
 TEST(FrontEndView, AppIncludesOnlyTheViewAndTheEngine) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,47 @@ class LayerChecker {
 public:
     LayerChecker(fs::path root, std::vector<LayerEntry> layers, std::vector<std::string> skipped)
         : root_(std::move(root)), layers_(std::move(layers)), skipped_(std::move(skipped)) {}
+
+    // The circles of includes between folders of the layers (a folder is a layer's own
+    // folder, e.g. "gameplay"): each strongly tied group of two or more folders, sorted.
+    // A circle inside one folder is that folder's own business; one between folders
+    // means neither can be read, built or tested without the other.
+    std::vector<std::vector<std::string>> FolderCircles() const {
+        std::map<std::string, std::set<std::string>> edges;
+        for (const auto& file : LayerFiles()) {
+            const std::string from = FolderOf(file);
+            for (const auto& name : QuotedIncludes(file)) {
+                const auto target = Resolve(file, name);
+                if (!target || Skipped(*target) || !OwnerOf(*target)) continue;
+                const std::string to = FolderOf(*target);
+                if (to != from) edges[from].insert(to);
+            }
+        }
+        // Which folders reach which (the graph is a few dozen folders: a closure is cheap).
+        std::map<std::string, std::set<std::string>> reach = edges;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (auto& [from, tos] : reach) {
+                std::set<std::string> more;
+                for (const auto& to : tos)
+                    for (const auto& next : reach[to]) more.insert(next);
+                for (const auto& m : more) grew |= tos.insert(m).second;
+            }
+        }
+        std::vector<std::vector<std::string>> circles;
+        std::set<std::string> placed;
+        for (const auto& [from, tos] : reach) {
+            if (placed.count(from) || !tos.count(from)) continue;
+            std::vector<std::string> group{from};
+            for (const auto& to : tos)
+                if (to != from && reach[to].count(from)) group.push_back(to);
+            std::sort(group.begin(), group.end());
+            placed.insert(group.begin(), group.end());
+            if (group.size() > 1) circles.push_back(group);
+        }
+        std::sort(circles.begin(), circles.end());
+        return circles;
+    }
 
     // Every breach of the layering in the tree, one line each, naming the file.
     std::vector<std::string> Violations() const {
@@ -114,6 +156,30 @@ private:
         return text;
     }
 
+    // The layer folder a tree path is in: the deepest folder of the layer that owns it.
+    std::string FolderOf(const std::string& path) const {
+        std::string best;
+        for (const auto& layer : layers_)
+            for (const auto& dir : layer.dirs)
+                if (Under(path, dir) && dir.size() > best.size()) best = dir;
+        return best;
+    }
+
+    std::vector<std::string> QuotedIncludes(const std::string& file) const {
+        static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+        std::vector<std::string> names;
+        std::ifstream in(root_ / file);
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            if (std::regex_search(line, m, include) && fs::exists(root_ / std::string(m[1]))) names.push_back(m[1]);
+            else if (std::regex_search(line, m, include)) {
+                const fs::path beside = fs::path(file).parent_path() / std::string(m[1]);
+                if (fs::exists(root_ / beside)) names.push_back(m[1]);
+            }
+        }
+        return names;
+    }
+
     bool MayUse(const LayerEntry& from, const LayerEntry& to) const {
         return &from == &to || std::find(from.uses.begin(), from.uses.end(), to.target) != from.uses.end();
     }
@@ -169,6 +235,29 @@ TEST(Layering, TheTreeFollowsTheLayersOfTheBuild) {
     EXPECT_TRUE(violations.empty()) << "layering broken:\n" << Joined(violations);
 }
 
+std::string Listed(const std::vector<std::vector<std::string>>& circles) {
+    std::string text;
+    for (const auto& c : circles) {
+        text += "  ";
+        for (const auto& f : c) text += f + (&f == &c.back() ? "\n" : " <-> ");
+    }
+    return text.empty() ? "  (none)\n" : text;
+}
+
+// The game folders still tied in one circle of includes, which is why they build as one
+// library (tl_game) for now. The list may only shrink: a new circle, or a folder drawn
+// into this one, fails here, and so does a circle cut apart, so that the list always
+// says what is left to untie.
+const std::vector<std::vector<std::string>> kCirclesLeft = {{"flow", "gameplay"}};
+
+TEST(Layering, NoCircleOfIncludesBetweenFoldersBeyondThoseLeft) {
+    const LayerChecker checker(TRUCKLOAD_SOURCE_DIR, kLayerTable, kSkippedDirs);
+    const auto circles = checker.FolderCircles();
+    EXPECT_EQ(circles, kCirclesLeft) << "circles of includes between folders:\n"
+                                     << Listed(circles) << "expected only:\n"
+                                     << Listed(kCirclesLeft);
+}
+
 TEST(Layering, EveryTestAndBenchmarkFileIsBuilt) {
     // A test file left out of tests/CMakeLists.txt would pass by never running.
     std::vector<std::string> missing;
@@ -192,8 +281,8 @@ TEST(Layering, TheBuildDeclaresTheLayersOfTheHousePlanInOrder) {
     for (std::size_t i = 0; i < kLayerTable.size(); ++i) {
         for (const auto& dir : kLayerTable[i].dirs) rank[dir] = i;
     }
-    for (const char* dir : {"engine", "sdk", "core", "pathfinding", "gameplay", "flow", "ui", "startup", "ads",
-                            "analytics", "scenes", "app/headless", "app"}) {
+    for (const char* dir : {"engine", "sdk", "core", "pathfinding", "json", "level", "gameplay", "flow", "ui",
+                            "startup", "ads", "analytics", "scenes", "app/headless", "app"}) {
         ASSERT_TRUE(rank.count(dir)) << dir << " is in no layer";
     }
     EXPECT_LT(rank["engine"], rank["sdk"]);
@@ -203,6 +292,29 @@ TEST(Layering, TheBuildDeclaresTheLayersOfTheHousePlanInOrder) {
     }
     EXPECT_LT(rank["scenes"], rank["app/headless"]);
     EXPECT_LT(rank["app/headless"], rank["app"]);
+    EXPECT_LT(rank["json"], rank["level"]);
+    // The game folders in their order; gameplay and flow still share one layer.
+    EXPECT_LT(rank["ads"], rank["analytics"]);
+    EXPECT_LT(rank["analytics"], rank["ui"]);
+    EXPECT_LT(rank["ui"], rank["startup"]);
+    EXPECT_LT(rank["startup"], rank["gameplay"]);
+    EXPECT_EQ(rank["gameplay"], rank["flow"]);
+    for (const char* game : {"gameplay", "flow", "ui", "startup", "ads", "analytics"}) {
+        EXPECT_LT(rank["level"], rank[game]) << game;
+    }
+}
+
+TEST(Layering, TheLevelLibraryLinksNothingOfTheEngine) {
+    // The level file, the rules and the model are what the level tool and the rules tests
+    // hold without a scene: they may stand on the strict JSON reader and nothing else.
+    for (const LayerEntry& layer : kLayerTable) {
+        if (layer.target != "tl_level" && layer.target != "tl_json") continue;
+        for (const auto& used : layer.uses) EXPECT_EQ(used, "tl_json") << layer.target << " links " << used;
+    }
+    const auto level = std::find_if(kLayerTable.begin(), kLayerTable.end(),
+                                    [](const LayerEntry& l) { return l.target == "tl_level"; });
+    ASSERT_NE(level, kLayerTable.end()) << "no tl_level layer";
+    EXPECT_FALSE(level->sources.empty());
 }
 
 // The checker itself, on small trees with one fault each.
@@ -270,6 +382,26 @@ TEST_F(LayerCheckerTest, EachBreachIsNamedWithItsFileAndLine) {
         EXPECT_NE(found[0].find(c.expected), std::string::npos) << found[0];
         fs::remove(root_ / c.file);
     }
+}
+
+TEST_F(LayerCheckerTest, ACircleOfIncludesBetweenFoldersIsFound) {
+    const std::vector<LayerEntry> layers = {
+        {"tl_engine", {"engine"}, {}, {"engine/Engine.cpp"}},
+        {"tl_game", {"gameplay", "flow", "ui"}, {"tl_engine"}, {"gameplay/Unit.cpp"}},
+    };
+    auto circles = [&] { return LayerChecker(root_, layers, {}).FolderCircles(); };
+    Write("flow/Load.h", "#pragma once\n#include \"gameplay/Unit.h\"\n");
+    Write("ui/Panel.h", "#pragma once\n#include \"flow/Load.h\"\n");
+    EXPECT_TRUE(circles().empty()) << "includes pointing one way only are no circle";
+    // Around three folders, the last step through a file beside the includer.
+    Write("gameplay/Queue.h", "#pragma once\n#include \"Unit.h\"\n#include \"../ui/Panel.h\"\n");
+    const std::vector<std::vector<std::string>> expected = {{"flow", "gameplay", "ui"}};
+    EXPECT_EQ(circles(), expected) << Listed(circles());
+    // A circle within one folder is not one between folders.
+    fs::remove(root_ / "gameplay/Queue.h");
+    Write("gameplay/Queue.h", "#pragma once\n#include \"gameplay/Unit.h\"\n");
+    Write("gameplay/Unit.h", "#pragma once\n#include \"gameplay/Queue.h\"\n");
+    EXPECT_TRUE(circles().empty()) << Listed(circles());
 }
 
 TEST_F(LayerCheckerTest, CommentedIncludesAndLowerLayersAreFine) {

@@ -173,7 +173,7 @@ TEST(Rewards, AbilityWithoutAChargeAndNoAdShowsTheNoticeAndKeepsTheCount) {
         EXPECT_EQ(Badge(g, a), "AD");
         EXPECT_TRUE(Has(s["analytics"], a.offerEvent));
         EXPECT_TRUE(Has(s["sounds"], 0));
-        EXPECT_EQ(Truck_lock_system::instance->pendingKind(), 0) << "no ad, no reward waited for";
+        EXPECT_EQ(Truck_lock_system::instance->pendingKind(), RewardKind::None) << "no ad, no reward waited for";
         s = g.Play("wait 1.1\n");
         EXPECT_FALSE(g.Shown("NoRewardedAdPopUp"));
     }
@@ -271,16 +271,21 @@ TEST(Rewards, ARewardIsGrantedOnceAndOnlyForTheAdThatWasShown) {
     EXPECT_EQ(rewards->pendingKind(), Truck_lock_system::kChopper) << "a reward may still come just after the close";
     s = g.Play("wait 1\n");
     EXPECT_EQ(g.Int(PrefKeys::HelicopterCount), 0);
-    EXPECT_EQ(rewards->pendingKind(), 0);
+    EXPECT_EQ(rewards->pendingKind(), RewardKind::None);
     EXPECT_EQ(rewards->Number_lock, Truck_lock_system::kChopper) << "the kind chosen stays chosen";
     EXPECT_TRUE(Logged(s, "closed before its reward"));
     // A stray event afterwards pays nothing either.
     ads->OnRewardAdReward.Invoke();
     EXPECT_EQ(g.Int(PrefKeys::HelicopterCount), 0);
 
-    // A name outside the four leaves the kind as it is.
-    rewards->Click_Ad("SomethingElse");
+    // A name outside the four leaves the kind as it is, and an offer by it is refused:
+    // no ad plays that would pay the kind chosen before.
+    EXPECT_FALSE(rewards->Click_Ad("SomethingElse"));
     EXPECT_EQ(rewards->Number_lock, Truck_lock_system::kChopper);
+    EXPECT_FALSE(rewards->OfferRewardedAd("SomethingElse"));
+    EXPECT_EQ(rewards->pendingKind(), RewardKind::None);
+    g.Play("wait 3.5\n");
+    EXPECT_EQ(g.Int(PrefKeys::HelicopterCount), 0) << "no ad was shown for an unknown reward";
 
     // Watched: one charge; a second event for the same ad pays nothing more.
     s = g.Play("wait 1\ntap HelicopterBtn\nwait 3.5\n");
@@ -347,9 +352,7 @@ TEST(Rewards, KeepPlayingCostsFourHundredCoins) {
 
 // ---------------------------------------------------------------- the coin reward
 
-const char* const kWinLevel1 =
-    "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
-    "tap Car_06\nsettle\ntap Car_07\nsettle\ntap Car_08\nsettle\ntap Car_09\nsettle\n";
+const char* const kWinLevel1 = drivertest::kWinShippedLevel1;
 
 // Plays level 1 to its last tap and on until the win panel is up.
 void WinLevel1(Game& g) {

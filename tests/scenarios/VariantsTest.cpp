@@ -11,7 +11,7 @@
 #include "app/headless/Driver.h"
 #include "engine/Effects.h"
 #include "engine/Physics.h"
-#include "flow/CurrentLevelManager.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/RandomCarCheck.h"
 #include "gameplay/RandomWrongParti.h"
 #include "gameplay/TutorialController.h"

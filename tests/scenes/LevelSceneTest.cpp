@@ -12,27 +12,27 @@
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/Ui.h"
-#include "flow/CurrentLevelManager.h"
-#include "flow/LevelTemplate.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/BusStop.h"
+#include "gameplay/CurrentLevelManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/MainTruck.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/QueueSpotChecker.h"
-#include "gameplay/RandomWrongParti.h"
 #include "gameplay/RandomCarCheck.h"
+#include "gameplay/RandomCarCheck.h"
+#include "gameplay/RandomWrongParti.h"
 #include "gameplay/TruckController.h"
+#include "gameplay/TutorialController.h"
 #include "gameplay/Unit.h"
 #include "gameplay/VipTruckScript.h"
+#include "level/LevelTemplate.h"
 #include "pathfinding/Grid.h"
 #include "pathfinding/PathRequestManager.h"
 #include "pathfinding/Pathfinding.h"
-#include "sdk/Haptics.h"
 #include "scenes/GameView.h"
 #include "scenes/LevelScene.h"
-#include "gameplay/RandomCarCheck.h"
-#include "gameplay/TutorialController.h"
+#include "sdk/Haptics.h"
 #include "tests/driver/DriverTestUtil.h"
 #include "ui/sound_controller.h"
 
@@ -224,7 +224,7 @@ TEST_P(LevelSceneOf, FirstTrucksReachTheirStops) {
     ASSERT_NE(q->UpComingTruck, nullptr);
     ASSERT_GE(s.def.trucks.size(), 2u);
     EXPECT_EQ(q->UpComingTruck->name, s.def.trucks[1].name);
-    EXPECT_FALSE(q->isTruckMoving);
+    EXPECT_FALSE(q->isTruckMoving());
     EXPECT_EQ(TruckController::instance->TotalPointsToComplete, static_cast<int>(s.def.trucks.size()));
     // The first free spot is number 1.
     ASSERT_NE(q->AvalibleSpot, nullptr);

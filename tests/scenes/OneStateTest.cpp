@@ -21,9 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kWinLevel1 =
-    "settle 5\ntap Car_01\nsettle\ntap Car_02\nsettle\ntap Car_03\nsettle\ntap Car_04\nsettle\ntap Car_05\nsettle\n"
-    "tap Car_06\nsettle\ntap Car_07\nsettle\ntap Car_08\nsettle\ntap Car_09\nsettle\n";
+const char* const kWinLevel1 = drivertest::kWinShippedLevel1;
 const char* const kFailLevel2 =
     "settle 5\ntap Car_01\nwait 0.3\ntap Car_02\nwait 0.3\ntap Car_03\nwait 0.3\ntap Car_04\nwait 0.3\nsettle\n"
     "tap Car_05\nsettle\n";

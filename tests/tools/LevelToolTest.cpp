@@ -13,10 +13,10 @@
 
 #include "app/headless/Driver.h"
 #include "engine/PrefStore.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/QueueSpotChecker.h"
-#include "gameplay/rules/FromLevel.h"
+#include "level/rules/FromLevel.h"
 #include "pathfinding/Grid.h"
 #include "tools/Bot.h"
 #include "tools/Checks.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/LevelTemplate.h"
-#include "gameplay/rules/FromLevel.h"
+#include "level/LevelTemplate.h"
+#include "level/rules/FromLevel.h"
 #include "tools/Bot.h"
 #include "tools/Checks.h"
 #include "tools/Generator.h"

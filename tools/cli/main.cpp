@@ -296,10 +296,10 @@ int main(int argc, char** argv) {
     gen->add_option("--tries", plan.tries, "candidates")->check(CLI::PositiveNumber);
     gen->add_option("--out", out, "write the level here (default: standard output)");
     std::string ladderDir;
-    int ladderFrom = 2, ladderTo = 64;
+    int ladderFrom = tools::kLadderFirst, ladderTo = tools::kLadderLast;
     gen->add_option("--ladder", ladderDir, "make the shipped ladder's levels into this folder instead");
-    gen->add_option("--from", ladderFrom, "with --ladder: the first level number")->check(CLI::Range(2, 64));
-    gen->add_option("--to", ladderTo, "with --ladder: the last level number")->check(CLI::Range(2, 64));
+    gen->add_option("--from", ladderFrom, "with --ladder: the first level number")->check(CLI::Range(tools::kLadderFirst, tools::kLadderLast));
+    gen->add_option("--to", ladderTo, "with --ladder: the last level number")->check(CLI::Range(tools::kLadderFirst, tools::kLadderLast));
 
     try {
         app.parse(argc, argv);

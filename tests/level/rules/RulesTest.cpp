@@ -1,7 +1,7 @@
 // Each rule of a level as a table: the truck, the car, the queue, and what the rule says.
 #include <gtest/gtest.h>
 
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ TEST(Rules, SpotsWinsAndLevels) {
 
     EXPECT_EQ(rules::AfterWin(0).index, 1);
     EXPECT_EQ(rules::AfterWin(62).index, 63);
-    EXPECT_EQ(rules::AfterWin(63).index, rules::kLoopFrom);
+    EXPECT_EQ(rules::AfterWin(levelindex::kLastIndex).index, levelindex::kLoopFrom);
     EXPECT_TRUE(rules::AfterWin(63).loopedOver);
     EXPECT_FALSE(rules::HelicopterUnlocked(14));
     EXPECT_TRUE(rules::HelicopterUnlocked(15));

@@ -6,16 +6,12 @@
 #pragma once
 #include <string>
 
-namespace levelindex {
+#include "level/LevelIndex.h"
 
-constexpr int kFirstIndex = 0;
-constexpr int kLastIndex = 63;  // "Level_64"
+namespace levelindex {
 
 // The index to play for a stored one. When it differs, *warning (if given) says why;
 // otherwise it is cleared. With no template anywhere the index only comes into range.
 int Playable(int stored, std::string* warning = nullptr);
-
-// a + 1 for counters read from the saved game, held at the top instead of overflowing.
-int NextOf(int a);
 
 }  // namespace levelindex

@@ -1,4 +1,4 @@
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/StrictJson.h"
-#include "gameplay/rules/TutorialOrder.h"
+#include "json/StrictJson.h"
+#include "level/rules/Rules.h"
+#include "level/rules/TutorialOrder.h"
 
 namespace level {
 
@@ -21,11 +22,10 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kColorNames[kColorCount] = {"Red",    "Blue",   "Green",    "White", "Orange",
-                                                  "Yellow", "Purple", "DarkBlue", "Pink"};
+constexpr const auto& kColorNames = kCarColorNames;
 constexpr int kFormat = 1;
-constexpr int kQueueSpots = 5;
-constexpr int kExtraSpots = 3;
+constexpr int kQueueSpots = rules::kQueueSpaces;
+constexpr int kExtraSpots = rules::kExtraSpots;
 // More cells than this along one side would make each tap's grid rebuild too slow.
 constexpr int kMaxGridCells = 200;
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/CaseName.h"
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace {
 

@@ -10,10 +10,12 @@
 
 #include <glm/glm.hpp>
 
+#include "level/CarColor.h"
+
 namespace level {
 
-// Colours as cars and trucks number them.
-constexpr int kColorCount = 9;
+// Colours as cars and trucks number them (CarColor by value).
+constexpr int kColorCount = kCarColorCount;
 // Names of the colours 0..8, as a level may also write them.
 const char* ColorName(int color);
 std::optional<int> ColorFromName(const std::string& name);

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 
 namespace rules {
 

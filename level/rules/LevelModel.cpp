@@ -1,4 +1,4 @@
-#include "gameplay/rules/LevelModel.h"
+#include "level/rules/LevelModel.h"
 
 #include <algorithm>
 

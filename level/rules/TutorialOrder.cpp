@@ -1,9 +1,9 @@
-#include "gameplay/rules/TutorialOrder.h"
+#include "level/rules/TutorialOrder.h"
 
 #include <vector>
 
-#include "gameplay/rules/FromLevel.h"
-#include "gameplay/rules/LotMap.h"
+#include "level/rules/FromLevel.h"
+#include "level/rules/LotMap.h"
 
 namespace rules {
 

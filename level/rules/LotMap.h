@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "flow/LevelTemplate.h"
-#include "gameplay/rules/LevelModel.h"
+#include "level/LevelTemplate.h"
+#include "level/rules/LevelModel.h"
 
 namespace rules {
 

@@ -1,4 +1,4 @@
-#include "gameplay/rules/FromLevel.h"
+#include "level/rules/FromLevel.h"
 
 #include <algorithm>
 

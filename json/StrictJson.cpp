@@ -1,4 +1,4 @@
-#include "core/StrictJson.h"
+#include "json/StrictJson.h"
 
 #include <set>
 #include <vector>

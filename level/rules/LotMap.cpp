@@ -1,4 +1,4 @@
-#include "gameplay/rules/LotMap.h"
+#include "level/rules/LotMap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "flow/CurrentLevelManager.h"
+#include "gameplay/CurrentLevelManager.h"
 
 #include "engine/Engine.h"
 

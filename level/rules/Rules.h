@@ -9,7 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "gameplay/CarColor.h"
+#include "level/CarColor.h"
+#include "level/LevelIndex.h"
 
 namespace rules {
 
@@ -17,7 +18,8 @@ namespace rules {
 constexpr int kTruckPlaces = 3;
 // Waiting spots of the queue row, and with the extra-spots ability opened.
 constexpr int kQueueSpaces = 5;
-constexpr int kQueueSpacesWithExtra = 8;
+constexpr int kExtraSpots = 3;
+constexpr int kQueueSpacesWithExtra = kQueueSpaces + kExtraSpots;
 // The abilities open once the player is past these level indices: the extra spots from
 // the twelfth level on, the helicopter from the sixteenth. The level loader's locks, the
 // buttons' switches and the level solver all read these two.
@@ -143,9 +145,7 @@ int SpotAfterOpening(std::span<const SpotState> spots, int named);
 bool TruckLeftWins(int& pointsEarned, int totalPointsToComplete);
 
 // The stored level index after a win: on to the next, and after the last level the run
-// starts over from kLoopFrom.
-constexpr int kLastLevel = 63;
-constexpr int kLoopFrom = 9;
+// starts over from levelindex::kLoopFrom.
 struct NextLevel {
     int index = 0;
     bool loopedOver = false;  // the whole run has been played once

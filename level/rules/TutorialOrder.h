@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "flow/LevelTemplate.h"
+#include "level/LevelTemplate.h"
 
 namespace rules {
 

@@ -1,7 +1,6 @@
-#include "flow/LevelIndex.h"
+#include "flow/PlayableLevel.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/Resources.h"
 #include "flow/LoadLevel.h"
@@ -34,7 +33,5 @@ int Playable(int stored, std::string* warning) {
                    std::to_string(index) + " (" + LoadLevel::TemplatePathFor(index) + ") instead";
     return index;
 }
-
-int NextOf(int a) { return a == std::numeric_limits<int>::max() ? a : a + 1; }
 
 }  // namespace levelindex

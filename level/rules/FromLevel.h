@@ -6,8 +6,8 @@
 // A booth's first car counts as out from the start, as it is when nothing stands in the
 // booth's ray.
 #pragma once
-#include "flow/LevelTemplate.h"
-#include "gameplay/rules/LevelModel.h"
+#include "level/LevelTemplate.h"
+#include "level/rules/LevelModel.h"
 
 namespace rules {
 

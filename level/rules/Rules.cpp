@@ -1,4 +1,4 @@
-#include "gameplay/rules/Rules.h"
+#include "level/rules/Rules.h"
 
 #include <climits>
 
@@ -174,8 +174,8 @@ bool TruckLeftWins(int& pointsEarned, int totalPointsToComplete) {
 }
 
 NextLevel AfterWin(int levelIndex) {
-    if (levelIndex < kLastLevel) return {levelIndex + 1, false};
-    return {kLoopFrom, true};
+    if (levelIndex < levelindex::kLastIndex) return {levelIndex + 1, false};
+    return {levelindex::kLoopFrom, true};
 }
 
 bool HelicopterCanLift(const TruckFill& truck, CarKind car) {
