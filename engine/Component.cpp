@@ -16,7 +16,9 @@ Engine& EngineOf(const Component* c) {
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
-    if (on) EngineOf(this).startsDue_ = true;
+    Engine& e = EngineOf(this);
+    if (on) e.objects().MarkStartsDue();
+    e.objects().Reconsider(this);
     if (!owner_->activeInHierarchy() || removed_) return;
     if (on && !enabledHookState_) {
         enabledHookState_ = true;

@@ -64,8 +64,10 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneObjects;
     friend class GameObject;
     friend class Scheduler;
+    friend class HookList;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -74,6 +76,7 @@ private:
     bool enabledHookState_ = false;  // OnEnable delivered and not yet matched by OnDisable
     bool plainUpdate_ = false;       // the class's Update is the empty one
     bool plainLateUpdate_ = false;
+    bool hooked_[2] = {false, false};  // in the engine's Update, LateUpdate list (HookList.h)
     std::uint64_t order_ = 0;        // creation order
     std::uint32_t liveRoutines_ = 0; // lets the engine skip the routine list when it is 0
 };

@@ -18,8 +18,6 @@ namespace eng {
 namespace {
 Engine* g_current = nullptr;
 
-constexpr unsigned kPlainUpdate = 1, kPlainLateUpdate = 2;
-
 std::uint64_t g_serials = 0;
 
 // Every engine alive, oldest first. Engines may end in any order (a test fixture that swaps
@@ -68,7 +66,6 @@ Engine::Engine(EngineConfig config)
       ui_(std::make_unique<UiSystem>()),
       audio_(std::make_unique<AudioSystem>()),
       prefs_(config.prefs ? std::move(config.prefs) : MakeMemoryPrefStore()) {
-    slots_.push_back(Slot{});  // slot 0 is never used, so a zero Ref is always empty
     serial_ = ++g_serials;
     LiveEngines().push_back(this);
     g_current = this;
@@ -77,12 +74,7 @@ Engine::Engine(EngineConfig config)
 Engine::~Engine() {
     Engine* saved = g_current;
     g_current = this;
-    // Objects go first: their colliders and sources unhook from the subsystems.
-    std::vector<GameObject*> roots;
-    for (auto& o : objects_)
-        if (!o->parentObject()) roots.push_back(o.get());
-    for (GameObject* g : roots) DestroyNow(g);
-    RemoveDestroyed();
+    objects_.DestroyAll();
     scheduler_.Clear();
     tweens_->Clear();
     auto& live = LiveEngines();
@@ -109,232 +101,18 @@ std::size_t NewEngineSlot() {
 
 // ---------------- objects ----------------
 
-void Engine::Register(Object* o) {
-    std::uint32_t slot;
-    if (!freeSlots_.empty()) {
-        slot = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        slot = static_cast<std::uint32_t>(slots_.size());
-        slots_.push_back(Slot{});
-    }
-    Slot& s = slots_[slot];
-    s.obj = o;
-    if (s.generation == 0) s.generation = 1;
-    o->slot_ = slot;
-    o->generation_ = s.generation;
-}
+// ---------------- objects (SceneObjects.h) ----------------
 
-void Engine::Unregister(Object* o) {
-    if (o->slot_ == 0 || o->slot_ >= slots_.size()) return;
-    Slot& s = slots_[o->slot_];
-    if (s.obj != o) return;
-    s.obj = nullptr;
-    ++s.generation;
-    if (s.generation == 0) s.generation = 1;
-    freeSlots_.push_back(o->slot_);
-}
-
-Object* Engine::Resolve(std::uint32_t slot, std::uint32_t generation) const {
-    if (slot == 0 || slot >= slots_.size()) return nullptr;
-    const Slot& s = slots_[slot];
-    return s.generation == generation ? s.obj : nullptr;
-}
-
-GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
-    auto obj = std::make_unique<GameObject>(name);
-    GameObject* raw = obj.get();
-    raw->engine_ = this;
-    Register(raw);
-    objects_.push_back(std::move(obj));
-    if (parent) raw->transform.SetParent(&parent->transform, false);
-    return raw;
-}
-
-void Engine::Destroy(GameObject* obj) {
-    if (!obj || obj->destroyPending_) return;
-    std::vector<GameObject*> stack{obj};
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        g->destroyPending_ = true;
-        for (Transform* c : g->transform.children()) stack.push_back(c->gameObject());
-    }
-    pendingDestroy_.push_back(obj);
-}
-
-void Engine::DontDestroyOnLoad(GameObject* obj) {
-    GameObject* root = obj;
-    while (root->parentObject()) root = root->parentObject();
-    root->kept_ = true;
-}
-
-GameObject* Engine::Find(const std::string& name) const {
-    for (const auto& o : objects_)
-        if (o->name == name && !o->destroyPending_ && o->activeInHierarchy()) return o.get();
-    return nullptr;
-}
-
-GameObject* Engine::FindIncludingInactive(const std::string& name) const {
-    for (const auto& o : objects_)
-        if (o->name == name && !o->destroyPending_) return o.get();
-    return nullptr;
-}
-
-std::vector<GameObject*> Engine::FindObjectsWithTag(const std::string& tag) const {
-    std::vector<GameObject*> out;
-    for (const auto& o : objects_)
-        if (o->tag == tag && !o->destroyPending_ && o->activeInHierarchy()) out.push_back(o.get());
-    return out;
-}
-
-std::vector<GameObject*> Engine::AllObjects() const {
-    std::vector<GameObject*> out;
-    out.reserve(objects_.size());
-    for (const auto& o : objects_) out.push_back(o.get());
-    return out;
-}
-
-void Engine::CallEnable(Component* c) {
-    if (!c->awoken_) {
-        c->awoken_ = true;
-        c->Awake();
-        if (c->removed_ || !c->owner_->activeInHierarchy()) return;
-    }
-    if (c->enabled_ && !c->enabledHookState_) {
-        c->enabledHookState_ = true;
-        c->OnEnable();
-    }
-}
-
-void Engine::CallDisable(Component* c) {
-    if (c->enabledHookState_) {
-        c->enabledHookState_ = false;
-        c->OnDisable();
-    }
-    scheduler_.Stop(c, nullptr);
-}
+GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) { return objects_.Create(name, parent); }
 
 void Engine::OnComponentAdded(Component* c) {
-    CurrentScope scope(this);
-    Register(c);
-    c->order_ = ++componentOrder_;
-    components_.push_back(c);
-    unstarted_.push_back(c);
-    startsDue_ = true;
-    if (auto known = plainHooks_.find(std::type_index(typeid(*c))); known == plainHooks_.end()) {
-        updaters_.push_back(c);
-        lateUpdaters_.push_back(c);
-    } else {
-        if (!(known->second & kPlainUpdate)) updaters_.push_back(c);
-        if (!(known->second & kPlainLateUpdate)) lateUpdaters_.push_back(c);
-    }
-    index_.Add(c);
-    if (c->owner_->activeInHierarchy()) CallEnable(c);
+    CurrentScope scope(this);  // Awake and OnEnable run now
+    objects_.OnComponentAdded(c);
 }
 
 void Engine::OnActiveChanged(GameObject* g, bool nowActive) {
     CurrentScope scope(this);
-    // Copy: a hook may add components to this object.
-    std::vector<Component*> comps;
-    for (auto& c : g->components_) comps.push_back(c.get());
-    for (Component* c : comps) {
-        if (c->removed_) continue;
-        if (nowActive)
-            CallEnable(c);
-        else
-            CallDisable(c);
-    }
-}
-
-void Engine::RemoveComponentLater(Component* c) {
-    if (c->removed_) return;
-    CallDisable(c);
-    scheduler_.CancelInvoke(c, nullptr);
-    c->removed_ = true;
-    pendingRemove_.push_back(c);
-}
-
-void Engine::DestroyNow(GameObject* g) {
-    // Children first, as they were created inside their parent.
-    std::vector<Transform*> kids = g->transform.children();
-    for (Transform* k : kids) DestroyNow(k->gameObject());
-    g->destroyPending_ = true;
-    for (auto& c : g->components_) {
-        if (c->removed_) continue;
-        CallDisable(c.get());
-        scheduler_.CancelInvoke(c.get(), nullptr);
-    }
-    for (auto& c : g->components_) {
-        if (c->removed_) continue;
-        if (c->awoken_) c->OnDestroy();
-        c->removed_ = true;
-    }
-    // A routine or timed call begun in an OnDestroy would outlive its component.
-    for (auto& c : g->components_) {
-        scheduler_.Stop(c.get(), nullptr);
-        scheduler_.CancelInvoke(c.get(), nullptr);
-    }
-    tweens_->Cancel(g);
-    if (g->transform.parent()) {
-        auto& sib = g->transform.parent()->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), &g->transform), sib.end());
-        g->transform.parent_ = nullptr;
-    }
-    // Children made during the hooks above outlive the parent as roots.
-    for (Transform* k : g->transform.children_) {
-        k->parent_ = nullptr;
-        k->gameObject()->RefreshActive();
-    }
-    g->transform.children_.clear();
-    compactPending_ = true;
-    // The engine's list drops them in the sweep at the end of RemoveDestroyed (a search
-    // per component here made a scene's teardown quadratic); until then they read removed.
-    for (auto& c : g->components_) Unregister(c.get());
-    Unregister(g);
-}
-
-void Engine::RemoveDestroyed() {
-    // Destroy hooks may destroy more objects; keep going until nothing is pending.
-    while (!pendingDestroy_.empty() || !pendingRemove_.empty()) {
-        // Single components first: their object may go in this same batch, and its
-        // destruction would otherwise unhook them before their OnDestroy.
-        auto removals = std::move(pendingRemove_);
-        pendingRemove_.clear();
-        for (Component* c : removals) {
-            if (Resolve(c->slot(), c->generation()) != c) continue;
-            if (c->awoken_) c->OnDestroy();
-            scheduler_.Stop(c, nullptr);
-            scheduler_.CancelInvoke(c, nullptr);
-            GameObject* owner = c->owner_;
-            Unregister(c);
-            auto it = std::find(components_.begin(), components_.end(), c);
-            if (it != components_.end()) *it = nullptr;
-            index_.Remove(c);
-            for (auto* list : {&unstarted_, &updaters_, &lateUpdaters_})
-                std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
-            auto& v = owner->components_;
-            v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
-            compactPending_ = true;
-        }
-        auto batch = std::move(pendingDestroy_);
-        pendingDestroy_.clear();
-        for (GameObject* g : batch)
-            if (Resolve(g->slot(), g->generation()) == g) DestroyNow(g);
-    }
-    // Free the objects whose slots were given up (a frame with no losses skips the sweep).
-    // Components first: the unhooked ones still live inside their objects until then.
-    if (!compactPending_) return;
-    compactPending_ = false;
-    auto dead = [this](Component* c) { return !c || Resolve(c->slot(), c->generation()) != c; };
-    components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
-    index_.Sweep(dead);
-    std::erase_if(unstarted_, dead);
-    std::erase_if(updaters_, dead);
-    std::erase_if(lateUpdaters_, dead);
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [this](const auto& o) { return Resolve(o->slot(), o->generation()) != o.get(); }),
-                   objects_.end());
+    objects_.OnActiveChanged(g, nowActive);
 }
 
 // ---------------- routines and timed calls ----------------
@@ -357,13 +135,7 @@ void Engine::ReplaceScene(int index) {
         Debug::LogError("Scene with build index " + std::to_string(index) + " is not in the build");
         return;
     }
-    std::vector<GameObject*> roots;
-    for (auto& o : objects_)
-        if (!o->parentObject() && !o->kept_ && !o->destroyPending_) roots.push_back(o.get());
-    for (GameObject* g : roots) DestroyNow(g);
-    for (GameObject* g : pendingDestroy_)
-        if (Resolve(g->slot(), g->generation()) == g && !g->kept_) DestroyNow(g);
-    RemoveDestroyed();
+    objects_.DestroyAllButKept();
     scenes_.SetActive(index);
     scene->build(*this);
 }
@@ -396,47 +168,6 @@ void Engine::DispatchInput() {
 
 // ---------------- the frame ----------------
 
-void Engine::RunStarts() {
-    // Only the components still waiting, so a frame does not look at every component; one
-    // made by another's Start joins the end and starts in the same pass. A component waits
-    // only while it is off or its object inactive: with no change to either since the last
-    // pass began, none of them can start now.
-    if (!startsDue_) return;
-    startsDue_ = false;
-    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
-        Component* c = unstarted_[i];
-        if (!c || c->started_ || c->removed_ || !c->isActiveAndEnabled()) continue;
-        c->started_ = true;
-        c->Start();
-    }
-    // Removed ones stay until the sweep, which frees them and drops them here.
-    std::erase_if(unstarted_, [](const Component* c) { return c && c->started_; });
-}
-
-void Engine::RunUpdates(bool late) {
-    std::vector<Component*>& hooks = late ? lateUpdaters_ : updaters_;
-    bool plainFound = false;
-    for (std::size_t i = 0; i < hooks.size(); ++i) {
-        Component* c = hooks[i];
-        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
-        if (late) {
-            c->LateUpdate();
-            plainFound |= c->plainLateUpdate_;
-        } else {
-            c->Update();
-            plainFound |= c->plainUpdate_;
-        }
-    }
-    if (!plainFound) return;
-    // What the empty hook taught holds for the class: drop its components, now and later.
-    const unsigned bit = late ? kPlainLateUpdate : kPlainUpdate;
-    std::erase_if(hooks, [&](Component* c) {
-        if (!c || !(late ? c->plainLateUpdate_ : c->plainUpdate_)) return false;
-        plainHooks_[std::type_index(typeid(*c))] |= bit;
-        return true;
-    });
-}
-
 void Engine::setTimeScale(double s) {
     TL_EXPECTS(std::isfinite(s), "a time scale is a finite number");
     time_.timeScale = s < 0 ? 0 : s;
@@ -461,11 +192,11 @@ void Engine::Step(double dt) {
     time_.frameCount += 1;
 
     // 2. Start
-    RunStarts();
+    objects_.RunStarts();
     // 3. input
     DispatchInput();
     // 4. Update, in creation order; components added during the pass wait for their Start.
-    RunUpdates(false);
+    objects_.RunUpdates(false);
     // 5. routines
     scheduler_.ResumeDue();
     // 6. timed calls
@@ -473,9 +204,9 @@ void Engine::Step(double dt) {
     // 7. tweens
     tweens_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
     // 8. LateUpdate
-    RunUpdates(true);
+    objects_.RunUpdates(true);
     // 9. destruction
-    RemoveDestroyed();
+    objects_.Sweep();
     scheduler_.DropEnded();
     // 10. scene load
     ApplySceneLoad();

@@ -1,6 +1,6 @@
 // The engine: owner of every scene object and component, the clock and the frame loop,
 // composed of services that each hold one concern (and their own file):
-//   objects and their components, found by name, tag or type (ComponentIndex.h): here;
+//   objects and their components, their handles and lifecycle hooks: SceneObjects.h;
 //   scenes by build index and the load asked for: SceneDirectory.h;
 //   routines and timed calls: Scheduler.h;
 //   input of the frame: InputQueue.h, and the camera that maps it to the lot: Camera.h;
@@ -70,7 +70,6 @@
 
 #include "engine/Camera.h"
 #include "engine/Component.h"
-#include "engine/ComponentIndex.h"
 #include "engine/GameObject.h"
 #include "engine/InputQueue.h"
 #include "engine/LocalClock.h"
@@ -78,6 +77,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Routine.h"
 #include "engine/SceneDirectory.h"
+#include "engine/SceneObjects.h"
 #include "engine/Scheduler.h"
 #include "engine/Services.h"
 
@@ -130,32 +130,38 @@ public:
     // Finite and above 0.
     void setFixedDeltaTime(double s);
 
-    // --- objects ---
+    // --- objects (SceneObjects.h) ---
+    SceneObjects& objects() { return objects_; }
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
-    void Destroy(GameObject* obj);
-    void DontDestroyOnLoad(GameObject* obj);
-    GameObject* Find(const std::string& name) const;  // active objects only
-    GameObject* FindIncludingInactive(const std::string& name) const;
-    std::vector<GameObject*> FindObjectsWithTag(const std::string& tag) const;
+    void Destroy(GameObject* obj) { objects_.Destroy(obj); }
+    void DontDestroyOnLoad(GameObject* obj) { objects_.DontDestroyOnLoad(obj); }
+    GameObject* Find(const std::string& name) const { return objects_.Find(name, false); }  // active objects only
+    GameObject* FindIncludingInactive(const std::string& name) const { return objects_.Find(name, true); }
+    std::vector<GameObject*> FindObjectsWithTag(const std::string& tag) const { return objects_.FindWithTag(tag); }
     // Components of a type (or derived from it), in creation order: the active and enabled
     // ones, or all live ones with `includeInactive`. Answered from the per-type index, so
     // the cost follows the number of T, not of every component.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (const ComponentIndex::Entry& e : index_.Of<T>(components_))
-            if (Findable(e.component, includeInactive)) return static_cast<T*>(e.cast);
-        return nullptr;
+        T* found = nullptr;
+        objects_.ForEachOfType<T>([&](T* t) { if (!found) found = t; }, includeInactive);
+        return found;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (const ComponentIndex::Entry& e : index_.Of<T>(components_))
-            if (Findable(e.component, includeInactive)) out.push_back(static_cast<T*>(e.cast));
+        objects_.ForEachOfType<T>([&](T* t) { out.push_back(t); }, includeInactive);
         return out;
     }
+    // FindObjectsOfType without the list: `visit(T*)` for each, in creation order (the
+    // visit must not make or remove components).
+    template <class T, class Visit>
+    void ForEachObjectOfType(Visit visit, bool includeInactive = false) const {
+        objects_.ForEachOfType<T>(visit, includeInactive);
+    }
     // Every live object, in creation order (roots and children).
-    std::vector<GameObject*> AllObjects() const;
-    Object* Resolve(std::uint32_t slot, std::uint32_t generation) const;
+    std::vector<GameObject*> AllObjects() const { return objects_.All(); }
+    Object* Resolve(std::uint32_t slot, std::uint32_t generation) const { return objects_.Resolve(slot, generation); }
 
     // --- scenes ---
     SceneDirectory& sceneDirectory() { return scenes_; }
@@ -222,7 +228,7 @@ public:
     // Called by GameObject/Component.
     void OnComponentAdded(Component* c);
     void OnActiveChanged(GameObject* g, bool nowActive);
-    void RemoveComponentLater(Component* c);
+    void RemoveComponentLater(Component* c) { objects_.RemoveComponentLater(c); }
 
     // A number no other engine of this process has or had.
     std::uint64_t serial() const { return serial_; }
@@ -253,46 +259,12 @@ private:
         T value{};
     };
 
-    struct Slot {
-        Object* obj = nullptr;
-        std::uint32_t generation = 0;
-    };
-
-    static bool Findable(const Component* c, bool includeInactive) {
-        return c && !c->removed_ && !c->owner_->destroyPending() && (includeInactive || c->isActiveAndEnabled());
-    }
-    void Register(Object* o);
-    void Unregister(Object* o);
-    void RunStarts();
-    void RunUpdates(bool late);
     void DispatchInput();
-    void RemoveDestroyed();
     void ApplySceneLoad();
     void ReplaceScene(int index);
-    void DestroyNow(GameObject* g);
-    void CallEnable(Component* c);
-    void CallDisable(Component* c);
 
     TimeState time_;
     Services services_;
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> freeSlots_;
-    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-    std::vector<Component*> components_;                // creation order (nullptr once removed)
-    mutable ComponentIndex index_;                      // buckets fill on first ask
-    std::vector<Component*> unstarted_;                 // creation order; awaiting Start
-    // The components whose class may have an Update (LateUpdate) of its own, in creation
-    // order: a class found to have only the empty hook is left out from then on.
-    std::vector<Component*> updaters_, lateUpdaters_;
-    std::unordered_map<std::type_index, unsigned> plainHooks_;  // kPlainUpdate | kPlainLateUpdate
-    // Something may have become ready to start since the last pass began (a component was
-    // added, switched on, or its object's activation changed); otherwise the pass is skipped.
-    bool startsDue_ = false;
-    std::uint64_t componentOrder_ = 0;
-    std::vector<GameObject*> pendingDestroy_;
-    std::vector<Component*> pendingRemove_;
-    bool compactPending_ = false;  // something was unhooked and awaits the sweep
-
     Scheduler scheduler_{time_};
 
     SceneDirectory scenes_;
@@ -306,6 +278,8 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<PrefStore> prefs_;
     LogSink log_;
+    // After the subsystems: objects still alive at the end unhook from them as they go.
+    SceneObjects objects_{*this, scheduler_, *tweens_};
 
     std::uint64_t serial_ = 0;
     std::vector<void*> instances_;

@@ -11,9 +11,13 @@ GameObject::~GameObject() = default;
 void GameObject::RefreshActive() {
     const GameObject* p = parentObject();
     const bool now = activeSelf_ && (!p || p->activeInHierarchy_);
-    if (now != activeInHierarchy_)
-        if (Engine* e = engine_ ? engine_ : Engine::CurrentOrNull()) e->startsDue_ = true;
-    activeInHierarchy_ = now;
+    if (now != activeInHierarchy_) {
+        activeInHierarchy_ = now;
+        if (Engine* e = engine_ ? engine_ : Engine::CurrentOrNull()) {
+            e->objects().MarkStartsDue();
+            for (const auto& c : components_) e->objects().Reconsider(c.get());
+        }
+    }
     for (Transform* c : transform.children()) c->gameObject()->RefreshActive();
 }
 

@@ -88,6 +88,7 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneObjects;
     friend class Component;
     void Attach(std::unique_ptr<Component> c);
     static bool IsRemoved(const Component* c);

@@ -26,6 +26,7 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneObjects;
     std::uint32_t slot_ = 0;
     std::uint32_t generation_ = 0;
     bool destroyPending_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -93,6 +94,11 @@ struct PoseKey {
     glm::vec3 scale;
 };
 
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 glm::vec3 Dimensions(const Collider& c) {
     if (c.IsBox()) return static_cast<const BoxCollider&>(c).size;
     return glm::vec3(static_cast<const SphereCollider&>(c).radius, 0.0f, 0.0f);
@@ -170,12 +176,21 @@ struct PhysicsWorld::Impl {
 
     bool InputsUnchanged(const ColliderRecord& r) const {
         const Collider& c = *r.collider;
-        if (!r.synced || r.box != c.IsBox() || r.center != c.center || r.dims != Dimensions(c)) return false;
+        if (!r.synced || r.box != c.IsBox()) return false;
+        if (!SameBits(r.center, c.center) && r.center != c.center) return false;
+        const glm::vec3 dims = Dimensions(c);
+        if (!SameBits(r.dims, dims) && r.dims != dims) return false;
         std::size_t i = 0;
         for (const Transform* t = &c.gameObject()->transform; t; t = t->parent(), ++i) {
             if (i >= r.pose.size()) return false;
             const PoseKey& k = r.pose[i];
-            if (k.t != t || k.position != t->localPosition || k.rotation != t->localRotation || k.scale != t->localScale)
+            if (k.t != t) return false;
+            // The same bits are the same values (a NaN aside, which a refresh would leave as
+            // it is anyway); only when the bits differ does the comparison by value decide.
+            if (SameBits(k.position, t->localPosition) && SameBits(k.rotation, t->localRotation) &&
+                SameBits(k.scale, t->localScale))
+                continue;
+            if (k.position != t->localPosition || k.rotation != t->localRotation || k.scale != t->localScale)
                 return false;
         }
         return i == r.pose.size();

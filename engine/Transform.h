@@ -53,6 +53,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class SceneObjects;
     // The world matrix, remade only when this transform's local values (compared bit for
     // bit) or an ancestor's matrix changed since it was last made, so it is the very matrix
     // the full product would give. A car deep in the level's tree asks every frame.

@@ -77,16 +77,26 @@ void SetShowFps(bool shown) { ShowFPS::Shown = shown; }
 
 bool RestWatch::Busy(eng::Engine& e) {
     eng::EngineScope scope(e);
+    // Moved: a car is new to the list or stands elsewhere (one that left does not count).
+    // Both lists are in creation order, so each car is looked for from where the previous
+    // one was found; once something moved, the rest is only written down.
     bool moved = false;
-    std::map<std::uint64_t, glm::vec3> now;
-    for (Unit* u : e.FindObjectsOfType<Unit>()) {
-        std::uint64_t key = (static_cast<std::uint64_t>(u->slot()) << 32) | u->generation();
-        glm::vec3 p = u->transform().position();
-        auto it = lastCarPositions_.find(key);
-        if (it == lastCarPositions_.end() || it->second != p) moved = true;
-        now[key] = p;
-    }
-    lastCarPositions_ = std::move(now);
+    carPositions_.clear();
+    std::size_t from = 0;
+    e.ForEachObjectOfType<Unit>([&](Unit* u) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(u->slot()) << 32) | u->generation();
+        const glm::vec3 p = u->transform().position();
+        carPositions_.push_back({key, p});
+        if (moved) return;
+        std::size_t at = from;
+        while (at < lastCarPositions_.size() && lastCarPositions_[at].key != key) ++at;
+        if (at == lastCarPositions_.size() || lastCarPositions_[at].position != p) {
+            moved = true;
+            return;
+        }
+        from = at + 1;
+    });
+    std::swap(lastCarPositions_, carPositions_);
     if (e.time().timeScale == 0.0) return false;
     if (moved) return true;
     if (e.tweens().activeCount() > 0) return true;

@@ -7,7 +7,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,7 +61,13 @@ public:
     bool Busy(eng::Engine& e);
 
 private:
-    std::map<std::uint64_t, glm::vec3> lastCarPositions_;
+    struct CarAt {
+        std::uint64_t key;  // slot and generation of the car's Unit
+        glm::vec3 position;
+    };
+    // Creation order, as the engine lists the cars; two buffers swapped, so a look
+    // allocates nothing once they have grown.
+    std::vector<CarAt> lastCarPositions_, carPositions_;
 };
 
 // The level object has been built, or has failed to build.

@@ -235,4 +235,31 @@ TEST_F(FrameOrder, TimeScaleZeroFreezesGameTimeOnly) {
     EXPECT_FLOAT_EQ(gameMover->transform.position().x, 1.0f);
 }
 
+// The Update pass calls only what is on, and a switch during the pass follows the walk in
+// creation order: one switched on behind the running component waits for the next frame,
+// one switched on ahead of it is called, one switched off ahead of it is not.
+TEST_F(FrameOrder, SwitchesDuringTheUpdatePassFollowCreationOrder) {
+    Recorder* a = Make("A");
+    Recorder* b = Make("B");
+    Recorder* c = Make("C");
+    Recorder* d = Make("D");
+    Recorder* e = Make("E");
+    Steps(1);
+    a->setEnabled(false);
+    e->setEnabled(false);
+    int pass = 0;
+    b->onUpdate = [&](Recorder&) {
+        if (++pass != 1) return;
+        a->setEnabled(true);
+        c->setEnabled(false);
+        d->gameObject()->SetActive(false);
+        d->gameObject()->SetActive(true);
+        e->setEnabled(true);
+    };
+    log.Take();
+    Steps(2);
+    EXPECT_EQ(log.Only(".Update"), (std::vector<std::string>{"2 B.Update", "2 D.Update", "2 E.Update",  //
+                                                            "3 A.Update", "3 B.Update", "3 D.Update", "3 E.Update"}));
+}
+
 }  // namespace
