@@ -67,6 +67,19 @@ private:
 // stand aside until the banner goes, rather than cover the trucks. Read after the ads
 // have placed themselves.
 class AdSafeArea : public eng::Component {
+    // An ad strip while it shows. The strips hang under the ad layer's own canvas, so the
+    // few canvases are looked through every frame instead of every object by name.
+    static eng::GameObject* ShownStrip(eng::Engine& e, const char* name) {
+        eng::GameObject* found = nullptr;
+        e.ForEachObjectOfType<eng::Canvas>(
+            [&](eng::Canvas* c) {
+                if (found || c->gameObject()->name != "AdStrips") return;
+                if (eng::Transform* t = c->gameObject()->transform.Find(name)) found = t->gameObject();
+            },
+            /*includeInactive=*/true);
+        return found && found->activeInHierarchy() ? found : nullptr;
+    }
+
 public:
     void Add(eng::GameObject* g, bool top) {
         if (auto* rt = g ? g->GetComponent<eng::RectTransform>() : nullptr) (top ? top_ : bottom_).push_back({rt, rt->anchoredPosition});
@@ -76,7 +89,7 @@ public:
         float topInset = 0.0f, bottomInset = 0.0f;
         eng::Engine& e = eng::Engine::Current();
         for (const char* ad : {"AdBanner", "AdMrec"}) {
-            eng::GameObject* g = e.Find(ad);
+            eng::GameObject* g = ShownStrip(e, ad);
             auto* rt = g ? g->GetComponent<eng::RectTransform>() : nullptr;
             if (!rt) continue;
             const eng::Rect r = rt->CanvasRect();
