@@ -111,7 +111,19 @@ void CoinAnimation::Fly(eng::GameObject* pile) {
         eng::GameObject* coin = pile->transform.children()[static_cast<std::size_t>(i)]->gameObject();
         const float d = 0.1f * static_cast<float>(i);
         eng::Tween::scale(coin, glm::vec3(1.0f), 0.3f).setDelay(d).setEase(eng::Ease::OutBack).setIgnoreTimeScale(true);
-        eng::Tween::moveAnchored(coin, kCounterPosition, 0.8f).setDelay(d + 0.5f).setEase(eng::Ease::InBack).setIgnoreTimeScale(true);
+        // Towards the counter where it is at each step, not where it was at the start.
+        auto* rt = coin->GetComponent<eng::RectTransform>();
+        if (!rt) continue;
+        const glm::vec2 from = rt->anchoredPosition;
+        eng::Ref<eng::RectTransform> moved = rt, box = CounterBox;
+        eng::Tween::value(0.0f, 1.0f, 0.8f,
+                          [moved, box, from](float k) {
+                              const glm::vec2 to = box ? box->anchoredPosition : kCounterPosition;
+                              if (moved) moved->anchoredPosition = from + (to - from) * k;
+                          })
+            .setDelay(d + 0.5f)
+            .setEase(eng::Ease::InBack)
+            .setIgnoreTimeScale(true);
         eng::Tween::rotateLocal(coin, glm::vec3(0.0f), 0.5f).setDelay(d + 0.5f).setEase(eng::Ease::Flash).setIgnoreTimeScale(true);
         eng::Tween::scale(coin, glm::vec3(0.0f), 0.3f).setDelay(d + 1.2f).setEase(eng::Ease::OutBack).setIgnoreTimeScale(true);
     }

@@ -19,6 +19,7 @@
 #include "engine/Routine.h"
 
 namespace eng {
+class RectTransform;
 class Text;
 class Button;
 }  // namespace eng
@@ -32,8 +33,11 @@ public:
     // From this stored level index on (after the win) the plain reward shows an
     // interstitial, after its coins have landed and as the pacing allows (TimerForInterAD).
     static constexpr int kInterstitialFromIndex = 3;
-    // Where the coins fly: the coin counter's anchored position.
+    // The coin counter's anchored position as built; a banner at the top moves it down.
     static constexpr glm::vec2 kCounterPosition{314.0f, 2321.0f};
+    // The counter's box, where the coins fly: read through the flight, so they land on the
+    // counter wherever it stands when they arrive. Unset: kCounterPosition.
+    eng::RectTransform* CounterBox = nullptr;
 
     eng::GameObject* PileOfCoinParent = nullptr;
     eng::GameObject* PileOfCoinParentRewarded = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
+#include "engine/Tween.h"
 #include "engine/Ui.h"
 #include "flow/LoadLevel.h"
 #include "gameplay/BusStop.h"
@@ -293,9 +294,26 @@ void QueueHandling::OpenExtraSpots() {
     // The button is done for this level: its badge ("AD" once the charge is spent) would
     // offer a video that the button can no longer start.
     if (LoadLevel* ll = LoadLevel::instance; ll && ll->AbilityHeliTiles) ll->AbilityHeliTiles->SetActive(false);
+    float delay = 0.0f;
     for (eng::GameObject* spot : ExtraQueueSpotForAbility) {
         if (!spot) continue;
         spot->SetActive(true);
+        // The new spots grow into place one after the other, so the player sees where
+        // they came; on the real clock, as they may open while the game is paused.
+        if (auto* checker = spot->GetComponent<QueueSpotChecker>()) {
+            checker->appear = kSpotAppearFrom;
+            eng::Ref<QueueSpotChecker> grown = checker;
+            eng::Tween::value(kSpotAppearFrom, 1.0f, kSpotAppearSeconds, [grown](float v) {
+                if (grown) grown->appear = v;
+            })
+                .setDelay(delay)
+                .setEase(eng::Ease::OutBack)
+                .setIgnoreTimeScale(true)
+                .setOnComplete([grown] {
+                    if (grown) grown->appear = 1.0f;
+                });
+            delay += kSpotAppearStagger;
+        }
         AllQueueSpot.push_back(spot);
         AllAvailableSpots.push_back(spot);
     }

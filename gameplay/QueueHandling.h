@@ -21,6 +21,12 @@ class Text;
 
 class QueueHandling : public eng::Component {
 public:
+    // Opened extra spots grow from this share of their size to the whole, each this long,
+    // the next starting this much later.
+    static constexpr float kSpotAppearFrom = 0.05f;
+    static constexpr float kSpotAppearSeconds = 0.3f;
+    static constexpr float kSpotAppearStagger = 0.08f;
+
     static eng::SceneInstance<QueueHandling> instance;
 
     std::vector<eng::GameObject*> AllQueueSpot;       // the row, in order; each has a QueueSpotChecker

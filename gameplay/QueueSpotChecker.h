@@ -21,6 +21,9 @@ public:
     int UnWalkable = 8;
     std::string CarParkedName;
     bool OneTime = false;
+    // How much of its size the spot is drawn at: below 1 while an opened extra spot grows
+    // in. Looks only: its collider, and so the grid and the taps, keep the whole spot.
+    float appear = 1.0f;
 
     void Awake() override;
     void Start() override;

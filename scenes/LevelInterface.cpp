@@ -294,8 +294,9 @@ void BuildLevelInterface(eng::Engine& engine) {
     eng::Text* countdown = Label("TextCounter", banner, {0.5f, 0.5f}, {40.0f, 0.0f}, {200.0f, 90.0f}, "FULL", 48.0f);
     banner->SetActive(false);
 
-    eng::Button* tileBtn = MakeButton("TileBtn", canvas, {0.0f, 0.0f}, {300.0f, 200.0f}, {220.0f, 220.0f}, "tiles");
-    eng::Button* heliBtn = MakeButton("HelicopterBtn", canvas, {0.0f, 0.0f}, {780.0f, 200.0f}, {220.0f, 220.0f}, "helicopter");
+    // Low enough that their badges stay clear of the framed lot.
+    eng::Button* tileBtn = MakeButton("TileBtn", canvas, {0.0f, 0.0f}, {300.0f, 170.0f}, {220.0f, 220.0f}, "tiles");
+    eng::Button* heliBtn = MakeButton("HelicopterBtn", canvas, {0.0f, 0.0f}, {780.0f, 170.0f}, {220.0f, 220.0f}, "helicopter");
     // Each ability button carries its charge badge and its lock mark (shown while locked).
     eng::GameObject* marks[2][2];
     {

@@ -106,17 +106,22 @@ LevelFrame FrameCamera(eng::Camera& camera, const level::LevelDef& L) {
     }
     const float W = camera.canvas.x, avail = kWorldTopY - kWorldBottomY;
     // The cars' own cells are what must fit, across and up: the kerb round them may run
-    // off the sides or under the buttons.
+    // off the sides or under the buttons. Across, the cars keep clear of the edges by the
+    // margin; the queue and lane band may use the whole width.
+    const float lotW = W - 2.0f * kEdgeMargin;
     const glm::vec2 carsMin = f.carsMin - glm::vec2(0.1f), carsMax = f.carsMax + glm::vec2(0.1f);
     const glm::vec2 lotSize = carsMax - carsMin, topSize = f.topMax - f.topMin;
-    float kL = std::min(kMaxLotScale, W / lotSize.x), kT = std::min(kMaxLotScale, W / topSize.x);
+    float kL = std::min(kMaxLotScale, lotW / lotSize.x), kT = std::min(kMaxLotScale, W / topSize.x);
     const float xL = 0.5f * (carsMin.x + carsMax.x), xT = 0.5f * (f.topMin.x + f.topMax.x);
     const float gap = f.topMin.y - carsMax.y;
     if (gap < 1.0f) {
         // Lot and queue meet: one scale for both, the narrower one's.
         glm::vec2 mn = glm::min(carsMin, f.topMin), mx = glm::max(carsMax, f.topMax);
-        float k = std::min({kMaxLotScale, W / (mx.x - mn.x), avail / (mx.y - mn.y)});
-        camera.bands = {{mn.y, k, 0.5f * (mn.x + mx.x)}};
+        const float x = 0.5f * (mn.x + mx.x);
+        // Centred on both, the lot keeps its margins at the side it reaches furthest.
+        const float lotHalf = std::max(x - carsMin.x, carsMax.x - x);
+        float k = std::min({kMaxLotScale, W / (mx.x - mn.x), 0.5f * lotW / lotHalf, avail / (mx.y - mn.y)});
+        camera.bands = {{mn.y, k, x}};
         camera.bandsBottom = kWorldBottomY + 0.5f * (avail - (mx.y - mn.y) * k);
         return f;
     }

@@ -33,10 +33,14 @@ struct LevelFrame {
 };
 
 // The canvas the world is framed in, clear of the level's own buttons and labels (the
-// ability buttons at the bottom, the level title, counters and trucks-left label at the
-// top): canvas Y.
+// ability buttons at the bottom, their charge badges included, kAbilityClearance below
+// it; the level title, counters and trucks-left label at the top): canvas Y.
 constexpr float kWorldBottomY = 330.0f;
+constexpr float kAbilityClearance = 20.0f;
 constexpr float kWorldTopY = 2080.0f;
+// The least canvas pixels between a lot car and the canvas's left or right edge: a car
+// against the edge reads as cut off, and a thumb reaching for it finds the phone's rim.
+constexpr float kEdgeMargin = 32.0f;
 // The lot is drawn at most this many canvas pixels per world unit, so a small lot does
 // not turn its cars into boulders; the queue and lane band are fitted to the width.
 constexpr float kMaxLotScale = 150.0f;
@@ -50,8 +54,8 @@ public:
 };
 
 // The camera that frames the lot, the queue row and the lane in portrait: the lot as large
-// as it fits (a car's short side above 110 canvas pixels on a lot up to about nine
-// columns wide), the queue and lane band as wide as the canvas, the empty road between
+// as it fits within the edge margins (a car's short side above 110 canvas pixels on a lot
+// up to eight columns wide), the queue and lane band as wide as the canvas, the empty road between
 // them drawn shorter. A level's `camera` fields, when given, set a plain camera instead.
 LevelFrame FrameCamera(eng::Camera& camera, const level::LevelDef& L);
 

@@ -162,6 +162,7 @@ void BuildRewardInterface(eng::Engine& engine, eng::GameObject* canvas, eng::Gam
     coinsObj->SetActive(false);
     auto* coins = coinsObj->AddComponent<CoinAnimation>();
     coins->Counter = parts.counter;
+    if (eng::GameObject* box = engine.Find("CoinCounter")) coins->CounterBox = box->GetComponent<eng::RectTransform>();
     coins->PileOfCoinParent = Pile("PileOfCoinParent", parts.coinCanvas, 70.0f);
     coins->PileOfCoinParentRewarded = Pile("PileOfCoinParentRewarded", parts.coinCanvas, 90.0f);
     coins->CoinCollectedSingleReward = collected;

@@ -155,6 +155,8 @@ WorldView CaptureWorld(eng::Engine& e) {
         static_cast<Footprint&>(v) = FootprintOf(*g, {1.1f, 0.6f});
         v.booked = s->SpotState == CurrentState::Filled;
         v.number = s->SpotNumber;
+        v.appear = std::max(0.0f, s->appear);
+        v.half *= v.appear;
         w.spots.push_back(v);
     }
     for (BusStop* s : e.FindObjectsOfType<BusStop>(true)) {

@@ -50,6 +50,7 @@ struct TruckView : Footprint {
 struct SpotView : Footprint {
     bool booked = false;
     int number = 0;
+    float appear = 1.0f;  // its share of its size while it grows in on opening (`half` is scaled already)
 };
 
 struct StopView {

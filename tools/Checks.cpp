@@ -29,6 +29,31 @@ CheckedLevel CheckFile(const std::string& file) {
     return out;
 }
 
+std::vector<std::string> FramingProblems(const eng::Camera& camera, const level::LevelDef& def) {
+    std::vector<std::string> p;
+    auto body = [&](const std::string& what, glm::vec2 centre, glm::vec2 half) {
+        const glm::vec2 a = glm::vec2(camera.WorldToScreen({centre.x - half.x, 0.0f, centre.y - half.y}));
+        const glm::vec2 b = glm::vec2(camera.WorldToScreen({centre.x + half.x, 0.0f, centre.y + half.y}));
+        const float left = std::min(a.x, b.x), right = std::max(a.x, b.x), bottom = std::min(a.y, b.y);
+        const float margin = std::min(left, camera.canvas.x - right);
+        if (margin < scenes::kEdgeMargin - 0.5f)
+            p.push_back(what + ": framed " + std::to_string(static_cast<int>(std::floor(margin))) +
+                        " px from the side of the screen; keep " + std::to_string(static_cast<int>(scenes::kEdgeMargin)) + " px clear");
+        if (bottom < scenes::kWorldBottomY - 0.5f)
+            p.push_back(what + ": framed down to canvas y " + std::to_string(static_cast<int>(std::floor(bottom))) +
+                        ", under the ability buttons (they reach up to " + std::to_string(static_cast<int>(scenes::kWorldBottomY)) + ")");
+    };
+    for (std::size_t i = 0; i < def.cars.size(); ++i) {
+        const level::CarDef& c = def.cars[i];
+        const bool turned = std::abs(std::sin(glm::radians(c.rotation))) > 0.7f;
+        const glm::vec2 half = 0.5f * (turned ? glm::vec2(level::kCarLength, level::kCarWidth) : glm::vec2(level::kCarWidth, level::kCarLength));
+        body("cars[" + std::to_string(i) + "]", c.position, half);
+    }
+    for (std::size_t i = 0; i < def.booths.size(); ++i)
+        body("booths[" + std::to_string(i) + "]", def.booths[i].position, glm::vec2(0.5f * level::kBoothSize));
+    return p;
+}
+
 std::vector<std::string> ShippingProblems(const level::LevelDef& def, const std::string& file) {
     std::vector<std::string> p;
     // Columns: the cells across that the lot's cars cover, booth exits included.
@@ -54,6 +79,7 @@ std::vector<std::string> ShippingProblems(const level::LevelDef& def, const std:
         if (!def.cars.empty() && smallest < kMinCarPixels)
             p.push_back(file + ": cars: framed on a 1080 px wide screen a car is " + std::to_string(static_cast<int>(smallest)) +
                         " px across, below the " + std::to_string(static_cast<int>(kMinCarPixels)) + " px a finger needs");
+        for (const std::string& m : FramingProblems(camera, def)) p.push_back(file + ": " + m);
     }
     // A lot car in a booth's exit ray would keep the booth shut until it leaves, which the
     // rules model does not follow.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "level/LevelTemplate.h"
 
 namespace tools {
@@ -22,6 +23,9 @@ struct CheckedLevel {
 
 // Reads and checks one file.
 CheckedLevel CheckFile(const std::string& file);
+// Where the camera puts the lot's cars and booths: each clear of the screen's sides by
+// the edge margin and above the ability buttons. One message per thing out of place.
+std::vector<std::string> FramingProblems(const eng::Camera& camera, const level::LevelDef& def);
 // The tool's own rules, for a level the game takes.
 std::vector<std::string> ShippingProblems(const level::LevelDef& def, const std::string& file);
 

@@ -48,7 +48,7 @@ void AddWorld(Sum& s, const scenes::WorldView& w, bool* animating) {
     for (const scenes::TruckView& t : w.trucks)
         s << static_cast<const scenes::Footprint&>(t) << t.color << t.vipTruck << t.slots << t.vipSlots << t.vipPlacesFree;
     s << w.spots.size();
-    for (const scenes::SpotView& p : w.spots) s << static_cast<const scenes::Footprint&>(p) << p.booked << p.number;
+    for (const scenes::SpotView& p : w.spots) s << static_cast<const scenes::Footprint&>(p) << p.booked << p.number << p.appear;
     s << w.stops.size();
     for (const scenes::StopView& p : w.stops) s << p.pos << p.main << p.upcoming << p.exit;
     s << w.helicopters.size();

@@ -575,7 +575,7 @@ void WorldRenderer::Spot(const SpotView& s) {
     glm::vec2 c = ToCanvas(s.pos);
     // A waiting car is as long as the spot's collider; the painted bay is drawn a little
     // larger, so the car stands inside its outline, wheels and lamps included.
-    glm::vec2 h = (s.half + glm::vec2(kSpotMargin)) * k_;
+    glm::vec2 h = (s.half + glm::vec2(kSpotMargin) * s.appear) * k_;
     Rgba fill = s.booked ? kSpotBooked : kSpotFree;
     const std::uint64_t look = ExactKey({3.0f, c.x, c.y, h.x, h.y, s.angle, k_, F(s.booked)});
     if (p_.Reuse(look)) return;

@@ -172,6 +172,45 @@ int CarAcross(eng::Engine& e, SDL_Surface* pic, const level::CarDef& c, std::str
     return run;
 }
 
+// No car within the edge margin or under an ability button (its badge included): by the
+// camera, and in the picture, where no car paint shows in the strips along the sides.
+void ExpectClearOfEdgesAndButtons(eng::Engine& e, SDL_Surface* pic, const level::LevelDef& L, const std::string& where) {
+    std::vector<eng::Rect> buttons;
+    for (const char* name : {"TileBtn", "HelicopterBtn"}) {
+        eng::GameObject* b = e.Find(name);
+        ASSERT_TRUE(b) << where << ": " << name;
+        buttons.push_back(b->GetComponent<eng::RectTransform>()->CanvasRect());
+        for (eng::Transform* child : b->transform.children())
+            if (auto* rt = child->gameObject()->GetComponent<eng::RectTransform>(); rt && child->gameObject()->activeInHierarchy())
+                buttons.push_back(rt->CanvasRect());
+    }
+    float lowest = 1e9f, highest = -1e9f;
+    for (const level::CarDef& c : L.cars) {
+        const bool turned = std::abs(std::sin(glm::radians(c.rotation))) > 0.7f;
+        const glm::vec2 half = turned ? glm::vec2(0.95f, 0.45f) : glm::vec2(0.45f, 0.95f);
+        const glm::vec2 a = e.camera().WorldToScreen({c.position.x - half.x, 0.0f, c.position.y - half.y});
+        const glm::vec2 b = e.camera().WorldToScreen({c.position.x + half.x, 0.0f, c.position.y + half.y});
+        const glm::vec2 mn = glm::min(a, b), mx = glm::max(a, b);
+        lowest = std::min(lowest, mn.y), highest = std::max(highest, mx.y);
+        EXPECT_GE(mn.x, scenes::kEdgeMargin - 0.5f) << where << ": " << c.name << " is framed against the left edge";
+        EXPECT_LE(mx.x, 1080.0f - scenes::kEdgeMargin + 0.5f) << where << ": " << c.name << " is framed against the right edge";
+        for (const eng::Rect& r : buttons)
+            EXPECT_TRUE(mx.x <= r.x || mn.x >= r.x + r.w || mx.y <= r.y || mn.y >= r.y + r.h)
+                << where << ": " << c.name << " lies under an ability button";
+    }
+    const app::Fit fit = app::Fit::For(pic->w, pic->h);
+    std::vector<app::Rgba> paints = {app::kMysteryBody};
+    for (int c = 0; c < 9; ++c) paints.push_back(app::BodyColor(c));
+    int painted = 0;
+    for (float y = lowest + 4.0f; y < highest - 4.0f && painted == 0; y += 3.0f)
+        for (float x : {1.0f, 0.5f * scenes::kEdgeMargin, scenes::kEdgeMargin - 3.0f, 1077.0f, 1080.0f - 0.5f * scenes::kEdgeMargin, 1083.0f - scenes::kEdgeMargin}) {
+            const glm::vec2 px = fit.ToPixels({x, y});
+            const app::Pixel p = app::PixelAt(pic, static_cast<int>(px.x), static_cast<int>(px.y));
+            for (const app::Rgba& paint : paints) painted += Near(p, paint, 4);
+        }
+    EXPECT_EQ(painted, 0) << where << ": car paint in the margin along a side of the screen";
+}
+
 // The framing: cars large enough to tap, and every car, queue spot (the extra ones too,
 // for when they open), the truck point and the trucks at the loading and upcoming stops
 // inside the picture, clear of the level's buttons and labels; the trucks still to fill
@@ -196,6 +235,7 @@ void ExpectFramed(eng::Engine& e, SDL_Surface* pic, const level::LevelDef& L, co
         }
     };
     for (const level::CarDef& c : L.cars) inside(c.position, {0.45f, 0.95f}, c.name);
+    ExpectClearOfEdgesAndButtons(e, pic, L, where);
     for (const auto* spots : {&L.queueSpots, &L.extraSpots})
         for (const level::SpotDef& sp : *spots) inside(sp.position, glm::vec2(0.9f), "spot " + std::to_string(sp.number));
     for (const level::StopDef& st : L.lane.stops)
@@ -263,7 +303,7 @@ TEST_P(LevelPicture, ShowsEveryCarSpotAndTruckWhereTheLevelPutsThem) {
         }
     auto fonts = app::FindFonts("");
     ASSERT_TRUE(fonts) << fonts.error();
-    for (auto [w, h] : {std::pair{1080, 2400}, std::pair{540, 1200}, std::pair{900, 1600}}) {
+    for (auto [w, h] : {std::pair{1080, 2400}, std::pair{540, 1200}, std::pair{900, 1600}, std::pair{390, 844}}) {
         auto drawn = app::RenderToSurface(session->engine(), w, h, &*fonts);
         ASSERT_TRUE(drawn) << drawn.error();
         Picture pic(*drawn);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "ads/TimerForInterAD.h"
@@ -23,8 +24,10 @@
 #include "gameplay/ChopperScript.h"
 #include "gameplay/MainLight.h"
 #include "gameplay/QueueHandling.h"
+#include "gameplay/QueueSpotChecker.h"
 #include "gameplay/Truck_lock_system.h"
 #include "gameplay/Unit.h"
+#include "scenes/WorldView.h"
 #include "tests/driver/DriverTestUtil.h"
 
 namespace {
@@ -128,6 +131,39 @@ TEST(Rewards, ExtraSpotsOpenThreeMoreSpots) {
     // Pressing again does nothing: the button is done for this level.
     s = g.Play("tap TileBtn\n");
     EXPECT_EQ(g.Int(PrefKeys::TilesCount), 0);
+}
+
+// Opened, the extra spots grow into place one after the other, on the real clock, as the
+// front end draws them; the grid and the rules see each whole from the start.
+TEST(Rewards, OpenedExtraSpotsGrowIntoPlaceOneAfterTheOther) {
+    Game g(kBothOpen, kAdsFill);
+    g.Play("settle 5\n");
+    auto views = [&] {
+        std::map<int, scenes::SpotView> by;
+        for (const scenes::SpotView& v : scenes::CaptureWorld(g.e()).spots) by[v.number] = v;
+        return by;
+    };
+    const float whole = views().at(1).half.x;
+    g.Play("tap TileBtn\n");
+    auto grown = views();
+    for (int n : {6, 7, 8}) {
+        ASSERT_TRUE(grown.count(n)) << "spot " << n << " is drawn";
+        EXPECT_LT(grown.at(n).appear, 0.5f) << "spot " << n;
+        EXPECT_LT(grown.at(n).half.x, 0.5f * whole) << "spot " << n;
+        EXPECT_EQ(g.e().Find("ExtraSpot_" + std::to_string(n))->GetComponent<QueueSpotChecker>()->appear, grown.at(n).appear);
+    }
+    // Paused as by a panel, they grow on.
+    eng::Time::setTimeScale(0.0f);
+    g.Play("wait 0.15\n");
+    grown = views();
+    EXPECT_GT(grown.at(6).appear, grown.at(7).appear);
+    EXPECT_GT(grown.at(7).appear, grown.at(8).appear);
+    g.Play("wait 0.5\n");
+    grown = views();
+    for (int n : {6, 7, 8}) {
+        EXPECT_EQ(grown.at(n).appear, 1.0f) << "spot " << n;
+        EXPECT_FLOAT_EQ(grown.at(n).half.x, whole) << "spot " << n;
+    }
 }
 
 TEST(Rewards, AbilityWithoutAChargeOffersTheAdAndItsRewardIsOneCharge) {
@@ -401,6 +437,24 @@ TEST(Rewards, ThePlainRewardPaysTheBaseCoinsAndGoesOn) {
     EXPECT_EQ(s["LevelPlayed"], 1);
     EXPECT_EQ(g.Int(PrefKeys::TotalCoinsCounter), 100 + base);
     EXPECT_EQ(g.Text("Counter"), std::to_string(100 + base));
+}
+
+// A banner at the top moves the coin counter down below it: the coins land on the counter
+// where it stands, not where it was built.
+TEST(Rewards, TheCoinsFlyToTheCounterWhereABannerHasMovedIt) {
+    Game g(0, kAdsFill, {}, ShippedLevelFile(1));
+    WinLevel1(g);
+    g.Play("wait 1.55\nkey a\npress RequestMrec\nwait 3\nkey a\nwait 0.2\n");
+    ASSERT_TRUE(g.Shown("AdBanner"));
+    const glm::vec2 counter = g.e().Find("CoinCounter")->GetComponent<eng::RectTransform>()->anchoredPosition;
+    ASSERT_LT(counter.y, CoinAnimation::kCounterPosition.y - 50.0f) << "the banner has moved the counter down";
+    g.Play("tap NextBtn\nwait 1.55\n");
+    // The first coin has landed (0.2 s to the pile, 0.5 s up, 0.8 s of flight) and not yet shrunk away.
+    eng::GameObject* coin = g.e().Find("PileOfCoinParent_Coin1");
+    ASSERT_TRUE(coin);
+    const glm::vec2 at = coin->GetComponent<eng::RectTransform>()->anchoredPosition;
+    EXPECT_NEAR(at.x, counter.x, 1.0f);
+    EXPECT_NEAR(at.y, counter.y, 1.0f);
 }
 
 TEST(Rewards, TheCoinFlightLastsNineTenthsOfASecondLongerForTheLastOfTenCoins) {

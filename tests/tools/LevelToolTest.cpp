@@ -18,6 +18,7 @@
 #include "gameplay/QueueSpotChecker.h"
 #include "level/rules/FromLevel.h"
 #include "pathfinding/Grid.h"
+#include "scenes/LevelScene.h"
 #include "tools/Bot.h"
 #include "tools/Checks.h"
 #include "tools/Generator.h"
@@ -378,6 +379,71 @@ TEST(LevelCheckTest, ALotWiderThanAPhoneIsRefusedForShipping) {
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("10 columns of cars wide"), std::string::npos) << problems[0];
     EXPECT_NE(problems[1].find("px across, below the 110 px"), std::string::npos) << problems[1];
+}
+
+// The level scene's framing on a 1080 x 2400 screen, over a narrow, a wide and a tall lot:
+// every car at least 110 px across, clear of the screen's sides by the edge margin and
+// above the ability buttons, and the check agrees.
+TEST(LevelCheckTest, TheFramingKeepsEveryCarTappableAndClearOfTheEdgesAndButtons) {
+    struct Case {
+        const char* what;
+        int columns, rows;
+    } cases[] = {{"narrow", 3, 2}, {"wide", 8, 4}, {"tall", 5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tools::LotPlan plan;
+        plan.colours = 3, plan.trucks = c.columns * c.rows / 3, plan.columns = c.columns, plan.rows = c.rows;
+        const level::LevelParseResult r = level::ParseLevel(tools::Pack(plan, 1).dump(), "framed");
+        ASSERT_TRUE(r.level) << r.Describe("framed");
+        eng::Camera camera;
+        camera.canvas = {1080.0f, 2400.0f};
+        scenes::FrameCamera(camera, *r.level);
+        for (const level::CarDef& car : r.level->cars) {
+            const float k = camera.ScaleAt(car.position);
+            EXPECT_GE(level::kCarWidth * k, tools::kMinCarPixels) << car.name;
+            const glm::vec3 lo = glm::vec3(car.position.x - 0.45f, 0.0f, car.position.y - 0.95f);
+            const glm::vec2 a = camera.WorldToScreen(lo), b = camera.WorldToScreen(lo + glm::vec3(0.9f, 0.0f, 1.9f));
+            EXPECT_GE(std::min(a.x, b.x), scenes::kEdgeMargin) << car.name;
+            EXPECT_LE(std::max(a.x, b.x), 1080.0f - scenes::kEdgeMargin) << car.name;
+            EXPECT_GE(std::min(a.y, b.y), scenes::kWorldBottomY) << car.name;
+        }
+        EXPECT_EQ(tools::FramingProblems(camera, *r.level), std::vector<std::string>{});
+    }
+}
+
+// The check's margin rule: a camera that puts a car against the side of the screen, or one
+// down under the ability buttons, is named for each.
+TEST(LevelCheckTest, ACarFramedAgainstTheEdgeOrUnderTheButtonsIsRefused) {
+    tools::LotPlan plan;
+    plan.colours = 3, plan.trucks = 2, plan.columns = 3, plan.rows = 2;
+    const level::LevelParseResult r = level::ParseLevel(tools::Pack(plan, 1).dump(), "framed");
+    ASSERT_TRUE(r.level) << r.Describe("framed");
+    level::LevelDef L = *r.level;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const level::CarDef& car : L.cars) lo = glm::min(lo, car.position), hi = glm::max(hi, car.position);
+    struct Case {
+        const char* what;
+        glm::vec2 shift;  // canvas px the camera's view moves
+        const char* says;
+    } cases[] = {
+        {"against the left edge", {-1.0f, 0.0f}, "px from the side of the screen"},
+        {"against the right edge", {1.0f, 0.0f}, "px from the side of the screen"},
+        {"under the buttons", {0.0f, -1.0f}, "under the ability buttons"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Camera camera;
+        camera.canvas = {1080.0f, 2400.0f};
+        camera.worldHeight = 2400.0f / 120.0f;  // 120 px a unit
+        // The lot's outermost car's body just over the line it must keep.
+        const float edge = c.shift.x < 0 ? lo.x - 0.45f : hi.x + 0.45f;
+        const float toEdge = c.shift.x < 0 ? scenes::kEdgeMargin - 4.0f : 1080.0f - scenes::kEdgeMargin + 4.0f;
+        camera.center.x = c.shift.x != 0 ? edge - (toEdge - 540.0f) / 120.0f : 0.5f * (lo.x + hi.x);
+        camera.center.y = c.shift.y != 0 ? (lo.y - 0.95f) - (scenes::kWorldBottomY - 4.0f - 1200.0f) / 120.0f : 0.5f * (lo.y + hi.y);
+        const std::vector<std::string> problems = tools::FramingProblems(camera, L);
+        ASSERT_FALSE(problems.empty());
+        for (const std::string& m : problems) EXPECT_NE(m.find(c.says), std::string::npos) << m;
+    }
 }
 
 // Full lots of each outline (as many cars as the outline has slots, so no holes): the rows'
