@@ -24,7 +24,8 @@ eng::SceneInstance<CoinAnimation> CoinAnimation::Instance;
 namespace {
 
 void Sound0() {
-    if (sound_controller::instance) sound_controller::instance->playsound(0);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(0);
 }
 
 void Show(eng::GameObject* g, bool on) {

@@ -5,6 +5,7 @@
 #include "core/DateText.h"
 #include "core/PrefKeys.h"
 #include "core/SavedCount.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -100,8 +101,10 @@ void LifeTimer::StartTimer() {
         e.SetInt(Key(PrefKeys::counter), counter);
         e.SetString(Key(PrefKeys::dateQuit), "");
     });
-    if (unreadable && UiControl::instance)
+    if (unreadable) {
+        TL_EXPECTS(UiControl::instance, "the scene has its UiControl");
         UiControl::instance->ShowSaveNotice("The time you left could not be read: no lives were refilled for it");
+    }
     if (Heart >= kFullHearts) Heart = kFullHearts;
     if (counter <= 0) counter = kRefillSeconds;
     ShowObject(TextCounter);
@@ -151,7 +154,8 @@ eng::Routine LifeTimer::_counter() {
                 Heart = savedcount::Add(e, PrefKeys::TotalHeart, 1, 0);
             });
             Show(HeartTextCounter, std::to_string(Heart));
-            if (NoMoreLivesPopup && NoMoreLivesPopup->activeSelf() && LoadLevel::instance) {
+            if (NoMoreLivesPopup && NoMoreLivesPopup->activeSelf()) {
+                TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
                 counting_ = false;
                 LoadLevel::instance->PlayAgain();
                 co_return;
@@ -186,7 +190,8 @@ void LifeTimer::IncreaseHeart() {
     ShowObject(TextCounter);
     RestartCountdown();
     if (NoMoreLivesPopup) NoMoreLivesPopup->SetActive(false);
-    if (LoadLevel::instance && LoadLevel::instance->FakeLoading) LoadLevel::instance->FakeLoading->SetActive(true);
+    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
+    if (LoadLevel::instance->FakeLoading) LoadLevel::instance->FakeLoading->SetActive(true);
 }
 
 void LifeTimer::CallForIncreaseHeart() {
@@ -197,9 +202,13 @@ void LifeTimer::CallForIncreaseHeart() {
     Truck_lock_system* rewards = Truck_lock_system::instance;
     if (!rewards || !rewards->OfferRewardedAd("ExtraLives")) {
         eng::Debug::Log("Rewardedadnot");
-        if (!rewards && UiControl::instance) UiControl::instance->NoRewardedAdAvailable();
+        if (!rewards) {
+            TL_EXPECTS(UiControl::instance, "the scene has its UiControl");
+            UiControl::instance->NoRewardedAdAvailable();
+        }
     }
-    if (sound_controller::instance) sound_controller::instance->playsound(0);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(0);
 }
 
 void LifeTimer::SaveDeparture(eng::PrefEdit& e) const {
@@ -214,5 +223,6 @@ void LifeTimer::QuitAndReload() {
     // The moment, the countdown and the lives in one step: a kill between them would pair
     // the new moment with the old lives, and credit the same time twice.
     eng::Engine::Current().prefs().Change([this](eng::PrefEdit& e) { SaveDeparture(e); });
-    if (LoadLevel::instance && LoadLevel::instance->FakeLoading) LoadLevel::instance->FakeLoading->SetActive(true);
+    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
+    if (LoadLevel::instance->FakeLoading) LoadLevel::instance->FakeLoading->SetActive(true);
 }

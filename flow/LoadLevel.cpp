@@ -5,6 +5,7 @@
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
 #include "core/SavedCount.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -56,25 +57,26 @@ void LoadLevel::Start() {
     using eng::PlayerPrefs;
     CoinsAvailable = false;
     const bool livesGate = PlayerPrefs::GetString(Key(PrefKeys::UnlimitedHeart)) == PrefKeys::kLocked;
+    TL_EXPECTS(LifeTimer::instance, "the level scene has its lives");
     LifeTimer* lives = LifeTimer::instance;
     replayIndex_ = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel);
     replayText_ = PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText), 0);
 
-    if (livesGate && lives && lives->Heart <= 0) {
+    if (livesGate && lives->Heart <= 0) {
         // No life left: the lives-over popup instead of a level.
         RunningLevel::Get().SetPopupUp(true);
         eng::Time::setTimeScale(1.0f);
         if (LivesOver) LivesOver->SetActive(true);
     } else {
-        if (!livesGate && lives && lives->HeartLeftBanner) lives->HeartLeftBanner->SetActive(true);
+        if (!livesGate && lives->HeartLeftBanner) lives->HeartLeftBanner->SetActive(true);
         eng::Time::setTimeScale(1.0f);
         std::string clampWarning;
         LevelPlayed = levelindex::Playable(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel),
                                            &clampWarning);
         if (!clampWarning.empty()) {
             eng::Debug::LogWarning(clampWarning);
-            if (UiControl::instance)
-                UiControl::instance->ShowSaveNotice("The saved level was not found: playing Level " +
+            TL_EXPECTS(UiControl::instance, "the scene has its UiControl");
+            UiControl::instance->ShowSaveNotice("The saved level was not found: playing Level " +
                                                     std::to_string(LevelPlayed + 1) + " instead");
         }
 
@@ -126,7 +128,8 @@ void LoadLevel::Start() {
     // without them rather than making bare ones.
     if (FirebaseManager* analytics = FirebaseManager::Registered())
         analytics->LogFirebaseEvent("GP_", "LevelStart_", LevelPlayed);
-    if (sound_controller::instance) sound_controller::instance->playsound(5);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(5);
 }
 
 void LoadLevel::LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked) {
@@ -186,8 +189,8 @@ void LoadLevel::ShowVariantPopUps() {
 
 eng::Routine LoadLevel::ReloadAfter(bool reduceTime) {
     co_await eng::WaitForSeconds{0.1};
+    TL_EXPECTS(LifeTimer::instance, "the level scene has its lives");
     LifeTimer* lives = LifeTimer::instance;
-    if (!lives) co_return;
     if (reduceTime) lives->ReduceTime();
     lives->QuitAndReload();
 }
@@ -195,7 +198,8 @@ eng::Routine LoadLevel::ReloadAfter(bool reduceTime) {
 void LoadLevel::Gameover() {
     eng::Time::setTimeScale(1.0f);
     StartCoroutine(ReloadAfter(true));
-    if (sound_controller::instance) sound_controller::instance->playsound(0);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(0);
 }
 
 void LoadLevel::GameoverWithoutInterstitial() {
@@ -208,11 +212,13 @@ void LoadLevel::GameoverWithoutInterstitial() {
     });
     eng::Time::setTimeScale(1.0f);
     StartCoroutine(ReloadAfter(false));
-    if (sound_controller::instance) sound_controller::instance->playsound(0);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(0);
 }
 
 void LoadLevel::PlayAgain() {
-    if (LifeTimer::instance) LifeTimer::instance->QuitAndReload();
+    TL_EXPECTS(LifeTimer::instance, "the level scene has its lives");
+    LifeTimer::instance->QuitAndReload();
 }
 
 eng::Routine LoadLevel::StopShowingPopUp() { co_await eng::WaitForSecondsRealtime{0.5}; }
@@ -229,14 +235,18 @@ void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
         if (popup) popup->SetActive(false);
         if (LevelFailed) LevelFailed->SetActive(false);
         StartCoroutine("StopShowingPopUp", StopShowingPopUp());
-        if (CoinAnimation::Instance) CoinAnimation::Instance->ShowBalance();
-        if (QueueHandling::instance) QueueHandling::instance->MakeOtherQueueSpotAvailable2();
+        TL_EXPECTS(CoinAnimation::Instance, "the level scene has its coin counter");
+        CoinAnimation::Instance->ShowBalance();
+        TL_EXPECTS(QueueHandling::instance, "the level scene has its queue");
+        QueueHandling::instance->MakeOtherQueueSpotAvailable2();
     } else {
         // The reason comes as its own card over the failed panel, which keeps its offer and
         // its retry: closing the card puts the player back where the choice was made.
-        if (UiControl::instance && UiControl::instance->NotEnoughCoins) UiControl::instance->NotEnoughCoins->SetActive(true);
+        TL_EXPECTS(UiControl::instance, "the scene has its UiControl");
+        if (UiControl::instance->NotEnoughCoins) UiControl::instance->NotEnoughCoins->SetActive(true);
     }
-    if (sound_controller::instance) sound_controller::instance->playsound(0);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(0);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -162,7 +163,8 @@ void NeedleReward::StopHandAni() {
     if (Pointer)
         if (auto* swing = Pointer->GetComponent<NeedleSwing>()) swing->setEnabled(false);
     StartCoroutine(Claim());
-    if (sound_controller::instance) sound_controller::instance->playsound(0);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(0);
 }
 
 eng::Routine NeedleReward::Claim() {
@@ -176,7 +178,8 @@ eng::Routine NeedleReward::Claim() {
     };
     if (Truck_lock_system* rewards = Truck_lock_system::instance) {
         shown = rewards->OfferRewardedAd("Coins", ended);
-    } else if (UiControl::instance) {
+    } else {
+        TL_EXPECTS(UiControl::instance, "the scene has its UiControl");
         UiControl::instance->NoRewardedAdAvailable();
     }
     if (FirebaseManager* analytics = FirebaseManager::Registered())

@@ -1,6 +1,7 @@
 #include "gameplay/MainTruck.h"
 
 #include "core/PrefKeys.h"
+#include "engine/Contract.h"
 #include "engine/Effects.h"
 #include "engine/Statics.h"
 #include "engine/Tween.h"
@@ -58,7 +59,8 @@ void MainTruck::SetFill(const rules::TruckFill& f) {
 }
 
 void MainTruck::CheckingNextStop() {
-    if (QueueHandling::instance) QueueHandling::instance->SetChopperInput(false);
+    TL_EXPECTS(QueueHandling::instance, "the level scene has its queue");
+    QueueHandling::instance->SetChopperInput(false);
     if (const int i = LaneIndex(CurrentStop); i >= 0) UpComingStop = StopBefore(i);
     CurrentStop = UpComingStop;
     if (Truck_Ani) Truck_Ani->setEnabled(false);
@@ -107,5 +109,6 @@ void MainTruck::SmallCarOn(eng::GameObject* car) {
 }
 
 void MainTruck::Delay() {
-    if (QueueSpotChecker::instance) QueueSpotChecker::instance->Delay();
+    TL_EXPECTS(QueueSpotChecker::instance, "the level scene has its queue spots");
+    QueueSpotChecker::instance->Delay();
 }

@@ -151,7 +151,8 @@ eng::Routine QueueHandling::TruckChange() {
     CheckingIsSmallCarLoaded();
     co_await eng::WaitForSeconds{0.05};
 
-    if (TruckController::instance) TruckController::instance->CheckLevelCompleted();
+    TL_EXPECTS(TruckController::instance, "the level scene has its truck lane");
+    TruckController::instance->CheckLevelCompleted();
     co_await eng::WaitForSeconds{0.5};
 
     if (WaitingCars.empty()) co_return;

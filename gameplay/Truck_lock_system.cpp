@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ads/VarnelSDK.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/EngineLocal.h"
 #include "engine/Log.h"
@@ -89,7 +90,8 @@ bool Truck_lock_system::OfferRewardedAd(const std::string& name, std::function<v
         ads->ShowRewardedAd();
         return true;
     }
-    if (UiControl::instance) UiControl::instance->NoRewardedAdAvailable();
+    TL_EXPECTS(UiControl::instance, "the scene has its UiControl");
+    UiControl::instance->NoRewardedAdAvailable();
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "gameplay/TutorialController.h"
 
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/Tween.h"
@@ -26,7 +27,8 @@ void TutorialController::OnDestroy() {
 }
 
 void TutorialController::Start() {
-    if (LoadLevel::instance) LoadLevel::instance->isTutorial = true;
+    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
+    LoadLevel::instance->isTutorial = true;
     ChangingCarIndex = 0;
     if (!currentLevelManager) currentLevelManager = CurrentLevelManager::instance;
     // Only taps are held back: the car's tap component is switched off, not its collider,

@@ -3,6 +3,7 @@
 #include <glm/gtx/norm.hpp>
 
 #include "core/PrefKeys.h"
+#include "engine/Contract.h"
 #include "engine/Effects.h"
 #include "engine/Physics.h"
 #include "engine/Statics.h"
@@ -55,6 +56,7 @@ glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
 }
 
 void HandTutorialOn() {
+    // Only the tutorial level has a TutorialController.
     if (feedback::IsTutorial() && TutorialController::instance) TutorialController::instance->IndicatorSwitch();
 }
 
@@ -93,10 +95,12 @@ void Unit::OnTap() {
     // Only the car the tutorial hand points at takes a tap.
     if (TutorialController::HoldsBack(gameObject())) return;
     CarMovingFun();
+    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
     LoadLevel* ll = LoadLevel::instance;
-    if (ll && ll->isTutorial && TutorialController::instance && TutorialController::instance->HandIndicator)
+    // Only the tutorial level has a TutorialController.
+    if (ll->isTutorial && TutorialController::instance && TutorialController::instance->HandIndicator)
         TutorialController::instance->HandIndicator->SetActive(false);
-    if (ll && ll->CoinsAvailable) ll->CoinsAvailable = false;
+    if (ll->CoinsAvailable) ll->CoinsAvailable = false;
 }
 
 rules::CarKind Unit::Kind() const { return rules::CarKind{carColor, VipCar}; }
@@ -109,7 +113,8 @@ void Unit::CarMovingFun() {
     if (!qh || !truck) return;
 
     gameObject()->layer = Default;  // free our own cells for our own search
-    if (Grid::instance) Grid::instance->CreateGrid();
+    TL_EXPECTS(Grid::instance, "the level scene has its grid");
+    Grid::instance->CreateGrid();
 
     int sameColour = 0;
     for (const auto& ref : qh->WaitingCars)
@@ -346,7 +351,8 @@ void Unit::SpotLightFun() {
     if (!truck || truck->BusColor != carColor) return;
     if (SpotLight) SpotLight->SetActive(true);
     ChopperWork = true;
-    if (QueueHandling::instance) QueueHandling::instance->CheckNotCarFound += 1;
+    TL_EXPECTS(QueueHandling::instance, "the level scene has its queue");
+    QueueHandling::instance->CheckNotCarFound += 1;
 }
 
 void Unit::SpotLightFunOff() {

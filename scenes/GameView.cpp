@@ -100,6 +100,7 @@ bool RestWatch::Busy(eng::Engine& e) {
     if (e.time().timeScale == 0.0) return false;
     if (moved) return true;
     if (e.tweens().activeCount() > 0) return true;
+    // The view settles every scene: the queue, the paths and the loader are the level's.
     if (QueueHandling::instance && QueueHandling::instance->isTruckMoving()) return true;
     if (PathRequestManager* prm = PathRequestManager::instance; prm && (prm->isProcessingPath || !prm->pathRequestQueue.empty()))
         return true;

@@ -7,6 +7,7 @@
 
 #include "ads/AdConfig.h"
 #include "engine/Audio.h"
+#include "engine/Contract.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Statics.h"
@@ -31,6 +32,21 @@
 namespace scenes {
 
 namespace {
+
+// The buttons below reach the loader, the lives and the sounds this interface builds
+// beside them: a press that finds one missing is a scene built wrong, and stops.
+LoadLevel& Loader() {
+    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
+    return *LoadLevel::instance;
+}
+LifeTimer& Lives() {
+    TL_EXPECTS(LifeTimer::instance, "the level scene has its lives");
+    return *LifeTimer::instance;
+}
+sound_controller& Sounds() {
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    return *sound_controller::instance;
+}
 
 // Says on the level-complete panel which level was won, from the label of the level.
 class LevelCompleteCaption : public eng::Component {
@@ -163,8 +179,8 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
         // The switch's picture is the face, which sound_controller keeps in step.
         sounds->soundsp = soundBtn->transform().children().front()->gameObject()->GetComponent<eng::Image>();
         sounds->Vibratesp = vibBtn->transform().children().front()->gameObject()->GetComponent<eng::Image>();
-        soundBtn->AddListener([] { if (sound_controller::instance) sound_controller::instance->soundclick(); });
-        vibBtn->AddListener([] { if (sound_controller::instance) sound_controller::instance->Vibrateclick(); });
+        soundBtn->AddListener([] { Sounds().soundclick(); });
+        vibBtn->AddListener([] { Sounds().Vibrateclick(); });
     }
     TextButton("RateBtn", board, {0.0f, 250.0f}, kWide, "Rate us", [ui] { ui->RateUs_btn(); });
     TextButton("PrivacyBtn", board, {0.0f, 80.0f}, kWide, "Privacy policy", [ui] { ui->PrivacyPolicy(); });
@@ -181,9 +197,9 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
         if (engine.developmentBuild) {
             // Developer shortcuts through the levels.
             TextButton("PrevLevelBtn", board, {-230.0f, -425.0f}, {330.0f, 120.0f}, "< Level",
-                       [] { if (LoadLevel::instance) LoadLevel::instance->LoadPreviousLevel(); }, 48.0f);
+                       [] { Loader().LoadPreviousLevel(); }, 48.0f);
             TextButton("NextLevelBtn", board, {230.0f, -425.0f}, {330.0f, 120.0f}, "Level >",
-                       [] { if (LoadLevel::instance) LoadLevel::instance->LoadNextLevel(); }, 48.0f);
+                       [] { Loader().LoadNextLevel(); }, 48.0f);
         }
     } else {
         stbtn->AddListener([ui] { ui->Setting_Button(); });
@@ -354,7 +370,7 @@ void BuildLevelInterface(eng::Engine& engine) {
     caption->levelLabel = levelText;
     // Replaying gives up this win's coins: the button says so.
     TextButton("ReplayBtn", complete, {0.0f, -850.0f}, {700.0f, 120.0f}, "Play again, no coins",
-               [] { if (LoadLevel::instance) LoadLevel::instance->GameoverWithoutInterstitial(); }, 48.0f);
+               [] { Loader().GameoverWithoutInterstitial(); }, 48.0f);
 
     const std::string kPrice = std::to_string(LoadLevel::kKeepPlayingPrice);
     // Level failed: keep playing for coins, retry.
@@ -364,8 +380,8 @@ void BuildLevelInterface(eng::Engine& engine) {
     keep->gameObject()->tag = "Panel";
     Picture("KeepPlayingCoin", keep->gameObject(), {1.0f, 0.5f}, {-60.0f, 0.0f}, {80.0f, 80.0f}, "coin");
     eng::GameObject* keepObj = keep->gameObject();
-    keep->AddListener([keepObj] { if (LoadLevel::instance) LoadLevel::instance->MakeKeepPlayingWithCoinsBuy(keepObj); });
-    TextButton("RetryBtn", failed, {0.0f, -280.0f}, kWide, "Try again", [] { if (LoadLevel::instance) LoadLevel::instance->Gameover(); });
+    keep->AddListener([keepObj] { Loader().MakeKeepPlayingWithCoinsBuy(keepObj); });
+    TextButton("RetryBtn", failed, {0.0f, -280.0f}, kWide, "Try again", [] { Loader().Gameover(); });
 
     // No life left (only while the lives gate is on): wait for the refill or watch an ad.
     eng::GameObject* board = nullptr;
@@ -374,7 +390,7 @@ void BuildLevelInterface(eng::Engine& engine) {
     Label("LivesOverCaption", board, {0.5f, 0.5f}, {0.0f, 60.0f}, {800.0f, 80.0f}, "Next life in", 52.0f);
     eng::Text* livesOverText = Label("LivesOverText", board, {0.5f, 0.5f}, {0.0f, -40.0f}, {600.0f, 110.0f}, "30:00", 80.0f);
     TextButton("LifeAdBtn", board, {0.0f, -260.0f}, kWide, "Watch a video: +1 life",
-               [] { if (LifeTimer::instance) LifeTimer::instance->CallForIncreaseHeart(); }, 50.0f);
+               [] { Lives().CallForIncreaseHeart(); }, 50.0f);
     lives->LivesOverText = livesOverText;
     lives->NoMoreLivesPopup = livesOver;
 

@@ -57,6 +57,8 @@ void BuildRewardInterface(eng::Engine& engine, eng::GameObject* canvas, eng::Gam
     // The dispatcher first: every offer below goes through it.
     engine.CreateObject("Truck_lock_system")->AddComponent<Truck_lock_system>();
 
+    // The buttons come up with the interface; the queue comes with the level the loader
+    // builds after it (and builds again for the next one): a press between finds none.
     tileBtn->AddListener([] { if (QueueHandling::instance) QueueHandling::instance->MakeOtherQueueSpotAvailable(); });
     heliBtn->AddListener([] { if (QueueHandling::instance) QueueHandling::instance->MakeChopperWork(); });
 

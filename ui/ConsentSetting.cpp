@@ -5,6 +5,7 @@
 #include "ads/AdMediation.h"
 #include "ads/ConsentAnswer.h"
 #include "ads/VarnelSDK.h"
+#include "engine/Contract.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "ui/sound_controller.h"
@@ -14,7 +15,8 @@ eng::SceneInstance<ConsentSetting> ConsentSetting::instance;
 namespace {
 
 void Click() {
-    if (sound_controller::instance) sound_controller::instance->playsound(0);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(0);
 }
 
 const char* Described(ConsentAnswer a) {

@@ -2,6 +2,7 @@
 
 #include "analytics/FirebaseManager.h"
 #include "engine/Audio.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Statics.h"
 #include "engine/Tween.h"
@@ -43,7 +44,8 @@ void SettingPopup::openpopuop() {
     eng::Time::setTimeScale(1.0f);
     Bounce(stbtn, 1.05f, 0.15f, false);
     if (stbtn) stbtn->interactable = false;
-    if (sound_controller::instance) sound_controller::instance->playsound(sound_no);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(sound_no);
     Invoke("delay", 0.2, [this] { delay(); });
     Invoke("resall", 0.3, [this] { resall(); });
     if (FirebaseManager* a = FirebaseManager::Registered()) a->LogFirebaseEvent("GP_", "Setting_Click_", -1);
@@ -62,7 +64,8 @@ void SettingPopup::Resume(int keepAudible) {
     eng::Time::setTimeScale(1.0f);
     KeepAudible(keepAudible);
     eng::AudioListener::setPause(false);
-    if (sound_controller::instance) sound_controller::instance->playsound(sound_no);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(sound_no);
     UiControl::Gameplay_Pause = false;
     checksetingisopem = false;
     if (SettingPanelPopup) SettingPanelPopup->SetActive(false);
@@ -88,9 +91,11 @@ void SettingPopup::loadscene() {
 }
 
 void SettingPopup::Exit_Btn() {
-    if (UiControl::instance) UiControl::instance->OpenExitQuestion();
-    else if (Exit_PopUp) Exit_PopUp->SetActive(true);
-    if (sound_controller::instance) sound_controller::instance->playsound(sound_no);
+    // The settings sit on the UiControl's own object, so the question is always there to ask.
+    TL_EXPECTS(UiControl::instance, "the scene has its UiControl");
+    UiControl::instance->OpenExitQuestion();
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(sound_no);
 }
 
 void ClosePopUp::Close_PopUp(eng::GameObject* popup) {

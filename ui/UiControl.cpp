@@ -2,6 +2,7 @@
 
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
+#include "engine/Contract.h"
 #include "engine/Effects.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -40,7 +41,8 @@ void UiControl::OnDestroy() {
 }
 
 void UiControl::Sound(int n) {
-    if (sound_controller::instance) sound_controller::instance->playsound(n);
+    TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
+    sound_controller::instance->playsound(n);
 }
 
 void UiControl::Start() {

@@ -6,7 +6,10 @@
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 #include "core/RunningLevel.h"
+#include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
+#include "scenes/Widgets.h"
+#include "ui/sound_controller.h"
 
 namespace {
 
@@ -19,6 +22,9 @@ struct Pacing {
     eng::GameObject* panel = nullptr;
 
     explicit Pacing(int least) {
+        // A loader never plays without the sounds and the lives beside it.
+        scenes::BuildSounds(e)->gameObject()->SetActive(true);
+        e.CreateObject("LifeTimer")->AddComponent<LifeTimer>();
         loader = e.CreateObject("LoadLevel")->AddComponent<LoadLevel>();
         panel = e.CreateObject("ShowingAdPanel");
         panel->AddComponent<eng::RectTransform>();

@@ -6,7 +6,10 @@
 #include "core/RunningLevel.h"
 #include "engine/Engine.h"
 #include "engine/Statics.h"
+#include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
+#include "scenes/Widgets.h"
+#include "ui/sound_controller.h"
 
 namespace {
 
@@ -40,6 +43,9 @@ TEST(RunningLevel, APopupIsUpOnlyWhileALevelIsOpen) {
 TEST(RunningLevel, TheLevelLoaderOpensItAndItsEndClosesIt) {
     eng::Engine e;
     eng::EngineScope in(e);
+    // A loader never plays without the sounds and the lives beside it.
+    scenes::BuildSounds(e)->gameObject()->SetActive(true);
+    e.CreateObject("LifeTimer")->AddComponent<LifeTimer>();
     eng::GameObject* obj = e.CreateObject("LoadLevel");
     LoadLevel* loader = obj->AddComponent<LoadLevel>();
     EXPECT_TRUE(RunningLevel::Get().open());
