@@ -56,6 +56,9 @@ void Spinner(eng::GameObject* parent, glm::vec2 pos) {
 }  // namespace
 
 void BuildMenuScene(eng::Engine& engine) {
+    // The menu opens running: a pause the level left (a question still open when Home took
+    // the player away) ended with that scene's panels.
+    engine.setTimeScale(1.0);
     BuildSounds(engine)->gameObject()->SetActive(true);
     eng::GameObject* canvas = UiCanvas(engine, "Canvas");
     Backdrop(canvas, "Truckload");

@@ -513,6 +513,23 @@ TEST(LevelFlow, TwoReloadsAskedTogetherReplaceTheSceneOnce) {
     EXPECT_EQ(builds, 1);
 }
 
+// The back key in the moment between Home and the menu asks whether to quit, and pauses.
+// Either the question stays up over the paused level, or the menu comes and the question
+// goes with the level scene: then so must its pause. Each wait lands the key on another
+// frame of Home's short delay.
+TEST(LevelFlow, APauseLeftOpenWhenHomeTakesThePlayerAwayEndsWithItsScene) {
+    for (const char* wait : {"0.05", "0.15", "0.18", "0.2", "0.25"}) {
+        SCOPED_TRACE(std::string("the back key ") + wait + " s after Home");
+        Game g(2);
+        g.Play(std::string("settle 2\ntap SettingsBtn\nwait 0.3\ntap HomeBtn\nwait ") + wait + "\nkey escape\nwait 0.5\n");
+        if (g.e().activeSceneIndex() == 2) {
+            EXPECT_EQ(g.e().time().timeScale, 1.0) << "the menu runs";
+        } else {
+            EXPECT_TRUE(g.Shown("Exit_PopUp")) << "a paused level shows what paused it";
+        }
+    }
+}
+
 TEST(LevelFlow, SettingsPauseTheGameAndHomeGoesToTheMenu) {
     Game g(2);
     g.Play("settle 2\ntap SettingsBtn\nwait 0.3\n");
