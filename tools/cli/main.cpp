@@ -71,7 +71,7 @@ int Solve(const std::string& file, bool census, bool complete, std::uint64_t max
     o.maxStates = maxStates;
     const auto t0 = std::chrono::steady_clock::now();
     tools::SolveResult r = tools::Solve(*def, o);
-    if (census && !r.won && !r.exhaustive && !complete) {
+    if (census && !r.won && !r.exhaustive) {
         // The census's bound ran out before it met a win (it walks every line, dominance
         // off): whether the level is won is the plain search's to say, as for stats.
         tools::SolveOptions plain = o;
