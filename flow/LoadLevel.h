@@ -29,7 +29,8 @@ public:
     // The same singleton under the other name the rules use for it.
     static eng::SceneInstance<LoadLevel>& Instance;
 
-    int LevelPlayed = 0;
+    // The level index being played, as the running level's record holds it.
+    int LevelPlayed() const { return RunningLevel::Get().levelPlayed(); }
     eng::GameObject* LevelFailed = nullptr;
     eng::GameObject* LevelComplete = nullptr;
     eng::GameObject* KeepPlaying = nullptr;
@@ -48,8 +49,9 @@ public:
     eng::GameObject* HelicopterLock = nullptr;
     eng::GameObject* AbilityHeliTiles = nullptr;
     eng::GameObject* AbilityHeliCircle = nullptr;
-    bool CoinsAvailable = false;
-    bool isTutorial = false;
+    // The player has just paid to keep playing; the tutorial level is on (the record's).
+    bool CoinsAvailable() const { return RunningLevel::Get().keptPlaying(); }
+    bool isTutorial() const { return RunningLevel::Get().tutorial(); }
 
     static constexpr int kKeepPlayingPrice = 400;
 
@@ -96,6 +98,12 @@ public:
     static void LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked);
 
 private:
+    // The panel of an outcome: the level-complete panel (and, 1.5 s later, the pause under
+    // it), or the level-failed panel, without its keep-playing offer once the extra spots
+    // are open.
+    void ShowOutcome(LevelOutcome outcome);
+    void PauseGame();
+
     // Opens the first-time popup of each variant the built level holds that the player
     // has not been shown yet, and remembers it in the save.
     void ShowVariantPopUps();

@@ -13,7 +13,6 @@
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/BusStop.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/CurrentLevelManager.h"
@@ -277,14 +276,11 @@ eng::Routine QueueHandling::CheckingIfAllSpotCovered() {
 
 void QueueHandling::BringUpFailure() {
     eng::Debug::Log("GameOver");
-    LoadLevel* ll = LoadLevel::instance;
-    RunningLevel::Get().SetPopupUp(true);
-    if (ll) {
-        // The player has just paid to go on: this queue gets its chance first.
-        if (ll->CoinsAvailable) return;
-        if (ll->LevelFailed) ll->LevelFailed->SetActive(true);
-        if (TotalSpacesForCarWaiting == rules::QueueCapacity(true) && ll->KeepPlaying) ll->KeepPlaying->SetActive(false);
-    }
+    RunningLevel& running = RunningLevel::Get();
+    running.SetPopupUp(true);
+    // The player has just paid to go on: this queue gets its chance first.
+    if (running.keptPlaying()) return;
+    running.SetOutcome(LevelOutcome::Failed);
     eng::Time::setTimeScale(0.0f);
     feedback::PlaySound(2);
 }
@@ -293,7 +289,7 @@ void QueueHandling::OpenExtraSpots() {
     if (ExtraTilesBtn) ExtraTilesBtn->interactable = false;
     // The button is done for this level: its badge ("AD" once the charge is spent) would
     // offer a video that the button can no longer start.
-    if (LoadLevel* ll = LoadLevel::instance; ll && ll->AbilityHeliTiles) ll->AbilityHeliTiles->SetActive(false);
+    if (ExtraTilesBadge) ExtraTilesBadge->SetActive(false);
     float delay = 0.0f;
     for (eng::GameObject* spot : ExtraQueueSpotForAbility) {
         if (!spot) continue;

@@ -59,6 +59,7 @@ public:
     std::vector<eng::GameObject*> ExtraQueueSpotForAbility;  // inactive until opened
     eng::Text* AbilityAvailableTiles = nullptr;
     eng::Button* ExtraTilesBtn = nullptr;
+    eng::GameObject* ExtraTilesBadge = nullptr;  // its charge badge, "AbilityHeliTiles"
 
     void Awake() override;
     void Start() override;

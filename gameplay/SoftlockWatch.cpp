@@ -7,7 +7,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
@@ -41,9 +40,9 @@ std::vector<glm::vec3> SoftlockWatch::Positions() const {
 
 bool SoftlockWatch::AtRest() {
     QueueHandling* qh = QueueHandling::instance;
-    LoadLevel* ll = LoadLevel::instance;
-    if (!qh || !ll || qh->isTruckMoving() || qh->HelicopterMode || RunningLevel::Get().popupUp()) return false;
-    if (ll->LevelComplete && ll->LevelComplete->activeInHierarchy()) return false;
+    const RunningLevel& running = RunningLevel::Get();
+    if (!qh || !running.open() || qh->isTruckMoving() || qh->HelicopterMode || running.popupUp()) return false;
+    if (running.outcome() == LevelOutcome::Won) return false;
     if (PathRequestManager* pm = PathRequestManager::instance; pm && (pm->isProcessingPath || !pm->pathRequestQueue.empty()))
         return false;
     const MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;

@@ -8,8 +8,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
-#include "flow/CoinAnimation.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/GameManager.h"
 #include "level/rules/Rules.h"
@@ -34,8 +32,8 @@ void TruckController::CheckLevelCompleted() {
     if (!rules::TruckLeftWins(PointsEarned, TotalPointsToComplete)) return;
 
     eng::Debug::Log("Win");
-    LoadLevel* ll = LoadLevel::instance;
-    RunningLevel::Get().SetPopupUp(true);
+    RunningLevel& running = RunningLevel::Get();
+    running.SetPopupUp(true);
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
     // One step: the loop's start and its unlocked choice of levels land together.
@@ -50,18 +48,6 @@ void TruckController::CheckLevelCompleted() {
     feedback::PlaySound(3);
     if (FirebaseManager* fm = FirebaseManager::Instance())
         fm->LogFirebaseEvent("Level_", "Complete_", eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
-    if (ll && ll->LevelComplete) ll->LevelComplete->SetActive(true);
-    Invoke("PauseGame", 1.5, [this] { PauseGame(); });
-}
-
-void TruckController::PauseGame() {
-    // A payout started (or a claim tapped) before this pause came: pausing now would stop
-    // the payout's way on to the next level for good.
-    if (CoinAnimation* coins = CoinAnimation::Instance; coins && coins->payoutUnderway()) {
-        eng::Debug::Log("Not pausing: the level's reward is under way");
-        return;
-    }
-    if (LoadLevel* ll = LoadLevel::instance; ll && ll->LevelComplete) ll->LevelComplete->SetActive(true);
-    eng::Debug::Log("Pausing Game");
-    eng::Time::setTimeScale(0.0f);
+    // The loader shows its panel and pauses the game under it.
+    running.SetOutcome(LevelOutcome::Won);
 }

@@ -5,7 +5,7 @@
 #include "engine/Physics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
+#include "core/RunningLevel.h"
 #include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/Unit.h"
@@ -27,8 +27,8 @@ void TutorialController::OnDestroy() {
 }
 
 void TutorialController::Start() {
-    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
-    LoadLevel::instance->isTutorial = true;
+    TL_EXPECTS(RunningLevel::Get().open(), "the level scene has its loader");
+    RunningLevel::Get().SetTutorial(true);
     ChangingCarIndex = 0;
     if (!currentLevelManager) currentLevelManager = CurrentLevelManager::instance;
     // Only taps are held back: the car's tap component is switched off, not its collider,

@@ -3,13 +3,13 @@
 #include <glm/gtx/norm.hpp>
 
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "engine/Contract.h"
 #include "engine/Effects.h"
 #include "engine/Physics.h"
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
@@ -95,12 +95,12 @@ void Unit::OnTap() {
     // Only the car the tutorial hand points at takes a tap.
     if (TutorialController::HoldsBack(gameObject())) return;
     CarMovingFun();
-    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
-    LoadLevel* ll = LoadLevel::instance;
+    RunningLevel& running = RunningLevel::Get();
+    TL_EXPECTS(running.open(), "the level scene has its loader");
     // Only the tutorial level has a TutorialController.
-    if (ll->isTutorial && TutorialController::instance && TutorialController::instance->HandIndicator)
+    if (running.tutorial() && TutorialController::instance && TutorialController::instance->HandIndicator)
         TutorialController::instance->HandIndicator->SetActive(false);
-    if (ll->CoinsAvailable) ll->CoinsAvailable = false;
+    running.SetKeptPlaying(false);
 }
 
 rules::CarKind Unit::Kind() const { return rules::CarKind{carColor, VipCar}; }

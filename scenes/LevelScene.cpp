@@ -203,6 +203,7 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
     }
     if (eng::GameObject* b = engine.FindIncludingInactive("TileBtn")) {
         queue->ExtraTilesBtn = b->GetComponent<eng::Button>();
+        queue->ExtraTilesBadge = b->FindChild("AbilityHeliTiles");
         if (eng::GameObject* badge = b->FindChild("AbilityHeliTiles/Count")) queue->AbilityAvailableTiles = badge->GetComponent<eng::Text>();
     }
 

@@ -131,9 +131,9 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     j["prefs"] = prefs;
 
     LoadLevel* loader = LoadLevel::instance;
-    j["LevelPlayed"] = loader ? json(loader->LevelPlayed) : json(nullptr);
+    j["LevelPlayed"] = loader ? json(loader->LevelPlayed()) : json(nullptr);
     j["CheckForPopUp"] = loader ? json(loader->CheckForPopUp()) : json(nullptr);
-    j["CoinsAvailable"] = loader ? json(loader->CoinsAvailable) : json(nullptr);
+    j["CoinsAvailable"] = loader ? json(loader->CoinsAvailable()) : json(nullptr);
     j["level"] = loader ? NameOf(loader->levelObject()) : json(nullptr);
     j["levelError"] = loader && !loader->buildError().empty() ? json(loader->buildError()) : json(nullptr);
     j["AllCars"] = CurrentLevelManager::instance ? CarList(CurrentLevelManager::instance->AllCars) : json::array();

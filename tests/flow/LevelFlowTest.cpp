@@ -128,7 +128,7 @@ TEST(LevelFlow, AReplayedLevelOpensItsPopupOnlyOnce) {
     LoadLevel::instance->PlayAgain();
     g.Play("settle 5\n");
     EXPECT_FALSE(g.Shown("UnlockPopUp_1"));
-    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 4);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed(), 4);
 }
 
 // The lot's variants are explained where the player first meets them: the ladder's first
@@ -358,7 +358,7 @@ TEST(LevelFlow, DeveloperButtonsStepThroughTheLevels) {
     s->Run(0.3);
     ASSERT_EQ(s->Press("NextLevelBtn"), "");
     s->Settle(6);
-    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 2);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed(), 2);
 }
 
 // The replay button of the level-complete panel plays the level just won again under the
@@ -568,7 +568,7 @@ TEST(LevelFlow, SettingsPauseTheGameAndHomeGoesToTheMenu) {
     EXPECT_EQ(loadingScreens, 1);
     EXPECT_EQ(g.e().activeSceneIndex(), 3);
     ASSERT_TRUE(LoadLevel::instance);
-    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 2);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed(), 2);
 }
 
 TEST(LevelFlow, RatingFromTheSettingsResumesTheSoundsWhenCancelled) {

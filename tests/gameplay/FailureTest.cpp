@@ -107,7 +107,7 @@ TEST_F(QueueFull, EightSpacesOpenHidesKeepPlaying) {
 
 TEST_F(QueueFull, JustPaidToKeepPlayingOnlyMarksThePopup) {
     Build({{CarColor::Red}, {CarColor::Blue}});
-    loader->CoinsAvailable = true;
+    RunningLevel::Get().SetKeptPlaying(true);
     for (int i = 0; i < 5; ++i) ParkInSpot(CarColor::Green, i);
     spots[0]->Delay();
     Run(1.0);

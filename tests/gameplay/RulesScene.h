@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "engine/Audio.h"
 #include "engine/Effects.h"
 #include "engine/Engine.h"
@@ -189,7 +190,7 @@ private:
         eng::GameObject* loaderObj = engine.CreateObject("LoadLevel");
         loader = loaderObj->AddComponent<LoadLevel>();
         loader->setEnabled(false);  // its own start would build a level from content/
-        loader->LevelPlayed = levelIndex;
+        RunningLevel::Get().SetLevelPlayed(levelIndex);
         levelFailed = engine.CreateObject("LevelFailed");
         keepPlaying = engine.CreateObject("KeepPlaying", levelFailed);
         levelFailed->SetActive(false);

@@ -433,7 +433,7 @@ TEST_F(UnitTap, TutorialHandHidesOnTapAndPointsAtTheNextCarAfterTheDrive) {
     tutorial->currentLevelManager = level;
     tutorial->HandIndicator = engine.CreateObject("Hand");
     Step();
-    EXPECT_TRUE(loader->isTutorial);
+    EXPECT_TRUE(loader->isTutorial());
     EXPECT_TRUE(first->enabled());
     EXPECT_FALSE(second->enabled()) << "only the pointed car takes taps";
     EXPECT_TRUE(second->GetComponent<eng::BoxCollider>()->enabled()) << "a held-back car still blocks the grid";

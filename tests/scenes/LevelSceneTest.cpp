@@ -249,7 +249,7 @@ TEST(LevelSceneFlags, TutorialAndMysteryCars) {
     for (int i = 0; i < 10; ++i) e.Step(kDt);
 
     ASSERT_NE(TutorialController::instance, nullptr);
-    EXPECT_TRUE(LoadLevel::instance->isTutorial);
+    EXPECT_TRUE(LoadLevel::instance->isTutorial());
     ASSERT_NE(TutorialController::instance->HandIndicator, nullptr);
     EXPECT_TRUE(TutorialController::instance->HandIndicator->activeSelf());
     EXPECT_EQ(TutorialController::instance->currentLevelManager, CurrentLevelManager::instance);
