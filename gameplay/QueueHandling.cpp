@@ -110,14 +110,30 @@ void QueueHandling::SetChopperInput(bool on) {
     if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && ChopperBtn) ChopperBtn->setEnabled(on);
 }
 
+void QueueHandling::AddWaitingCar(eng::GameObject* car) {
+    if (car && std::find(waitingCars_.begin(), waitingCars_.end(), eng::Ref<eng::GameObject>(car)) == waitingCars_.end())
+        waitingCars_.emplace_back(car);
+}
+
+void QueueHandling::RemoveWaitingCar(eng::GameObject* car) {
+    auto it = std::find(waitingCars_.begin(), waitingCars_.end(), eng::Ref<eng::GameObject>(car));
+    if (car && it != waitingCars_.end()) waitingCars_.erase(it);
+}
+
+bool QueueHandling::FreeSpot(eng::GameObject* spot) {
+    if (std::find(freeSpots_.begin(), freeSpots_.end(), spot) != freeSpots_.end()) return false;
+    freeSpots_.push_back(spot);
+    return true;
+}
+
 void QueueHandling::MakeNextSpotFree() {
-    AllAvailableSpots.clear();
+    freeSpots_.clear();
     std::vector<rules::SpotState> states;
     std::vector<eng::GameObject*> spots;
     for (eng::GameObject* spot : AllQueueSpot)
         if (auto* c = spot ? spot->GetComponent<QueueSpotChecker>() : nullptr) {
             const bool filled = c->SpotState != CurrentState::Available;
-            if (!filled) AllAvailableSpots.push_back(spot);
+            if (!filled) freeSpots_.push_back(spot);
             states.push_back({c->SpotNumber, filled});
             spots.push_back(spot);
         }
@@ -154,8 +170,8 @@ eng::Routine QueueHandling::TruckChange() {
     TruckController::instance->CheckLevelCompleted();
     co_await eng::WaitForSeconds{0.5};
 
-    if (WaitingCars.empty()) co_return;
-    AppendMissing(BackingUpWaitingCars, WaitingCars);
+    if (waitingCars_.empty()) co_return;
+    AppendMissing(BackingUpWaitingCars, waitingCars_);
     co_await eng::WaitForSeconds{0.2};
 
     SetTrucksMoving(false);
@@ -169,7 +185,7 @@ eng::Routine QueueHandling::TruckChange() {
     }
 
     BackingUpWaitingCars.clear();
-    AppendMissing(BackingUpWaitingCars, WaitingCars);
+    AppendMissing(BackingUpWaitingCars, waitingCars_);
     co_await eng::WaitForSeconds{0.4};
 
     if (rules::QueueFilledTruck(MatchedChecked)) {
@@ -215,7 +231,7 @@ bool QueueHandling::PassEntry(std::size_t index, int& sent) {
 void QueueHandling::CheckingIsSmallCarLoaded() {
     if (::MainTruck* truck = TruckOf(MainTruck)) {
         std::vector<rules::CarKind> waiting;
-        for (const auto& ref : WaitingCars)
+        for (const auto& ref : waitingCars_)
             if (Unit* car = CarOf(ref.get())) waiting.push_back(car->Kind());
         rules::TruckFill fill = truck->Fill();
         rules::CountWaitingAboard(fill, waiting);
@@ -233,12 +249,12 @@ void QueueHandling::ReloadScene() { eng::SceneManager::LoadScene(0); }
 
 eng::Routine QueueHandling::CheckingIfAllSpotCoveredCurrently() {
     bool Gameover = true;
-    if (static_cast<int>(WaitingCars.size()) < TotalSpacesForCarWaiting) co_return;
+    if (static_cast<int>(waitingCars_.size()) < TotalSpacesForCarWaiting) co_return;
     co_await eng::WaitForSeconds{0.1};
 
     if (::MainTruck* truck = TruckOf(MainTruck)) {
         const rules::TruckFill fill = truck->Fill();
-        Gameover = rules::NoWaitingCarFits(&fill, KindsOf(WaitingCars));
+        Gameover = rules::NoWaitingCarFits(&fill, KindsOf(waitingCars_));
         if (!Gameover) eng::Debug::Log("NotWin");
     }
     co_await eng::WaitForSeconds{0.4};
@@ -311,14 +327,14 @@ void QueueHandling::OpenExtraSpots() {
             delay += kSpotAppearStagger;
         }
         AllQueueSpot.push_back(spot);
-        AllAvailableSpots.push_back(spot);
+        freeSpots_.push_back(spot);
     }
     TotalSpacesForCarWaiting = rules::QueueCapacity(true);
 }
 
 void QueueHandling::MakeOtherQueueSpotAvailable2() {
     OpenExtraSpots();
-    if (!AllAvailableSpots.empty()) AvalibleSpot = AllAvailableSpots.front();
+    if (!freeSpots_.empty()) AvalibleSpot = freeSpots_.front();
     feedback::PlaySound(0);
 }
 

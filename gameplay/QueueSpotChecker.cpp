@@ -1,7 +1,5 @@
 #include "gameplay/QueueSpotChecker.h"
 
-#include <algorithm>
-
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "gameplay/QueueHandling.h"
@@ -24,11 +22,7 @@ void QueueSpotChecker::Start() {
 void QueueSpotChecker::MakeSpotFilled(eng::GameObject* car) {
     if (OneTime || !car) return;
     CarParkedName = car->name;
-    if (QueueHandling* qh = QueueHandling::instance) {
-        auto& waiting = qh->WaitingCars;
-        if (std::find(waiting.begin(), waiting.end(), eng::Ref<eng::GameObject>(car)) == waiting.end())
-            waiting.emplace_back(car);
-    }
+    if (QueueHandling* qh = QueueHandling::instance) qh->AddWaitingCar(car);
     OneTime = true;
 }
 
@@ -36,15 +30,11 @@ void QueueSpotChecker::MakeSpotAvailable(eng::GameObject* car) {
     OneTime = false;
     QueueHandling* qh = QueueHandling::instance;
     if (!qh) return;
-    auto& free = qh->AllAvailableSpots;
-    if (std::find(free.begin(), free.end(), gameObject()) == free.end()) {
-        free.push_back(gameObject());
+    if (qh->FreeSpot(gameObject())) {
         SpotState = CurrentState::Available;
         gameObject()->layer = Default;
     }
-    auto& waiting = qh->WaitingCars;
-    auto it = std::find(waiting.begin(), waiting.end(), eng::Ref<eng::GameObject>(car));
-    if (car && it != waiting.end()) waiting.erase(it);
+    qh->RemoveWaitingCar(car);
 }
 
 void QueueSpotChecker::Delay() { StartCoroutine(DelayRoutine()); }

@@ -97,7 +97,7 @@ bool SoftlockWatch::AnyCarCanMove() {
     if (!search || !truck) return true;
 
     int waitingOf[9] = {};
-    for (const auto& ref : qh->WaitingCars)
+    for (const auto& ref : qh->WaitingCars())
         if (eng::GameObject* g = ref.get())
             if (const Unit* u = g->GetComponent<Unit>(); u && static_cast<int>(u->carColor) >= 0 && static_cast<int>(u->carColor) < 9)
                 ++waitingOf[static_cast<int>(u->carColor)];

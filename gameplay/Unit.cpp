@@ -117,7 +117,7 @@ void Unit::CarMovingFun() {
     Grid::instance->CreateGrid();
 
     int sameColour = 0;
-    for (const auto& ref : qh->WaitingCars)
+    for (const auto& ref : qh->WaitingCars())
         if (eng::GameObject* g = ref.get())
             if (const Unit* u = g->GetComponent<Unit>(); u && u->carColor == carColor) ++sameColour;
 

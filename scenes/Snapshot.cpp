@@ -146,7 +146,7 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
             if (s) spots.push_back(SpotJson(s));
         j["queueSpots"] = spots;
         j["AvalibleSpot"] = NameOf(q->AvalibleSpot);
-        j["WaitingCars"] = CarList(q->WaitingCars);
+        j["WaitingCars"] = CarList(q->WaitingCars());
         j["BackingUpWaitingCars"] = CarList(q->BackingUpWaitingCars);
         j["mainTruck"] = TruckJson(q->MainTruck);
         j["upcomingTruck"] = TruckJson(q->UpComingTruck);

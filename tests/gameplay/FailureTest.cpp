@@ -146,7 +146,7 @@ TEST_P(QueueFullDuringChange, Decides) {
     ParkInSpot(CarColor::White, 2);
     ParkInSpot(c.fourthWaiting, 3, c.fourthVip);
     ParkInSpot(CarColor::Yellow, 4);
-    queue->BackingUpWaitingCars = queue->WaitingCars;
+    queue->BackingUpWaitingCars = queue->WaitingCars();
     queue->SetTrucksMoving(true);
     spots[4]->Delay();
     const double start = Now();

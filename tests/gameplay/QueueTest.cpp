@@ -24,7 +24,7 @@ TEST_F(QueueSpots, EqualNumbersGoToTheEarlierSpotAndAFullRowKeepsTheLastOne) {
 
     for (QueueSpotChecker* s : spots) s->SpotState = CurrentState::Filled;
     queue->MakeNextSpotFree();
-    EXPECT_TRUE(queue->AllAvailableSpots.empty());
+    EXPECT_TRUE(queue->AllAvailableSpots().empty());
     EXPECT_EQ(queue->smallest, INT_MAX);
     EXPECT_EQ(queue->AvalibleSpot, spots[1]->gameObject()) << "the spot handed out last stays named";
 }
@@ -35,8 +35,8 @@ TEST_F(QueueSpots, SecondBookingOfARecordedSpotIsIgnored) {
     Unit* second = AddCar(CarColor::Green, kLot[0]);
     spots[0]->MakeSpotFilled(second->gameObject());
     EXPECT_EQ(spots[0]->CarParkedName, first->gameObject()->name);
-    ASSERT_EQ(queue->WaitingCars.size(), 1u);
-    EXPECT_EQ(queue->WaitingCars[0].get(), first->gameObject());
+    ASSERT_EQ(queue->WaitingCars().size(), 1u);
+    EXPECT_EQ(queue->WaitingCars()[0].get(), first->gameObject());
 }
 
 TEST_F(QueueSpots, FreeingKeepsListsInStepEvenWhenAlreadyFreeOrForAStranger) {
@@ -120,7 +120,7 @@ protected:
     double WhenSent(Unit* car) {
         eng::Ref<eng::GameObject> ref(car->gameObject());
         return RunUntil([&] {
-                   for (const auto& r : queue->WaitingCars)
+                   for (const auto& r : queue->WaitingCars())
                        if (r == ref) return false;
                    return true;
                }) -
@@ -166,7 +166,7 @@ TEST_F(QueueChange, StepsFollowTheirTimesAndThreeFittingCarsFillTheNextTruck) {
 
     ASSERT_TRUE(b4->gameObject());
     EXPECT_EQ(Waiting(), 1u) << "a fourth car of the colour stays in the queue";
-    EXPECT_EQ(queue->WaitingCars[0].get(), b4->gameObject());
+    EXPECT_EQ(queue->WaitingCars()[0].get(), b4->gameObject());
 }
 
 TEST_F(QueueChange, TwoFittingCarsLeaveTheTruckWaitingForAThird) {
@@ -187,7 +187,7 @@ TEST_F(QueueChange, TwoFittingCarsLeaveTheTruckWaitingForAThird) {
     EXPECT_EQ(queue->MainTruck, trucks[1]->gameObject()) << "the truck waits for a third car";
     EXPECT_EQ(lane->PointsEarned, 1);
     EXPECT_EQ(Waiting(), 1u);
-    EXPECT_EQ(queue->WaitingCars[0].get(), other->gameObject());
+    EXPECT_EQ(queue->WaitingCars()[0].get(), other->gameObject());
     EXPECT_EQ(queue->AvalibleSpot, spots[0]->gameObject()) << "freed spots are handed out again";
 }
 

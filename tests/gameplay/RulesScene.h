@@ -162,7 +162,7 @@ protected:
     }
     std::size_t Waiting() const {
         std::size_t n = 0;
-        for (const auto& r : queue->WaitingCars)
+        for (const auto& r : queue->WaitingCars())
             if (r) ++n;
         return n;
     }

@@ -161,8 +161,8 @@ TEST_F(UnitTap, OtherColourBooksLowestSpotAndParksThere) {
     EXPECT_EQ(first->SpotState, CurrentState::Filled);
     EXPECT_EQ(first->gameObject()->layer, eng::LayerMask::NameToLayer("Unwalkable"));
     EXPECT_EQ(first->CarParkedName, car->gameObject()->name);
-    ASSERT_EQ(queue->WaitingCars.size(), 1u);
-    EXPECT_EQ(queue->WaitingCars[0].get(), car->gameObject());
+    ASSERT_EQ(queue->WaitingCars().size(), 1u);
+    EXPECT_EQ(queue->WaitingCars()[0].get(), car->gameObject());
     EXPECT_EQ(queue->AvalibleSpot, spots[1]->gameObject());
     EXPECT_EQ(car->target, first->gameObject());
 
