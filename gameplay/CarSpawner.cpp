@@ -78,7 +78,7 @@ void CarSpawner::Release(int index) {
         if (TotalCarLeft) TotalCarLeft->text = std::to_string(ScoreVisual);
         return;
     }
-    if (CurrentLevelManager* lm = CurrentLevelManager::instance) lm->AllCars.emplace_back(car);
+    if (CurrentLevelManager* lm = CurrentLevelManager::instance) lm->AddCar(car);
 
     car->transform.setPosition(Pos);
     car->transform.localScale = glm::vec3(0.0f);

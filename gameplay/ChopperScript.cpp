@@ -66,7 +66,7 @@ std::optional<rules::TruckFill> ChopperScript::RoomLeft() {
     if (!truck) return std::nullopt;
     rules::TruckFill fill = truck->Fill();
     if (CurrentLevelManager* lm = CurrentLevelManager::instance)
-        for (const auto& ref : lm->AllCars)
+        for (const auto& ref : lm->AllCars())
             if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && u->Ismoved && u->isMatched)
                 rules::BoardFromLot(fill, u->Kind());
     return fill;
@@ -83,7 +83,7 @@ int ChopperScript::LightPicks() {
     if (!qh || !lm) return 0;
     const int before = qh->CheckNotCarFound;
     const std::optional<rules::TruckFill> room = RoomLeft();
-    for (const auto& ref : lm->AllCars)
+    for (const auto& ref : lm->AllCars())
         if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr) {
             if (Pickable(*car, room)) car->SpotLightFun();
             else car->SpotLightFunOff();
@@ -97,7 +97,7 @@ void ChopperScript::Update() {
     bool anyLit = false;
     const std::optional<rules::TruckFill> room = RoomLeft();
     if (CurrentLevelManager* lm = CurrentLevelManager::instance)
-        for (const auto& ref : lm->AllCars)
+        for (const auto& ref : lm->AllCars())
             if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; car && car->ChopperWork) {
                 if (Pickable(*car, room)) anyLit = true;
                 else car->SpotLightFunOff();
@@ -114,7 +114,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
     qh->SetMainLight(false);
 
     if (CurrentLevelManager* lm = CurrentLevelManager::instance)
-        for (const auto& ref : lm->AllCars)
+        for (const auto& ref : lm->AllCars())
             if (eng::GameObject* g = ref.get())
                 if (Unit* u = g->GetComponent<Unit>()) u->SpotLightFunOff();
 

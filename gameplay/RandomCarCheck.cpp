@@ -85,7 +85,7 @@ void RandomCarCheck::ChangeColor() {
 
     if (QuestionMark) QuestionMark->SetActive(false);
     if (Unit* unit = GetComponent<Unit>()) unit->isRandomCar = false;
-    if (CurrentLevelManager* lm = CurrentLevelManager::instance) lm->AllCars.emplace_back(car);
+    if (CurrentLevelManager* lm = CurrentLevelManager::instance) lm->AddCar(car);
 
     eng::Debug::Log("Working");
     canCheckRandomCar = false;

@@ -65,7 +65,7 @@ void SoftlockWatch::Update() {
     if (judged_ || quiet_ < kQuietSeconds) return;
     judged_ = true;
     hopeJudged_ = 0;
-    if (CurrentLevelManager* lm = CurrentLevelManager::instance; !lm || lm->AllCars.empty()) return;
+    if (CurrentLevelManager* lm = CurrentLevelManager::instance; !lm || lm->AllCars().empty()) return;
     if (AnyCarCanMove()) return;
     if ((hopeJudged_ = LiftHope()) != 0) return;
     eng::Debug::Log("No car can move");
@@ -81,7 +81,7 @@ int SoftlockWatch::LiftHope() const {
     else if (VarnelSDK* ads = VarnelSDK::Registered(); ads && ads->isRewardAdLoaded()) hope = 2;
     if (!hope) return 0;
     const std::optional<rules::TruckFill> room = ChopperScript::RoomLeft();
-    for (const auto& ref : lm->AllCars)
+    for (const auto& ref : lm->AllCars())
         if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && ChopperScript::Pickable(*u, room))
             return hope;
     return 0;
@@ -102,7 +102,7 @@ bool SoftlockWatch::AnyCarCanMove() {
             if (const Unit* u = g->GetComponent<Unit>(); u && static_cast<int>(u->carColor) >= 0 && static_cast<int>(u->carColor) < 9)
                 ++waitingOf[static_cast<int>(u->carColor)];
 
-    for (const auto& ref : lm->AllCars) {
+    for (const auto& ref : lm->AllCars()) {
         eng::GameObject* g = ref.get();
         Unit* u = g ? g->GetComponent<Unit>() : nullptr;
         // A car whose tap component is off (still coming out of its booth, or held back

@@ -35,7 +35,7 @@ void TutorialController::Start() {
     // which is what blocks the grid. With the colliders off every car would be invisible
     // to the others' path searches and drive straight through them.
     if (currentLevelManager)
-        for (const auto& ref : currentLevelManager->AllCars)
+        for (const auto& ref : currentLevelManager->AllCars())
             if (eng::GameObject* car = ref.get())
                 if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(false);
     IndicatorSwitch();
@@ -63,7 +63,7 @@ void TutorialController::IndicatorSwitch() {
     if (!currentLevelManager) return;
     // The first live car of the list: a car that has left is no one to point at.
     eng::GameObject* car = nullptr;
-    for (const auto& ref : currentLevelManager->AllCars)
+    for (const auto& ref : currentLevelManager->AllCars())
         if ((car = ref.get())) break;
     pointed_ = eng::Ref<eng::GameObject>(car);
     if (!car) return;
@@ -78,7 +78,7 @@ void TutorialController::IndicatorSwitch() {
 void TutorialController::Update() {
     AnswerHeldBackTap();
     if (pointed_.get() || !currentLevelManager) return;
-    for (const auto& ref : currentLevelManager->AllCars)
+    for (const auto& ref : currentLevelManager->AllCars())
         if (eng::GameObject* car = ref.get()) {
             if (auto* unit = car->GetComponent<Unit>(); unit && unit->enabled()) IndicatorSwitch();
             return;

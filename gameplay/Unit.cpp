@@ -38,14 +38,7 @@ MainTruck* TruckAtStop() {
 void RemoveFromLot(const std::string& carName) {
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     if (!lm) return;
-    auto& cars = lm->AllCars;
-    for (std::size_t i = 0; i < cars.size();) {
-        eng::GameObject* g = cars[i].get();
-        if (g && g->name == carName)
-            cars.erase(cars.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
+    lm->RemoveCar(carName);
 }
 
 glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {

@@ -165,7 +165,7 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
     for (const auto& c : L.cars) {
         eng::GameObject* car = MakeCar(c, cars, wrongMove);
         // Hidden mystery cars join the list when they are revealed.
-        if (!c.mystery) manager->AllCars.push_back(car);
+        if (!c.mystery) manager->AddCar(car);
     }
     eng::GameObject* booths = Make("Booths", root);
     for (const auto& b : L.booths) MakeBooth(b, booths, cars, wrongMove);

@@ -136,7 +136,7 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     j["CoinsAvailable"] = loader ? json(loader->CoinsAvailable()) : json(nullptr);
     j["level"] = loader ? NameOf(loader->levelObject()) : json(nullptr);
     j["levelError"] = loader && !loader->buildError().empty() ? json(loader->buildError()) : json(nullptr);
-    j["AllCars"] = CurrentLevelManager::instance ? CarList(CurrentLevelManager::instance->AllCars) : json::array();
+    j["AllCars"] = CurrentLevelManager::instance ? CarList(CurrentLevelManager::instance->AllCars()) : json::array();
 
     if (QueueHandling* q = QueueHandling::instance) {
         json spots = json::array();

@@ -92,7 +92,7 @@ TEST(LoadLevel, FreshInstallStartsLevelOne) {
     ASSERT_NE(LoadLevel::instance->levelObject(), nullptr);
     EXPECT_EQ(LoadLevel::instance->levelObject()->parentObject(), LoadLevel::instance->LevelHolder);
     ASSERT_NE(CurrentLevelManager::instance, nullptr);
-    EXPECT_EQ(CurrentLevelManager::instance->AllCars.size(), 9u);
+    EXPECT_EQ(CurrentLevelManager::instance->AllCars().size(), 9u);
 }
 
 TEST(LoadLevel, TemplatePathHasTwoDigits) {

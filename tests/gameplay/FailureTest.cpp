@@ -92,7 +92,7 @@ TEST_F(QueueFull, EightSpacesOpenHidesKeepPlaying) {
     for (int i = 0; i < 3; ++i) {
         eng::GameObject* s = queue->ExtraQueueSpotForAbility[static_cast<std::size_t>(i)];
         Unit* u = AddCar(CarColor::Green, s->transform.position());
-        level->AllCars.pop_back();
+        level->RemoveCar(u->gameObject()->name);
         Step();
         u->Ismoved = true;
         u->gameObject()->layer = 0;

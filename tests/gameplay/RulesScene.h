@@ -109,7 +109,7 @@ protected:
         u->RandomParti = wrong;
         u->SpotLight = engine.CreateObject("SpotLight", g);
         u->SpotLight->SetActive(false);
-        level->AllCars.emplace_back(g);
+        level->AddCar(g);
         g->layer = eng::LayerMask::NameToLayer("Unwalkable");
         return u;
     }
@@ -117,7 +117,7 @@ protected:
     // A car parked straight in queue spot `i` as if it had driven there (booked, listed).
     Unit* ParkInSpot(CarColor colour, int i, bool vip = false) {
         Unit* u = AddCar(colour, SpotPos(i) + glm::vec3(0, 0, 0.3f), vip);
-        level->AllCars.pop_back();
+        level->RemoveCar(u->gameObject()->name);
         Step();  // the car's own start puts it at rest in the lot first
         QueueSpotChecker* spot = spots[static_cast<std::size_t>(i)];
         u->gameObject()->layer = eng::LayerMask::NameToLayer("Default");

@@ -136,7 +136,7 @@ TEST_F(UnitTap, MatchingCarReservesItsPlaceThenBoards) {
     Step();  // the answer
     EXPECT_EQ(trucks[0]->SmallCarCounter, 1);
     EXPECT_FALSE(car->GetComponent<eng::Collider>()->enabled());
-    EXPECT_TRUE(level->AllCars.empty());
+    EXPECT_TRUE(level->AllCars().empty());
     EXPECT_TRUE(car->SmokeParti->isPlaying());
     EXPECT_EQ(queue->MatchedChecked, 0) << "counted on arrival, not on booking";
 
@@ -215,7 +215,7 @@ TEST_F(UnitTap, BoxedInCarShowsWrongMoveAndCanBeTappedAgain) {
         for (int dz = -1; dz <= 1; ++dz)
             if (dx || dz) AddCar(CarColor::Green, kLotA + glm::vec3(dx, 0, dz));
     Step();
-    const std::size_t lotBefore = level->AllCars.size();
+    const std::size_t lotBefore = level->AllCars().size();
 
     Tap(car);
     Step();  // the answer: no way out
@@ -225,7 +225,7 @@ TEST_F(UnitTap, BoxedInCarShowsWrongMoveAndCanBeTappedAgain) {
     EXPECT_EQ(car->GetComponent<eng::Animation>()->current(), "CarWrongAni");
     EXPECT_TRUE(wrong->AllParti[static_cast<std::size_t>(wrong->RandomNumber)]->isPlaying());
     EXPECT_EQ(trucks[0]->SmallCarCounter, 0);
-    EXPECT_EQ(level->AllCars.size(), lotBefore);
+    EXPECT_EQ(level->AllCars().size(), lotBefore);
     EXPECT_EQ(car->Debuging, "Matched") << "the decision of the tap stays for inspection";
 
     Tap(car);
@@ -405,11 +405,11 @@ TEST_F(UnitTap, HelicopterModeTapHandsOnlyALitCarToTheHelicopter) {
     EXPECT_EQ(queue->CheckNotCarFound, 1);
 
     Tap(blue);
-    EXPECT_EQ(level->AllCars.size(), 2u);
+    EXPECT_EQ(level->AllCars().size(), 2u);
     EXPECT_FALSE(blue->Ismoved) << "no drive in pick mode";
 
     Tap(red);
-    EXPECT_EQ(level->AllCars.size(), 1u);
+    EXPECT_EQ(level->AllCars().size(), 1u);
     EXPECT_TRUE(queue->isTruckMoving());
     EXPECT_FALSE(red->SpotLight->activeSelf());
 
