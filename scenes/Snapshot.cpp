@@ -46,17 +46,18 @@ json TruckJson(const eng::GameObject* g) {
     if (const auto* mt = g->GetComponent<MainTruck>()) {
         t["color"] = level::ColorName(static_cast<int>(mt->BusColor));
         t["currentStop"] = NameOf(mt->CurrentStop);
-        t["SmallCarCounter"] = mt->SmallCarCounter;
+        t["SmallCarCounter"] = mt->SmallCarCounter();
         t["smallCarOn"] = mt->smallCarOn;
         int shown = 0;
         for (const auto* s : mt->AllSmallCars) shown += s && s->activeSelf();
         for (const auto* s : mt->VipSmallCars) shown += s && s->activeSelf();
         t["smallCarsShown"] = shown;
     }
+    const auto* mt = g->GetComponent<MainTruck>();
     if (const auto* vip = g->GetComponent<VipTruckScript>()) {
-        t["VipCarReceived"] = vip->VipCarReceived;
+        t["VipCarReceived"] = mt ? mt->VipCarReceived() : 0;
         t["TotalVipCar"] = vip->TotalVipCar;
-        t["NormalCarReceived"] = vip->NormalCarReceived;
+        t["NormalCarReceived"] = mt ? mt->NormalCarReceived() : 0;
         t["TotalNormalCar"] = vip->TotalNormalCar;
     }
     return t;

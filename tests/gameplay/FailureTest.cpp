@@ -49,10 +49,12 @@ class QueueFullAtRest : public QueueFull, public ::testing::WithParamInterface<R
 TEST_P(QueueFullAtRest, Decides) {
     const RestCase& c = GetParam();
     Build({{CarColor::Red, c.vipPlaces}, {CarColor::Blue}});
-    if (auto* vip = trucks[0]->gameObject()->GetComponent<VipTruckScript>()) {
-        vip->VipCarReceived = c.vipReceived;
-        vip->NormalCarReceived = c.normalReceived;
-        trucks[0]->SmallCarCounter = c.vipReceived + c.normalReceived;
+    if (trucks[0]->gameObject()->GetComponent<VipTruckScript>()) {
+        rules::TruckFill fill = trucks[0]->Fill();
+        fill.vipReceived = c.vipReceived;
+        fill.normalReceived = c.normalReceived;
+        fill.booked = c.vipReceived + c.normalReceived;
+        trucks[0]->SetFill(fill);
     }
     std::vector<Unit*> cars;
     for (std::size_t i = 0; i < c.queue.size(); ++i)

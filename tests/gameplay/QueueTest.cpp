@@ -108,7 +108,7 @@ protected:
     void FillFirstTruckFromLot() {
         Unit* third = AddCar(trucks[0]->BusColor, kLot[0]);
         Step();
-        trucks[0]->SmallCarCounter = 2;
+        Book(trucks[0], 2);
         queue->MatchedChecked = 2;
         Tap(third);
         RunUntil([&] { return queue->isTruckMoving(); }, 5.0);
@@ -162,7 +162,7 @@ TEST_F(QueueChange, StepsFollowTheirTimesAndThreeFittingCarsFillTheNextTruck) {
     EXPECT_TRUE(queue->isTruckMoving());
     RunUntil([&] { return lane->PointsEarned == 2; }, 3.0);
     EXPECT_EQ(ShownModels(trucks[1]), 3);
-    EXPECT_EQ(trucks[1]->SmallCarCounter, 3);
+    EXPECT_EQ(trucks[1]->SmallCarCounter(), 3);
 
     ASSERT_TRUE(b4->gameObject());
     EXPECT_EQ(Waiting(), 1u) << "a fourth car of the colour stays in the queue";
@@ -182,7 +182,7 @@ TEST_F(QueueChange, TwoFittingCarsLeaveTheTruckWaitingForAThird) {
 
     Run(3.0);
     EXPECT_EQ(queue->MatchedChecked, 2);
-    EXPECT_EQ(trucks[1]->SmallCarCounter, 2);
+    EXPECT_EQ(trucks[1]->SmallCarCounter(), 2);
     EXPECT_EQ(ShownModels(trucks[1]), 2);
     EXPECT_EQ(queue->MainTruck, trucks[1]->gameObject()) << "the truck waits for a third car";
     EXPECT_EQ(lane->PointsEarned, 1);
@@ -204,9 +204,8 @@ TEST_F(QueueChange, VipTruckTakesOneVipCarAndTheOrdinaryOne) {
     EXPECT_FALSE(ro);
     ASSERT_TRUE(rv2) << "the VIP place is taken: the second VIP car stays";
     EXPECT_EQ(Waiting(), 1u);
-    auto* vip = trucks[1]->gameObject()->GetComponent<VipTruckScript>();
-    EXPECT_EQ(vip->VipCarReceived, 1);
-    EXPECT_EQ(vip->NormalCarReceived, 1);
+    EXPECT_EQ(trucks[1]->VipCarReceived(), 1);
+    EXPECT_EQ(trucks[1]->NormalCarReceived(), 1);
     EXPECT_TRUE(trucks[1]->VipSmallCars[0]->activeSelf());
     EXPECT_TRUE(trucks[1]->AllSmallCars[1]->activeSelf());
 }

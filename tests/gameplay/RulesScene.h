@@ -114,6 +114,13 @@ protected:
         return u;
     }
 
+    // The truck as if `booked` cars were booked for it, through its one writer.
+    static void Book(MainTruck* truck, int booked) {
+        rules::TruckFill fill = truck->Fill();
+        fill.booked = booked;
+        truck->SetFill(fill);
+    }
+
     // A car parked straight in queue spot `i` as if it had driven there (booked, listed).
     Unit* ParkInSpot(CarColor colour, int i, bool vip = false) {
         Unit* u = AddCar(colour, SpotPos(i) + glm::vec3(0, 0, 0.3f), vip);
