@@ -10,6 +10,7 @@
 #include "ads/VarnelSDK.h"
 #include "app/headless/Driver.h"
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "engine/Audio.h"
 #include "engine/Resources.h"
 #include "engine/Statics.h"
@@ -250,7 +251,13 @@ TEST(LevelFlow, KeepPlayingWithExactly400CoinsOpensTheExtraSpotsAndLeavesNothing
     ASSERT_TRUE(Has(s["panels"], "LevelFailed")) << s["panels"];
     ASSERT_TRUE(Has(s["panels"], "KeepPlaying"));
     EXPECT_EQ(s["timeScale"], 0.0);
+    auto outcome = [&] {
+        eng::EngineScope in(g.e());
+        return RunningLevel::Get().outcome();
+    };
+    EXPECT_EQ(outcome(), LevelOutcome::Failed);
     s = g.Play("tap KeepPlaying\nwait 0.1\n");
+    EXPECT_EQ(outcome(), LevelOutcome::Playing) << "the level goes on";
     EXPECT_FALSE(Has(s["panels"], "LevelFailed"));
     EXPECT_EQ(s["prefs"]["TotalCoinsCounter"], 0);
     EXPECT_EQ(g.e().Find("Counter")->GetComponent<eng::Text>()->text, "0");
