@@ -8,7 +8,8 @@ namespace feedback {
 void PlaySound(int index);
 void MediumHaptic();
 void HeavyHaptic();
-// The level index being played (0 when no level loader is in the scene).
+// The level index being played and whether it is the tutorial, as the running level's
+// record holds them; a level scene always has its loader, which opens the record.
 int LevelPlayed();
 bool IsTutorial();
 
