@@ -19,6 +19,11 @@ void QueueSpotChecker::Start() {
     OneTime = false;
 }
 
+void QueueSpotChecker::Take() {
+    gameObject()->layer = UnWalkable;
+    SpotState = CurrentState::Filled;
+}
+
 void QueueSpotChecker::MakeSpotFilled(eng::GameObject* car) {
     if (OneTime || !car) return;
     CarParkedName = car->name;

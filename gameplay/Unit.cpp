@@ -173,9 +173,8 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     RemoveFromLot(gameObject()->name);
 
     if (!isMatched) {
-        QueueSpotChecker* spot = target->GetComponent<QueueSpotChecker>();
-        target->layer = spot ? spot->UnWalkable : eng::LayerMask::NameToLayer("Unwalkable");
-        if (spot) spot->SpotState = CurrentState::Filled;
+        if (QueueSpotChecker* spot = target->GetComponent<QueueSpotChecker>()) spot->Take();
+        else target->layer = eng::LayerMask::NameToLayer("Unwalkable");
         MakeSpotBooked(qh->AvalibleSpot);
         qh->MakeNextSpotFree();
     } else {
