@@ -2,9 +2,10 @@
 // with the lives gate on and no life left, shows the lives-over popup instead), shows its
 // label and, 0.05 s later, builds the level object from the level's template under
 // `LevelHolder`; opens the unlock popups and first-time tutorials, locks or unlocks the
-// ability buttons. It holds the end-of-level state the rules read and write (the failure
-// and win panels, the keep-playing option, the popup flag) and the end-of-level handlers
-// the panels' buttons call: retry, replay, keep playing for coins, next and previous.
+// ability buttons. It opens the running level's record (core/RunningLevel.h), where the
+// level's components set the outcome, and answers a win or a failure with its panel; it
+// holds the end-of-level handlers the panels' buttons call: retry, replay, keep playing
+// for coins, next and previous.
 #pragma once
 #include <array>
 #include <functional>
