@@ -24,6 +24,7 @@ void Sample::OnEnable() {
 
 void Sample::OnDisable() {
     if (!subscribed_) return;
+    // The facade may be gone first, as the run ends.
     if (VarnelSDK* sdk = VarnelSDK::Registered()) sdk->OnRewardAdReward.RemoveListener(rewardToken_);
     subscribed_ = false;
 }

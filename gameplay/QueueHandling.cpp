@@ -8,6 +8,7 @@
 #include "core/PrefKeys.h"
 #include "core/RunningLevel.h"
 #include "core/SavedCount.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -45,6 +46,7 @@ std::vector<std::optional<rules::CarKind>> KindsOf(const std::vector<eng::Ref<en
 }
 
 void LogEvent(const char* word) {
+    // A scene started on its own, without the first scene's services, logs no events.
     if (FirebaseManager* analytics = FirebaseManager::Registered()) analytics->LogFirebaseEvent("GP_", word, -1);
 }
 
@@ -142,9 +144,9 @@ eng::Routine QueueHandling::TruckChange() {
     SetTrucksMoving(true);
     co_await eng::WaitForSeconds{0.2};
 
-    if (TruckController* tc = TruckController::instance)
-        for (eng::GameObject* t : tc->AllTrucks)
-            if (::MainTruck* truck = TruckOf(t)) truck->CheckingNextStop();
+    TL_EXPECTS(TruckController::instance, "the level scene has its truck lane");
+    for (eng::GameObject* t : TruckController::instance->AllTrucks)
+        if (::MainTruck* truck = TruckOf(t)) truck->CheckingNextStop();
     co_await eng::WaitForSeconds{0.8};
 
     BusStop::ClearLatches();
@@ -278,13 +280,12 @@ eng::Routine QueueHandling::CheckingIfAllSpotCovered() {
 void QueueHandling::BringUpFailure() {
     eng::Debug::Log("GameOver");
     LoadLevel* ll = LoadLevel::instance;
+    TL_EXPECTS(ll, "the level scene has its loader");
     RunningLevel::Get().SetPopupUp(true);
-    if (ll) {
-        // The player has just paid to go on: this queue gets its chance first.
-        if (ll->CoinsAvailable) return;
-        if (ll->LevelFailed) ll->LevelFailed->SetActive(true);
-        if (TotalSpacesForCarWaiting == rules::QueueCapacity(true) && ll->KeepPlaying) ll->KeepPlaying->SetActive(false);
-    }
+    // The player has just paid to go on: this queue gets its chance first.
+    if (ll->CoinsAvailable) return;
+    if (ll->LevelFailed) ll->LevelFailed->SetActive(true);
+    if (TotalSpacesForCarWaiting == rules::QueueCapacity(true) && ll->KeepPlaying) ll->KeepPlaying->SetActive(false);
     eng::Time::setTimeScale(0.0f);
     feedback::PlaySound(2);
 }
@@ -293,27 +294,28 @@ void QueueHandling::OpenExtraSpots() {
     if (ExtraTilesBtn) ExtraTilesBtn->interactable = false;
     // The button is done for this level: its badge ("AD" once the charge is spent) would
     // offer a video that the button can no longer start.
-    if (LoadLevel* ll = LoadLevel::instance; ll && ll->AbilityHeliTiles) ll->AbilityHeliTiles->SetActive(false);
+    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
+    if (LoadLevel::instance->AbilityHeliTiles) LoadLevel::instance->AbilityHeliTiles->SetActive(false);
     float delay = 0.0f;
     for (eng::GameObject* spot : ExtraQueueSpotForAbility) {
         if (!spot) continue;
         spot->SetActive(true);
         // The new spots grow into place one after the other, so the player sees where
         // they came; on the real clock, as they may open while the game is paused.
-        if (auto* checker = spot->GetComponent<QueueSpotChecker>()) {
-            checker->appear = kSpotAppearFrom;
-            eng::Ref<QueueSpotChecker> grown = checker;
-            eng::Tween::value(kSpotAppearFrom, 1.0f, kSpotAppearSeconds, [grown](float v) {
-                if (grown) grown->appear = v;
-            })
-                .setDelay(delay)
-                .setEase(eng::Ease::OutBack)
-                .setIgnoreTimeScale(true)
-                .setOnComplete([grown] {
-                    if (grown) grown->appear = 1.0f;
-                });
-            delay += kSpotAppearStagger;
-        }
+        auto* checker = spot->GetComponent<QueueSpotChecker>();
+        TL_EXPECTS(checker, "an extra spot is a queue spot");
+        checker->appear = kSpotAppearFrom;
+        eng::Ref<QueueSpotChecker> grown = checker;
+        eng::Tween::value(kSpotAppearFrom, 1.0f, kSpotAppearSeconds, [grown](float v) {
+            if (grown) grown->appear = v;
+        })
+            .setDelay(delay)
+            .setEase(eng::Ease::OutBack)
+            .setIgnoreTimeScale(true)
+            .setOnComplete([grown] {
+                if (grown) grown->appear = 1.0f;
+            });
+        delay += kSpotAppearStagger;
         AllQueueSpot.push_back(spot);
         AllAvailableSpots.push_back(spot);
     }
@@ -330,7 +332,8 @@ void QueueHandling::MakeOtherQueueSpotAvailable() {
     const rules::ChargePress press = SpendCharge(PrefKeys::TilesCount);
     if (!press.spent) {
         if (AbilityAvailableTiles) AbilityAvailableTiles->text = ChargeLabel(0);
-        if (Truck_lock_system* rewards = Truck_lock_system::instance) rewards->OfferRewardedAd("ExtraTilesBtn");
+        TL_EXPECTS(Truck_lock_system::instance, "the level scene has its reward dispatcher");
+        Truck_lock_system::instance->OfferRewardedAd("ExtraTilesBtn");
         LogEvent("AbilityReward_ExtraTiles");
         feedback::PlaySound(0);
         return;
@@ -355,7 +358,8 @@ void QueueHandling::MakeChopperWork() {
     const rules::ChargePress press = SpendCharge(PrefKeys::HelicopterCount);
     if (!press.spent) {
         if (AbilityAvailableHeli) AbilityAvailableHeli->text = ChargeLabel(0);
-        if (Truck_lock_system* rewards = Truck_lock_system::instance) rewards->OfferRewardedAd("ChopperFun");
+        TL_EXPECTS(Truck_lock_system::instance, "the level scene has its reward dispatcher");
+        Truck_lock_system::instance->OfferRewardedAd("ChopperFun");
         LogEvent("AbilityReward_Helicopter");
         feedback::PlaySound(0);
         return;
@@ -364,10 +368,11 @@ void QueueHandling::MakeChopperWork() {
     if (ChopperBtn) ChopperBtn->interactable = false;
 
     ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : ChopperScript::instance.get();
+    TL_EXPECTS(chopper, "the level has its helicopter");
     HelicopterMode = true;
-    if (chopper) chopper->AnimationWorking = true;
+    chopper->AnimationWorking = true;
 
-    if (chopper) chopper->LightPicks();
+    chopper->LightPicks();
     SetMainLight(true);
 
     if (CheckNotCarFound > 0) {
@@ -383,7 +388,8 @@ void QueueHandling::EndPickWithNoCar() {
     eng::Debug::Log("Not Enough Cars to pick up Heli Stuck ");
     SetMainLight(false);
     ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : ChopperScript::instance.get();
-    if (chopper) chopper->AnimationWorking = false;
+    TL_EXPECTS(chopper, "the level has its helicopter");
+    chopper->AnimationWorking = false;
     HelicopterMode = false;
     CheckNotCarFound = 0;
     if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && ChopperBtn) ChopperBtn->interactable = true;
