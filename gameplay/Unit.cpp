@@ -149,7 +149,9 @@ void Unit::CarMovingFun() {
 }
 
 void Unit::PlayClip(const std::string& clip) {
-    if (auto* anim = gameObject()->GetComponentInChildren<eng::Animation>()) anim->Play(clip);
+    auto* anim = gameObject()->GetComponentInChildren<eng::Animation>();
+    TL_EXPECTS(anim, "a car has its animation");
+    anim->Play(clip);
 }
 
 void Unit::ResetAni() { PlayClip("CarIdle_Ani"); }
@@ -194,7 +196,9 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
         qh->MakeNextSpotFree();
     } else {
         Chk();
-        if (auto* col = GetComponent<eng::Collider>()) col->setEnabled(false);
+        auto* col = GetComponent<eng::Collider>();
+        TL_EXPECTS(col, "a car has its collider");
+        col->setEnabled(false);
         if (MainTruck* truck = TruckAtStop()) {
             rules::TruckFill fill = truck->Fill();
             rules::BookPlace(fill);
