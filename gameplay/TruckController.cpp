@@ -52,8 +52,9 @@ void TruckController::CheckLevelCompleted() {
     TL_EXPECTS(gm, "the level scene has its win effects");
     gm->PlayWinParticle();
     feedback::PlaySound(3);
-    if (FirebaseManager* fm = FirebaseManager::Instance())
-        fm->LogFirebaseEvent("Level_", "Complete_", eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
+    // Instance() always answers: the win is logged even where no first scene set the logger up.
+    FirebaseManager::Instance()->LogFirebaseEvent("Level_", "Complete_",
+                                                  eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
     if (ll->LevelComplete) ll->LevelComplete->SetActive(true);
     Invoke("PauseGame", 1.5, [this] { PauseGame(); });
 }
