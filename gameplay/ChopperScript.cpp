@@ -97,9 +97,10 @@ int ChopperScript::LightPicks() {
 }
 
 void ChopperScript::Update() {
+    if (!AnimationWorking || flying_) return;
     QueueHandling* qh = QueueHandling::instance;
     TL_EXPECTS(qh, "the level scene has its queue");
-    if (!AnimationWorking || flying_ || !qh->HelicopterMode) return;
+    if (!qh->HelicopterMode) return;
     bool anyLit = false;
     const std::optional<rules::TruckFill> room = RoomLeft();
     CurrentLevelManager* lm = CurrentLevelManager::instance;

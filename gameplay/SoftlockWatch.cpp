@@ -87,8 +87,8 @@ int SoftlockWatch::LiftHope() const {
     TL_EXPECTS(lm, "the level has its list of cars");
     if (!qh->ChopperBtn || !rules::HelicopterUnlocked(feedback::LevelPlayed())) return 0;
     int hope = 0;
-    if (savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges) > 0) hope = 1;
     // Without the ad layer (a level scene started on its own) no video can bring a charge.
+    if (savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges) > 0) hope = 1;
     else if (VarnelSDK* ads = VarnelSDK::Registered(); ads && ads->isRewardAdLoaded()) hope = 2;
     if (!hope) return 0;
     const std::optional<rules::TruckFill> room = ChopperScript::RoomLeft();
@@ -105,7 +105,7 @@ bool SoftlockWatch::AnyCarCanMove() {
     TL_EXPECTS(qh, "the level scene has its queue");
     TL_EXPECTS(lm, "the level has its list of cars");
     TL_EXPECTS(grid, "the level scene has its grid");
-    // Not built yet: the level has only just come up, and the watch asks again.
+    // A grid not built yet cannot tell: no level is judged lost on it.
     if (!grid->grid) return true;
     Pathfinding* search = grid->GetComponent<Pathfinding>();
     TL_EXPECTS(search, "the grid has its search beside it");
