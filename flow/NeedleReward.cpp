@@ -20,6 +20,16 @@
 
 eng::SceneInstance<NeedleReward> NeedleReward::instance;
 
+namespace {
+// The needle stops while a claim is under way and swings again after.
+void Swing(eng::GameObject* needle, bool on) {
+    if (!needle) return;
+    auto* swing = needle->GetComponent<NeedleSwing>();
+    TL_EXPECTS(swing, "the needle has its swing");
+    swing->setEnabled(on);
+}
+}  // namespace
+
 // ---------------------------------------------------------------- the swing
 
 float NeedleSwing::AngleAt(double seconds) const {
@@ -161,8 +171,7 @@ void NeedleReward::StopHandAni() {
     TL_EXPECTS(CoinAnimation::Instance, "the level scene has its coin counter");
     if (!CoinAnimation::Instance->BeginClaim()) return;
     eng::Time::setTimeScale(1.0f);
-    if (Pointer)
-        if (auto* swing = Pointer->GetComponent<NeedleSwing>()) swing->setEnabled(false);
+    Swing(Pointer, false);
     StartCoroutine(Claim());
     TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
     sound_controller::instance->playsound(0);
@@ -201,7 +210,6 @@ void NeedleReward::ClaimEnded() {
 }
 
 void NeedleReward::OkayPlay() {
-    if (Pointer)
-        if (auto* swing = Pointer->GetComponent<NeedleSwing>()) swing->setEnabled(true);
+    Swing(Pointer, true);
     if (TotalReward) TotalReward->text = "Get x";
 }

@@ -118,7 +118,9 @@ void QueueHandling::MakeNextSpotFree() {
     std::vector<rules::SpotState> states;
     std::vector<eng::GameObject*> spots;
     for (eng::GameObject* spot : AllQueueSpot)
-        if (auto* c = spot ? spot->GetComponent<QueueSpotChecker>() : nullptr) {
+        if (spot) {
+            auto* c = spot->GetComponent<QueueSpotChecker>();
+            TL_EXPECTS(c, "a queue spot has its checker");
             const bool filled = c->SpotState != CurrentState::Available;
             if (!filled) AllAvailableSpots.push_back(spot);
             states.push_back({c->SpotNumber, filled});
@@ -350,6 +352,7 @@ void QueueHandling::MakeOtherQueueSpotAvailable() {
 }
 
 void QueueHandling::SetMainLight(bool area) {
+    // The lot's light comes with the interface; the lane's rules also play without one.
     if (MainLight* light = DirectLight ? DirectLight->GetComponent<MainLight>() : nullptr)
         light->type = area ? LightType::Area : LightType::Directional;
 }

@@ -56,6 +56,13 @@ glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
     return from + d / len * maxStep;
 }
 
+// The queue names only its spots as a car's target.
+QueueSpotChecker* SpotOf(eng::GameObject* target) {
+    auto* spot = target->GetComponent<QueueSpotChecker>();
+    TL_EXPECTS(spot, "a queue spot has its checker");
+    return spot;
+}
+
 void HandTutorialOn() {
     // Only the tutorial level has a TutorialController.
     if (feedback::IsTutorial() && TutorialController::instance) TutorialController::instance->IndicatorSwitch();
@@ -176,10 +183,8 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     // Another car may have taken our place in the frame the search took (the spot was
     // booked, a lower spot came free, or the truck filled up): choose again rather than
     // park two cars on one spot or overload the truck.
-    if (isMatched ? !FitsTruck(TruckAtStop()) : (!target || target != qh->AvalibleSpot ||
-                                                 (target->GetComponent<QueueSpotChecker>() &&
-                                                  target->GetComponent<QueueSpotChecker>()->SpotState ==
-                                                      CurrentState::Filled))) {
+    if (isMatched ? !FitsTruck(TruckAtStop())
+                  : (!target || target != qh->AvalibleSpot || SpotOf(target)->SpotState == CurrentState::Filled)) {
         CarMovingFun();
         return;
     }
@@ -189,9 +194,9 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     RemoveFromLot(gameObject()->name);
 
     if (!isMatched) {
-        QueueSpotChecker* spot = target->GetComponent<QueueSpotChecker>();
-        target->layer = spot ? spot->UnWalkable : eng::LayerMask::NameToLayer("Unwalkable");
-        if (spot) spot->SpotState = CurrentState::Filled;
+        QueueSpotChecker* spot = SpotOf(target);
+        target->layer = spot->UnWalkable;
+        spot->SpotState = CurrentState::Filled;
         MakeSpotBooked(qh->AvalibleSpot);
         qh->MakeNextSpotFree();
     } else {
@@ -221,12 +226,12 @@ void Unit::Chk() {
 
 void Unit::MakeSpotBooked(eng::GameObject* Target) {
     if (!Target) return;
-    if (auto* spot = Target->GetComponent<QueueSpotChecker>()) spot->MakeSpotFilled(gameObject());
+    SpotOf(Target)->MakeSpotFilled(gameObject());
 }
 
 void Unit::MakeSpotAvailable(eng::GameObject* Target) {
     if (!Target) return;
-    if (auto* spot = Target->GetComponent<QueueSpotChecker>()) spot->MakeSpotAvailable(gameObject());
+    SpotOf(Target)->MakeSpotAvailable(gameObject());
 }
 
 void Unit::NearEnd() {
@@ -310,7 +315,7 @@ void Unit::FinishAtQueue() {
     PlayClip("CarParkedAni");
     if (target) {
         transform().localPosition = target->transform.localPosition + glm::vec3(0.0f, 0.0f, 0.3f);
-        if (auto* spot = target->GetComponent<QueueSpotChecker>()) spot->Delay();
+        SpotOf(target)->Delay();
         if (qh->ParkedParti) {
             qh->ParkedParti->transform().setPosition(target->transform.position());
             qh->ParkedParti->Play();
