@@ -237,6 +237,7 @@ void LoadLevel::ShowOutcome(LevelOutcome outcome) {
 void LoadLevel::PauseGame() {
     // A payout started (or a claim tapped) before this pause came: pausing now would stop
     // the payout's way on to the next level for good.
+    // The lane's rules also play without the reward panels, with no payout to wait for.
     if (CoinAnimation* coins = CoinAnimation::Instance; coins && coins->payoutUnderway()) {
         eng::Debug::Log("Not pausing: the level's reward is under way");
         return;

@@ -1,5 +1,6 @@
 #include "gameplay/QueueSpotChecker.h"
 
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "gameplay/QueueHandling.h"
@@ -27,14 +28,16 @@ void QueueSpotChecker::Take() {
 void QueueSpotChecker::MakeSpotFilled(eng::GameObject* car) {
     if (OneTime || !car) return;
     CarParkedName = car->name;
-    if (QueueHandling* qh = QueueHandling::instance) qh->AddWaitingCar(car);
+    QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    qh->AddWaitingCar(car);
     OneTime = true;
 }
 
 void QueueSpotChecker::MakeSpotAvailable(eng::GameObject* car) {
     OneTime = false;
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh) return;
+    TL_EXPECTS(qh, "the level scene has its queue");
     if (qh->FreeSpot(gameObject())) {
         SpotState = CurrentState::Available;
         gameObject()->layer = Default;
@@ -47,7 +50,7 @@ void QueueSpotChecker::Delay() { StartCoroutine(DelayRoutine()); }
 eng::Routine QueueSpotChecker::DelayRoutine() {
     co_await eng::WaitForSeconds{0.2};
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh) co_return;
+    TL_EXPECTS(qh, "the level scene has its queue");
     if (qh->isTruckMoving())
         qh->StartCoroutine("CheckingIfAllSpotCovered", qh->CheckingIfAllSpotCovered());
     else

@@ -5,6 +5,7 @@
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
 #include "core/RunningLevel.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -33,6 +34,7 @@ void TruckController::CheckLevelCompleted() {
 
     eng::Debug::Log("Win");
     RunningLevel& running = RunningLevel::Get();
+    TL_EXPECTS(running.open(), "the level scene has its loader");
     running.SetPopupUp(true);
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
@@ -44,10 +46,13 @@ void TruckController::CheckLevelCompleted() {
         if (next.loopedOver) e.SetString(std::string(PrefKeys::LevelTesting), std::string(PrefKeys::kUnlocked));
     });
 
-    if (auto* gm = eng::FindObjectOfType<GameManager>()) gm->PlayWinParticle();
+    auto* gm = eng::FindObjectOfType<GameManager>();
+    TL_EXPECTS(gm, "the level scene has its win effects");
+    gm->PlayWinParticle();
     feedback::PlaySound(3);
-    if (FirebaseManager* fm = FirebaseManager::Instance())
-        fm->LogFirebaseEvent("Level_", "Complete_", eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
+    // Instance() always answers: the win is logged even where no first scene set the logger up.
+    FirebaseManager::Instance()->LogFirebaseEvent("Level_", "Complete_",
+                                                  eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
     // The loader shows its panel and pauses the game under it.
     running.SetOutcome(LevelOutcome::Won);
 }
