@@ -1,6 +1,6 @@
 // The small things every rule does on the side: a sound by number, a haptic when the
 // player has vibration on, and the level count that unlocks the helicopter's switches.
-// Each is skipped quietly when its scene object is missing (a bare test scene).
+// Each stops with a contract when what it needs is missing from the scene.
 #pragma once
 
 namespace feedback {
