@@ -1,6 +1,6 @@
 // The small things every rule does on the side: a sound by number, a haptic when the
 // player has vibration on, and the level count that unlocks the helicopter's switches.
-// Each stops with a contract when what it needs is missing from the scene.
+// The sound and the level facts stop with a contract when the scene lacks what they read.
 #pragma once
 
 namespace feedback {
