@@ -18,8 +18,9 @@ namespace {
 using nlohmann::json;
 
 constexpr float kMainX = 2.0f;
-// The lot stands on the grid's bottom edge, its top row close under the queue, so that
-// five rows and the lane fit a phone's height with cars a finger can tap.
+// The lot stands on the grid's bottom edge, its top row close under the queue, so that ten
+// units of it (five upright rows, or up to eight with turned ones) and the lane fit a
+// phone's height with cars a finger can tap.
 constexpr float kGridHalfZ = 9.0f;
 constexpr float kBottomRow = 1.0f - kGridHalfZ;
 constexpr float kLaneZ = 12.0f;

@@ -15,12 +15,12 @@ std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 // random play: random orders win next to nothing on any large lot, whatever its design,
 // while the thinking player loses only where the order of the taps matters. The lots stand
 // in the grid's corner, dense, so that only their top row and one side are open at first,
-// and they grow along the ladder; what does not fit five rows waits in booths inside the
-// lot's bottom corners, buried under the rest.
+// and they grow along the ladder; what does not fit the lot waits in booths inside its
+// bottom corners, buried under the rest.
 //
-// From level 21 on a saw-tooth: four levels climb to a peak, the fifth is a breather.
-// Levels 11 to 20 stay easy, and the abilities (12, 16) and the booth (19) come on easier
-// levels than their neighbours.
+// From level 21 on a saw-tooth on tall lots: four levels climb to a peak, the fifth is a
+// breather. Levels 11 to 20 are small, and the abilities (12, 16) and the booth (19) come
+// on dips between clearly harder levels.
 struct Rung {
     int n;
     double think;  // the thinking player's win share asked
