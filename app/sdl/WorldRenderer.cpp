@@ -97,7 +97,7 @@ void WorldRenderer::Draw(const WorldView& w) {
             p_.Box(c, b.half * k_ * s, b.angle, Rgba{90, 96, 104, 200});
     }
     for (const BoothView& b : w.booths) Booth(b);
-    for (const TruckView& t : w.trucks) Shadow(t, 1.0f, kLaneAsphalt);
+    for (const TruckView& t : w.trucks) Shadow(t, 1.0f, kLaneAsphalt, t.moving);
     for (const TruckView& t : w.trucks) Truck(t);
     // The tunnel's mouth and the lamps of the trucks waiting in it, one picture.
     p_.BeginSprite();
@@ -556,10 +556,15 @@ void WorldRenderer::Truck(const TruckView& t) {
     Rgba body = BodyColor(t.color);
     Rgba dark = Mix(body, Rgba{0, 0, 0, 255}, 0.45f);
     Rgba tyre{24, 24, 28, 255};
-    const std::uint64_t look = ExactKey({7.0f, c.x, c.y, h.x, h.y, angle, k_, F(t.color), F(t.vipTruck), F(t.slots[0]), F(t.slots[1]), F(t.slots[2]),
-                                         F(t.vipSlots[0]), F(t.vipSlots[1]), F(t.vipSlots[2]), F(t.vipPlacesFree)});
+    // On its way to the next stop a truck is known by its look, found again wherever it goes.
+    const std::uint64_t look = t.moving ? 0
+                                        : ExactKey({7.0f, c.x, c.y, h.x, h.y, angle, k_, F(t.color), F(t.vipTruck), F(t.slots[0]), F(t.slots[1]), F(t.slots[2]),
+                                                    F(t.vipSlots[0]), F(t.vipSlots[1]), F(t.vipSlots[2]), F(t.vipPlacesFree)});
     if (p_.Reuse(look)) return;
-    p_.BeginSprite();
+    p_.BeginSprite(t.moving ? LookKey({3.0f, h.x * kSizeSteps, h.y * kSizeSteps, angle * kTurnSteps, F(t.color), F(t.vipTruck), F(t.slots[0]), F(t.slots[1]),
+                                       F(t.slots[2]), F(t.vipSlots[0]), F(t.vipSlots[1]), F(t.vipSlots[2]), F(t.vipPlacesFree)})
+                            : 0,
+                   c);
     for (float along : {-0.75f, -0.2f, 0.78f})
         for (float across : {-1.0f, 1.0f}) p_.Box(c + d * (along * h.x) + n * (across * h.y * 0.95f), {h.x * 0.1f, h.y * 0.14f}, angle, tyre);
     // Cab.
