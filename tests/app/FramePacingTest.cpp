@@ -77,7 +77,7 @@ TEST(PacingSleep, SleepsUntilTheNextStepUnlessVsyncHeldTheFrame) {
     EXPECT_EQ(flat.SleepFor(0.0, false), 0.0);
 }
 
-// At rest the loop sleeps three steps at a time and then takes all three: no game time is
+// At rest the loop sleeps a whole rest of steps and then takes them all: no game time is
 // lost, and it comes back to a step a pass once it is busy again.
 TEST(PacingSleep, AtRestSleepsSeveralStepsAndTakesThemAllInOnePass) {
     app::FramePacer pacer(kDt);
