@@ -421,29 +421,10 @@ void Painter::EndSprite(std::uint64_t look) {
 
 void Painter::PlaySprite(const Step& s) {
     const Step* inner = inner_.data() + s.first;
-    SDL_Texture* t = s.use == SpriteCache::Use::Ready ? sprites_->Find(s.key) : nullptr;
+    // A picture to be made now may have been made already this frame, in an earlier patch.
+    SDL_Texture* t = s.use != SpriteCache::Use::Direct ? sprites_->Find(s.key) : nullptr;
     const SDL_Rect dst{static_cast<int>(s.rect.x), static_cast<int>(s.rect.y), static_cast<int>(s.rect.w), static_cast<int>(s.rect.h)};
-    if (!t && s.use == SpriteCache::Use::Build) {
-        SDL_Texture* before = SDL_GetRenderTarget(r_);
-        const bool clipped = SDL_RenderIsClipEnabled(r_) == SDL_TRUE;
-        SDL_Rect clip{0, 0, 0, 0};
-        SDL_RenderGetClipRect(r_, &clip);
-        t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dst.w, dst.h);
-        if (t && SDL_SetRenderTarget(r_, t) == 0) {
-            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
-            SDL_RenderClear(r_);
-            // The caller's run of vertices (scratch_) was sent before this step: free to use.
-            PlaySteps(inner, s.count, nullptr, nullptr, SDL_Point{dst.x, dst.y});
-            sprites_->Put(s.key, t, s.anchor);
-            if (surface_) KeepPixels(s.key, dst.w, dst.h, s.opaque);
-            SDL_SetRenderTarget(r_, before);
-            SDL_RenderSetClipRect(r_, clipped ? &clip : nullptr);
-        } else if (t) {
-            SDL_DestroyTexture(t);
-            t = nullptr;
-        }
-    }
+    if (!t && s.use == SpriteCache::Use::Build) t = MakePicture(s);
     if (!t) {
         // Seen once so far (or no picture could be made): the shapes themselves.
         PlaySteps(inner, s.count, nullptr, nullptr, SDL_Point{0, 0});
@@ -452,6 +433,29 @@ void Painter::PlaySprite(const Step& s) {
     if (CopyStraight(s.key, dst)) return;
     SDL_SetTextureBlendMode(t, s.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopy(r_, t, nullptr, &dst);
+}
+
+SDL_Texture* Painter::MakePicture(const Step& s) {
+    const SDL_Rect dst{static_cast<int>(s.rect.x), static_cast<int>(s.rect.y), static_cast<int>(s.rect.w), static_cast<int>(s.rect.h)};
+    SDL_Texture* before = SDL_GetRenderTarget(r_);
+    const bool clipped = SDL_RenderIsClipEnabled(r_) == SDL_TRUE;
+    SDL_Rect clip{0, 0, 0, 0};
+    SDL_RenderGetClipRect(r_, &clip);
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dst.w, dst.h);
+    if (t && SDL_SetRenderTarget(r_, t) == 0) {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+        SDL_RenderClear(r_);
+        // The caller's run of vertices (scratch_) was sent before this step: free to use.
+        PlaySteps(inner_.data() + s.first, s.count, nullptr, nullptr, SDL_Point{dst.x, dst.y});
+        sprites_->Put(s.key, t, s.anchor);
+        if (surface_) KeepPixels(s.key, dst.w, dst.h, s.opaque);
+        SDL_SetRenderTarget(r_, before);
+        SDL_RenderSetClipRect(r_, clipped ? &clip : nullptr);
+        return t;
+    }
+    if (t) SDL_DestroyTexture(t);
+    return nullptr;
 }
 
 void Painter::KeepPixels(std::uint64_t key, int w, int h, bool opaque) {
@@ -529,22 +533,46 @@ int Painter::FlushChanged(const std::vector<Item>& shown) {
     auto mark = [&](const Item& i) {
         if (i.bounds.w > 0 && i.bounds.h > 0) dirty.push_back(i.bounds);
     };
-    if (now.size() == shown.size()) {
-        for (std::size_t i = 0; i < now.size(); ++i)
+    // Every item left out of a run common to both frames, in the same order, is drawn
+    // again where it is and where it was; a pixel that none of those touches is covered by
+    // the same items in the same order as before, so it shows what it showed.
+    std::size_t head = 0;
+    while (head < now.size() && head < shown.size() && now[head] == shown[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < now.size() - head && tail < shown.size() - head && now[now.size() - 1 - tail] == shown[shown.size() - 1 - tail]) ++tail;
+    const std::size_t n = now.size() - head - tail, m = shown.size() - head - tail;
+    if (n == m) {
+        for (std::size_t i = head; i < head + n; ++i)
             if (!(now[i] == shown[i])) {
                 mark(now[i]);
                 mark(shown[i]);
             }
+    } else if (n * m <= kMostAligned) {
+        // Shapes came or went (a car's shadow drawn apart once it drives off, a car gone
+        // onto its truck): the longest run the two have in common, so that the many
+        // shapes between the change and the end of the list stay as they are.
+        const std::size_t cols = m + 1;
+        std::vector<std::uint16_t>& run = align_;
+        run.assign((n + 1) * cols, 0);
+        for (std::size_t i = n; i-- > 0;)
+            for (std::size_t j = m; j-- > 0;)
+                run[i * cols + j] = now[head + i] == shown[head + j] ? static_cast<std::uint16_t>(run[(i + 1) * cols + j + 1] + 1)
+                                                                     : std::max(run[(i + 1) * cols + j], run[i * cols + j + 1]);
+        std::size_t i = 0, j = 0;
+        while (i < n && j < m) {
+            if (now[head + i] == shown[head + j]) {
+                ++i, ++j;
+            } else if (run[(i + 1) * cols + j] >= run[i * cols + j + 1]) {
+                mark(now[head + i++]);
+            } else {
+                mark(shown[head + j++]);
+            }
+        }
+        for (; i < n; ++i) mark(now[head + i]);
+        for (; j < m; ++j) mark(shown[head + j]);
     } else {
-        // Shapes came or went: what lies between the common beginning and end is new.
-        std::size_t head = 0;
-        while (head < now.size() && head < shown.size() && now[head] == shown[head]) ++head;
-        std::size_t tail = 0;
-        while (tail < now.size() - head && tail < shown.size() - head &&
-               now[now.size() - 1 - tail] == shown[shown.size() - 1 - tail])
-            ++tail;
-        for (std::size_t i = head; i < now.size() - tail; ++i) mark(now[i]);
-        for (std::size_t i = head; i < shown.size() - tail; ++i) mark(shown[i]);
+        for (std::size_t i = head; i < head + n; ++i) mark(now[i]);
+        for (std::size_t i = head; i < head + m; ++i) mark(shown[i]);
     }
     // Overlapping patches become one; a scatter of many becomes their bounds.
     for (bool merged = true; merged;) {
@@ -572,6 +600,10 @@ int Painter::FlushChanged(const std::vector<Item>& shown) {
         PlayWithin(&clip);
         ++patches;
     }
+    // A thing seen again but lying outside every patch is made into its picture all the
+    // same: the next frame then copies it instead of working out its shapes anew.
+    for (const Step& s : steps_)
+        if (s.kind == Step::Sprite && s.use == SpriteCache::Use::Build && !sprites_->Find(s.key)) MakePicture(s);
     Discard();
     return patches;
 }

@@ -161,6 +161,9 @@ private:
     // -offset target pixels.
     void PlaySteps(const Step* steps, std::size_t n, const SDL_Rect* area, const Item* items, SDL_Point offset);
     void PlaySprite(const Step& s);
+    // Draws the shapes of a sprite step into a new picture kept for its key; null when
+    // none could be made.
+    SDL_Texture* MakePicture(const Step& s);
     // Keeps the pixels of the picture `t` (the renderer's target now) for copying straight.
     void KeepPixels(std::uint64_t key, int w, int h, bool opaque);
     // Copies kept pixels onto surface_ within the renderer's clip; false when it cannot.
@@ -176,6 +179,10 @@ private:
     std::vector<Item> items_;  // one for each of steps_
     std::vector<SDL_Vertex> scratch_;
     std::vector<SDL_Vertex> ring_;  // Convex's outline
+    std::vector<std::uint16_t> align_;  // FlushChanged's table of common runs
+    // The most cells of that table: beyond, what lies between the common beginning and
+    // end is drawn again whole.
+    static constexpr std::size_t kMostAligned = 1u << 18;
     bool closed_ = true;
     SpriteCache* sprites_ = nullptr;
     SDL_Surface* surface_ = nullptr;
