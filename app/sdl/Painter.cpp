@@ -355,7 +355,7 @@ void Painter::EndSprite(std::uint64_t look) {
         Step sprite{Step::Sprite, SDL_BLENDMODE_BLEND, {}, SDL_FRect{static_cast<float>(bounds.x), static_cast<float>(bounds.y), static_cast<float>(bounds.w), static_cast<float>(bounds.h)},
                     nullptr, static_cast<std::uint32_t>(inner_.size()), static_cast<std::uint32_t>(n)};
         sprite.key = key;
-        sprite.use = sprites_->Want(key);
+        sprite.use = sprites_->Want(key, true);
         sprite.anchor = SDL_FPoint{anchor_.x - sprite.rect.x, anchor_.y - sprite.rect.y};
         SDL_FPoint made{0.0f, 0.0f};
         SDL_Texture* t = sprite.use == SpriteCache::Use::Ready ? sprites_->Find(key, &made) : nullptr;

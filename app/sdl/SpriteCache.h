@@ -9,7 +9,10 @@
 // thing on the move is known instead by what it is (a red car at this heading and size)
 // and its picture is copied to the whole pixel nearest its place: half a pixel off at
 // most, while it moves. A picture seen in one frame only is drawn as it stands: making it
-// pays only when it is copied again. Pictures not asked for in the last frame are let go.
+// pays only when it is copied again. Pictures not asked for in the last frame are let go,
+// but for those of things on the move, which the next car to take the same turn asks for
+// again: of those, the ones asked for least lately go once they hold more than
+// kIdleBytes.
 #pragma once
 #include <cstdint>
 #include <unordered_map>
@@ -31,7 +34,9 @@ public:
     // the first time), draw them into a new picture (seen in the frame before too), or
     // copy the picture there is.
     enum class Use : std::uint8_t { Direct, Build, Ready };
-    Use Want(std::uint64_t key);
+    // `lasting`: the picture of a thing on the move, kept a while after the last frame
+    // that asked for it.
+    Use Want(std::uint64_t key, bool lasting = false);
     // The picture for `key`, or null; `anchor`, when given, is told the point of the
     // picture that stands for its object's place (see Put).
     SDL_Texture* Find(std::uint64_t key, SDL_FPoint* anchor = nullptr) const;
@@ -58,6 +63,9 @@ public:
     SDL_Renderer* renderer() const { return r_; }
     std::size_t size() const { return entries_.size(); }
     long built() const { return built_; }
+    // What the pictures not asked for in the last frame hold, in bytes.
+    std::size_t idleBytes() const;
+    static constexpr std::size_t kIdleBytes = 24u << 20;
 
 private:
     struct Entry {
@@ -65,7 +73,10 @@ private:
         SDL_Surface* pixels = nullptr;
         SDL_FPoint anchor{0.0f, 0.0f};
         long wanted = -1;  // the last frame that asked for it
+        bool lasting = false;
+        std::size_t bytes = 0;  // of its picture and pixels
     };
+    void Drop(Entry& e);
     SDL_Renderer* r_;
     std::unordered_map<std::uint64_t, Entry> entries_;
     struct Named {

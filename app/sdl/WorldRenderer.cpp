@@ -68,6 +68,12 @@ bool Has(const std::string& s, const char* word) {
 
 float HeightScale(float y) { return 1.0f + 0.06f * std::clamp(y, 0.0f, 20.0f); }
 
+float DrawnHeading(float angle) {
+    const float step = kHeadingStep;
+    const float nearest = std::round(angle / step) * step;
+    return std::abs(angle - nearest) <= kHeadingExactWithin ? angle : nearest;
+}
+
 WorldRenderer::WorldRenderer(Painter& p, const eng::Camera& cam)
     : p_(p), cam_(cam), k_(cam.canvas.y / cam.worldHeight) {}
 
@@ -383,7 +389,11 @@ WorldRenderer::ShadowShape WorldRenderer::ShadowOf(const Footprint& f, float gro
     return sh;
 }
 
-void WorldRenderer::Shadow(const Footprint& f, float grow, Rgba ground, bool moving) {
+void WorldRenderer::Shadow(const Footprint& at, float grow, Rgba ground, bool moving) {
+    // On the move, drawn at the nearest of a few hundred headings: the picture of each is
+    // kept, and found again by every turn of every car that passes it.
+    Footprint f = at;
+    if (moving) f.angle = DrawnHeading(f.angle);
     const ShadowShape sh = ShadowOf(f, grow, ground);
     const std::uint64_t look = moving ? 0 : sh.look;
     if (p_.Reuse(look)) return;
@@ -424,7 +434,8 @@ void WorldRenderer::Car(const CarView& car, bool withShadow) {
     float s = HeightScale(car.y);
     glm::vec2 c = ToCanvas(car.pos);
     glm::vec2 half = car.half * k_ * s;
-    float angle = car.angle + car.wobble;
+    // On the move, drawn at the nearest of a few hundred headings (see Shadow).
+    const float angle = car.moving ? DrawnHeading(car.angle + car.wobble) : car.angle + car.wobble;
     glm::vec2 d = Dir(angle);
     if (car.highlighted) {
         // A car the helicopter may lift pulses: a halo breathing on real time.

@@ -93,4 +93,13 @@ constexpr float kSpotMargin = 0.22f;
 // Height shows as size: an object this many units up is drawn this much larger.
 float HeightScale(float y);
 
+// The heading a thing on the move is drawn at: the nearest whole step, so that the few
+// hundred pictures of a kind are found again turn after turn instead of each turn
+// drawing new ones. Half a step moves the corner of the largest car, at the lot's largest
+// scale, by about half a pixel. A heading within a hair of a step (every heading at rest:
+// along the lot's rows and the lane) is drawn exactly as it is.
+constexpr float kHeadingStep = 0.5f * 3.14159265f / 180.0f;
+constexpr float kHeadingExactWithin = 1e-4f;
+float DrawnHeading(float angle);
+
 }  // namespace app
