@@ -16,7 +16,8 @@ namespace {
 // Index of the stop named like `stop` in the lane, or -1.
 int LaneIndex(const eng::GameObject* stop) {
     TruckController* tc = TruckController::instance;
-    if (!tc || !stop) return -1;
+    TL_EXPECTS(tc, "the level scene has its truck lane");
+    if (!stop) return -1;
     for (std::size_t i = 0; i < tc->AllStop.size(); ++i)
         if (tc->AllStop[i] && tc->AllStop[i]->name == stop->name) return static_cast<int>(i);
     return -1;
@@ -40,6 +41,7 @@ rules::TruckFill MainTruck::Fill() const {
     rules::TruckFill f;
     f.color = BusColor;
     f.booked = SmallCarCounter;
+    // Only a VIP truck carries the VIP counts.
     if (const auto* vip = gameObject()->GetComponent<VipTruckScript>()) {
         f.vip = true;
         f.totalVip = vip->TotalVipCar;
@@ -86,8 +88,9 @@ void MainTruck::Arrival() {
     if (!gameObject()->activeInHierarchy()) return;
 
     QueueHandling* qh = QueueHandling::instance;
-    if (qh && qh->MainTruck && qh->MainTruck->name == gameObject()->name) Invoke("Delay", 0.3, [this] { Delay(); });
-    if (qh) qh->SetChopperInput(true);
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (qh->MainTruck && qh->MainTruck->name == gameObject()->name) Invoke("Delay", 0.3, [this] { Delay(); });
+    qh->SetChopperInput(true);
     if (eng::PlayerPrefs::GetString(std::string(PrefKeys::vibration_on)) == PrefKeys::kOn) feedback::HeavyHaptic();
     feedback::PlaySound(4);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "gameplay/QueueHandling.h"
@@ -24,18 +25,18 @@ void QueueSpotChecker::Start() {
 void QueueSpotChecker::MakeSpotFilled(eng::GameObject* car) {
     if (OneTime || !car) return;
     CarParkedName = car->name;
-    if (QueueHandling* qh = QueueHandling::instance) {
-        auto& waiting = qh->WaitingCars;
-        if (std::find(waiting.begin(), waiting.end(), eng::Ref<eng::GameObject>(car)) == waiting.end())
-            waiting.emplace_back(car);
-    }
+    QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    auto& waiting = qh->WaitingCars;
+    if (std::find(waiting.begin(), waiting.end(), eng::Ref<eng::GameObject>(car)) == waiting.end())
+        waiting.emplace_back(car);
     OneTime = true;
 }
 
 void QueueSpotChecker::MakeSpotAvailable(eng::GameObject* car) {
     OneTime = false;
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh) return;
+    TL_EXPECTS(qh, "the level scene has its queue");
     auto& free = qh->AllAvailableSpots;
     if (std::find(free.begin(), free.end(), gameObject()) == free.end()) {
         free.push_back(gameObject());
@@ -52,7 +53,7 @@ void QueueSpotChecker::Delay() { StartCoroutine(DelayRoutine()); }
 eng::Routine QueueSpotChecker::DelayRoutine() {
     co_await eng::WaitForSeconds{0.2};
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh) co_return;
+    TL_EXPECTS(qh, "the level scene has its queue");
     if (qh->isTruckMoving())
         qh->StartCoroutine("CheckingIfAllSpotCovered", qh->CheckingIfAllSpotCovered());
     else

@@ -4,6 +4,7 @@
 #include "core/PrefKeys.h"
 #include "core/RunningLevel.h"
 #include "core/SavedCount.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -63,10 +64,13 @@ bool SoftlockWatch::CarsMoved() {
 bool SoftlockWatch::AtRest() {
     QueueHandling* qh = QueueHandling::instance;
     LoadLevel* ll = LoadLevel::instance;
-    if (!qh || !ll || qh->isTruckMoving() || qh->HelicopterMode || RunningLevel::Get().popupUp()) return false;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    TL_EXPECTS(ll, "the level scene has its loader");
+    if (qh->isTruckMoving() || qh->HelicopterMode || RunningLevel::Get().popupUp()) return false;
     if (ll->LevelComplete && ll->LevelComplete->activeInHierarchy()) return false;
-    if (PathRequestManager* pm = PathRequestManager::instance; pm && (pm->isProcessingPath || !pm->pathRequestQueue.empty()))
-        return false;
+    PathRequestManager* pm = PathRequestManager::instance;
+    TL_EXPECTS(pm, "the level has its path requests");
+    if (pm->isProcessingPath || !pm->pathRequestQueue.empty()) return false;
     const MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;
     // No truck at the stop, or a full one: a truck change is on its way.
     if (!truck || truck->Fill().booked >= rules::kTruckPlaces) return false;
@@ -85,18 +89,24 @@ void SoftlockWatch::Update() {
     if (judged_ || quiet_ < kQuietSeconds) return;
     judged_ = true;
     hopeJudged_ = 0;
-    if (CurrentLevelManager* lm = CurrentLevelManager::instance; !lm || lm->AllCars.empty()) return;
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    TL_EXPECTS(lm, "the level has its list of cars");
+    if (lm->AllCars.empty()) return;
     if (AnyCarCanMove()) return;
     if ((hopeJudged_ = LiftHope()) != 0) return;
     eng::Debug::Log("No car can move");
-    if (QueueHandling* qh = QueueHandling::instance) qh->BringUpFailure();
+    TL_EXPECTS(QueueHandling::instance, "the level scene has its queue");
+    QueueHandling::instance->BringUpFailure();
 }
 
 int SoftlockWatch::LiftHope() const {
     QueueHandling* qh = QueueHandling::instance;
     CurrentLevelManager* lm = CurrentLevelManager::instance;
-    if (!qh || !lm || !qh->ChopperBtn || !rules::HelicopterUnlocked(feedback::LevelPlayed())) return 0;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    TL_EXPECTS(lm, "the level has its list of cars");
+    if (!qh->ChopperBtn || !rules::HelicopterUnlocked(feedback::LevelPlayed())) return 0;
     int hope = 0;
+    // Without the ad layer (a level scene started on its own) no video can bring a charge.
     if (savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges) > 0) hope = 1;
     else if (VarnelSDK* ads = VarnelSDK::Registered(); ads && ads->isRewardAdLoaded()) hope = 2;
     if (!hope) return 0;
@@ -111,10 +121,15 @@ bool SoftlockWatch::AnyCarCanMove() {
     QueueHandling* qh = QueueHandling::instance;
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     Grid* grid = Grid::instance;
-    if (!qh || !lm || !grid || !grid->grid) return true;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    TL_EXPECTS(lm, "the level has its list of cars");
+    TL_EXPECTS(grid, "the level scene has its grid");
+    // A grid not built yet cannot tell: no level is judged lost on it.
+    if (!grid->grid) return true;
     Pathfinding* search = grid->GetComponent<Pathfinding>();
+    TL_EXPECTS(search, "the grid has its search beside it");
     const MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;
-    if (!search || !truck) return true;
+    if (!truck) return true;
 
     int waitingOf[9] = {};
     for (const auto& ref : qh->WaitingCars)

@@ -5,6 +5,7 @@
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
 #include "core/RunningLevel.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -35,6 +36,7 @@ void TruckController::CheckLevelCompleted() {
 
     eng::Debug::Log("Win");
     LoadLevel* ll = LoadLevel::instance;
+    TL_EXPECTS(ll, "the level scene has its loader");
     RunningLevel::Get().SetPopupUp(true);
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
@@ -46,22 +48,27 @@ void TruckController::CheckLevelCompleted() {
         if (next.loopedOver) e.SetString(std::string(PrefKeys::LevelTesting), std::string(PrefKeys::kUnlocked));
     });
 
-    if (auto* gm = eng::FindObjectOfType<GameManager>()) gm->PlayWinParticle();
+    auto* gm = eng::FindObjectOfType<GameManager>();
+    TL_EXPECTS(gm, "the level scene has its win effects");
+    gm->PlayWinParticle();
     feedback::PlaySound(3);
-    if (FirebaseManager* fm = FirebaseManager::Instance())
-        fm->LogFirebaseEvent("Level_", "Complete_", eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
-    if (ll && ll->LevelComplete) ll->LevelComplete->SetActive(true);
+    // Instance() always answers: the win is logged even where no first scene set the logger up.
+    FirebaseManager::Instance()->LogFirebaseEvent("Level_", "Complete_",
+                                                  eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
+    if (ll->LevelComplete) ll->LevelComplete->SetActive(true);
     Invoke("PauseGame", 1.5, [this] { PauseGame(); });
 }
 
 void TruckController::PauseGame() {
     // A payout started (or a claim tapped) before this pause came: pausing now would stop
     // the payout's way on to the next level for good.
+    // The lane's rules also play without the reward panels, with no payout to wait for.
     if (CoinAnimation* coins = CoinAnimation::Instance; coins && coins->payoutUnderway()) {
         eng::Debug::Log("Not pausing: the level's reward is under way");
         return;
     }
-    if (LoadLevel* ll = LoadLevel::instance; ll && ll->LevelComplete) ll->LevelComplete->SetActive(true);
+    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
+    if (LoadLevel::instance->LevelComplete) LoadLevel::instance->LevelComplete->SetActive(true);
     eng::Debug::Log("Pausing Game");
     eng::Time::setTimeScale(0.0f);
 }

@@ -31,13 +31,13 @@ void TutorialController::Start() {
     LoadLevel::instance->isTutorial = true;
     ChangingCarIndex = 0;
     if (!currentLevelManager) currentLevelManager = CurrentLevelManager::instance;
+    TL_EXPECTS(currentLevelManager, "the tutorial hand has the level's list of cars");
     // Only taps are held back: the car's tap component is switched off, not its collider,
     // which is what blocks the grid. With the colliders off every car would be invisible
     // to the others' path searches and drive straight through them.
-    if (currentLevelManager)
-        for (const auto& ref : currentLevelManager->AllCars)
-            if (eng::GameObject* car = ref.get())
-                if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(false);
+    for (const auto& ref : currentLevelManager->AllCars)
+        if (eng::GameObject* car = ref.get())
+            if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(false);
     IndicatorSwitch();
 }
 
@@ -60,7 +60,7 @@ void TutorialController::AnswerHeldBackTap() {
 }
 
 void TutorialController::IndicatorSwitch() {
-    if (!currentLevelManager) return;
+    TL_EXPECTS(currentLevelManager, "the tutorial hand has the level's list of cars");
     // The first live car of the list: a car that has left is no one to point at.
     eng::GameObject* car = nullptr;
     for (const auto& ref : currentLevelManager->AllCars)
@@ -77,7 +77,8 @@ void TutorialController::IndicatorSwitch() {
 
 void TutorialController::Update() {
     AnswerHeldBackTap();
-    if (pointed_.get() || !currentLevelManager) return;
+    // Start has found the list of cars.
+    if (pointed_.get()) return;
     for (const auto& ref : currentLevelManager->AllCars)
         if (eng::GameObject* car = ref.get()) {
             if (auto* unit = car->GetComponent<Unit>(); unit && unit->enabled()) IndicatorSwitch();
@@ -87,5 +88,6 @@ void TutorialController::Update() {
 
 bool TutorialController::HoldsBack(const eng::GameObject* car) {
     TutorialController* hand = instance;
+    // Only the tutorial level has a hand to hold taps back.
     return hand && feedback::IsTutorial() && hand->pointed_.get() != car;
 }

@@ -30,14 +30,15 @@ constexpr float kOnWaypoint = 9.99999944e-11f;
 
 MainTruck* TruckAtStop() {
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh || !qh->MainTruck) return nullptr;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (!qh->MainTruck) return nullptr;
     return qh->MainTruck->GetComponent<MainTruck>();
 }
 
 // A car that has left the lot is no longer the player's to tap or to pick.
 void RemoveFromLot(const std::string& carName) {
     CurrentLevelManager* lm = CurrentLevelManager::instance;
-    if (!lm) return;
+    TL_EXPECTS(lm, "the level has its list of cars");
     auto& cars = lm->AllCars;
     for (std::size_t i = 0; i < cars.size();) {
         eng::GameObject* g = cars[i].get();
@@ -55,6 +56,13 @@ glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
     return from + d / len * maxStep;
 }
 
+// The queue names only its spots as a car's target.
+QueueSpotChecker* SpotOf(eng::GameObject* target) {
+    auto* spot = target->GetComponent<QueueSpotChecker>();
+    TL_EXPECTS(spot, "a queue spot has its checker");
+    return spot;
+}
+
 void HandTutorialOn() {
     // Only the tutorial level has a TutorialController.
     if (feedback::IsTutorial() && TutorialController::instance) TutorialController::instance->IndicatorSwitch();
@@ -68,6 +76,8 @@ void Unit::Start() {
     gameObject()->layer = UnWalkable;
     Ismoved = false;
     isMatched = false;
+    // A car may stand without a lot round it (drawn or heard on its own); a tap looks the
+    // helicopter up again when none was found here.
     Chopper = QueueHandling::instance ? QueueHandling::instance->Chopper : nullptr;
     ChopperWork = false;
 }
@@ -77,12 +87,14 @@ bool Unit::IsPointerOverUIObject() { return eng::EventSystem::IsPointerOverGameO
 void Unit::OnTap() {
     if (IsPointerOverUIObject()) return;
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh || !qh->MainTruck) return;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (!qh->MainTruck) return;
 
     if (qh->HelicopterMode) {
         ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : nullptr;
         if (!chopper) chopper = ChopperScript::instance;
-        if (!chopper || !chopper->AnimationWorking || !ChopperWork) return;
+        TL_EXPECTS(chopper, "the level has its helicopter");
+        if (!chopper->AnimationWorking || !ChopperWork) return;
         // Lit at the press, yet taken since (its tap's path came in, the truck filled).
         if (!ChopperScript::Pickable(*this, ChopperScript::RoomLeft())) return;
         const std::string carName = gameObject()->name;
@@ -109,8 +121,9 @@ bool Unit::FitsTruck(const MainTruck* truck) const { return truck && rules::Fits
 
 void Unit::CarMovingFun() {
     QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
     MainTruck* truck = TruckAtStop();
-    if (!qh || !truck) return;
+    if (!truck) return;
 
     gameObject()->layer = Default;  // free our own cells for our own search
     TL_EXPECTS(Grid::instance, "the level scene has its grid");
@@ -143,7 +156,9 @@ void Unit::CarMovingFun() {
 }
 
 void Unit::PlayClip(const std::string& clip) {
-    if (auto* anim = gameObject()->GetComponentInChildren<eng::Animation>()) anim->Play(clip);
+    auto* anim = gameObject()->GetComponentInChildren<eng::Animation>();
+    TL_EXPECTS(anim, "a car has its animation");
+    anim->Play(clip);
 }
 
 void Unit::ResetAni() { PlayClip("CarIdle_Ani"); }
@@ -155,7 +170,8 @@ void Unit::PlayWrongMove() {
 
 void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     QueueHandling* qh = QueueHandling::instance;
-    if (!pathSuccessful || !qh) {
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (!pathSuccessful) {
         gameObject()->layer = UnWalkable;
         Ismoved = false;
         PlayWrongMove();
@@ -167,10 +183,8 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     // Another car may have taken our place in the frame the search took (the spot was
     // booked, a lower spot came free, or the truck filled up): choose again rather than
     // park two cars on one spot or overload the truck.
-    if (isMatched ? !FitsTruck(TruckAtStop()) : (!target || target != qh->AvalibleSpot ||
-                                                 (target->GetComponent<QueueSpotChecker>() &&
-                                                  target->GetComponent<QueueSpotChecker>()->SpotState ==
-                                                      CurrentState::Filled))) {
+    if (isMatched ? !FitsTruck(TruckAtStop())
+                  : (!target || target != qh->AvalibleSpot || SpotOf(target)->SpotState == CurrentState::Filled)) {
         CarMovingFun();
         return;
     }
@@ -180,14 +194,16 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     RemoveFromLot(gameObject()->name);
 
     if (!isMatched) {
-        QueueSpotChecker* spot = target->GetComponent<QueueSpotChecker>();
-        target->layer = spot ? spot->UnWalkable : eng::LayerMask::NameToLayer("Unwalkable");
-        if (spot) spot->SpotState = CurrentState::Filled;
+        QueueSpotChecker* spot = SpotOf(target);
+        target->layer = spot->UnWalkable;
+        spot->SpotState = CurrentState::Filled;
         MakeSpotBooked(qh->AvalibleSpot);
         qh->MakeNextSpotFree();
     } else {
         Chk();
-        if (auto* col = GetComponent<eng::Collider>()) col->setEnabled(false);
+        auto* col = GetComponent<eng::Collider>();
+        TL_EXPECTS(col, "a car has its collider");
+        col->setEnabled(false);
         if (MainTruck* truck = TruckAtStop()) {
             rules::TruckFill fill = truck->Fill();
             rules::BookPlace(fill);
@@ -210,17 +226,18 @@ void Unit::Chk() {
 
 void Unit::MakeSpotBooked(eng::GameObject* Target) {
     if (!Target) return;
-    if (auto* spot = Target->GetComponent<QueueSpotChecker>()) spot->MakeSpotFilled(gameObject());
+    SpotOf(Target)->MakeSpotFilled(gameObject());
 }
 
 void Unit::MakeSpotAvailable(eng::GameObject* Target) {
     if (!Target) return;
-    if (auto* spot = Target->GetComponent<QueueSpotChecker>()) spot->MakeSpotAvailable(gameObject());
+    SpotOf(Target)->MakeSpotAvailable(gameObject());
 }
 
 void Unit::NearEnd() {
     QueueHandling* qh = QueueHandling::instance;
-    if (qh && qh->CarSmashParti)
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (qh->CarSmashParti)
         qh->CarSmashParti->transform().setPosition(transform().position() + glm::vec3(0.0f, 2.0f, 1.0f));
     eng::Tween::rotateLocal(gameObject(), glm::vec3(0.0f), 0.0f);
 }
@@ -270,15 +287,14 @@ eng::Routine Unit::FollowPath() {
 
 void Unit::FinishAtTruck() {
     QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
     HandTutorialOn();
-    if (qh) {
-        if (qh->DeliveryFillsTruck()) {
-            // The truck change marks the trucks as moving the moment it starts.
-            qh->SetChopperInput(false);
-            qh->MoveQueueCar();
-        } else {
-            HandTutorialOn();
-        }
+    if (qh->DeliveryFillsTruck()) {
+        // The truck change marks the trucks as moving the moment it starts.
+        qh->SetChopperInput(false);
+        qh->MoveQueueCar();
+    } else {
+        HandTutorialOn();
     }
     eng::GameObject* self = gameObject();
     eng::Tween::rotateLocal(self, glm::vec3(0.0f), 0.0f);
@@ -293,13 +309,14 @@ void Unit::FinishAtTruck() {
 
 void Unit::FinishAtQueue() {
     QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
     if (SmokeParti) SmokeParti->Stop();
     eng::Tween::rotateLocal(gameObject(), glm::vec3(0.0f), 0.2f);
     PlayClip("CarParkedAni");
     if (target) {
         transform().setLocalPosition(target->transform.localPosition() + glm::vec3(0.0f, 0.0f, 0.3f));
-        if (auto* spot = target->GetComponent<QueueSpotChecker>()) spot->Delay();
-        if (qh && qh->ParkedParti) {
+        SpotOf(target)->Delay();
+        if (qh->ParkedParti) {
             qh->ParkedParti->transform().setPosition(target->transform.position());
             qh->ParkedParti->Play();
         }
@@ -311,8 +328,9 @@ void Unit::FinishAtQueue() {
 
 void Unit::MoveFromWaiting() {
     QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
     MainTruck* truck = TruckAtStop();
-    if (!qh || !truck) return;
+    if (!truck) return;
     rules::TruckFill fill = truck->Fill();
     if (!rules::TakeFromQueue(fill, qh->MatchedChecked)) return;
     truck->SetFill(fill);
@@ -335,7 +353,8 @@ void Unit::MoveFromWaiting() {
 
 void Unit::DestroyItself() {
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh || !qh->CountSentCar()) return;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (!qh->CountSentCar()) return;
     MakeSpotAvailable(target);
     StartCoroutine(BoardAfterWait());
 }

@@ -83,6 +83,7 @@ json CarList(const std::vector<eng::Ref<eng::GameObject>>& list) {
 // What the ad layer holds and shows: enough for a script to wait for an ad and close it.
 json AdsJson() {
     json ads;
+    // A level scene started on its own (a test's) plays without the ad layer.
     VarnelSDK* facade = VarnelSDK::Registered();
     AdMediation* m = facade ? facade->adMediation() : nullptr;
     ads["interstitialLoaded"] = m ? json(m->IsIntersitialLoadedAdmob) : json(nullptr);
@@ -130,6 +131,8 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     for (const auto& [k, v] : e.prefs().All()) prefs[k] = PrefJson(v);
     j["prefs"] = prefs;
 
+    // Every scene is reported: the loader is the level scene's, and the cars, queue and lane
+    // come with the level it builds; elsewhere, and before, they report as empty.
     LoadLevel* loader = LoadLevel::instance;
     j["LevelPlayed"] = loader ? json(loader->LevelPlayed) : json(nullptr);
     j["CheckForPopUp"] = loader ? json(loader->CheckForPopUp()) : json(nullptr);
@@ -208,6 +211,7 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
                               {"CheckRayCastNull", b->CheckRayCastNull}});
         j["booths"] = booths;
     }
+    // Only the tutorial level has the hand.
     if (TutorialController* t = TutorialController::instance) {
         json hand = nullptr;
         if (eng::GameObject* h = t->HandIndicator) {
