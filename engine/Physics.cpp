@@ -213,6 +213,7 @@ struct PhysicsWorld::Impl {
         r.cosA = std::cos(now.angle);
         r.sinA = std::sin(now.angle);
         strip.valid = false;
+        stepDue = true;
         if (!Finite(now)) {
             // a shape nobody can overlap: keep it out of the index
             if (r.fixture) r.body->DestroyFixture(r.fixture);
@@ -231,6 +232,8 @@ struct PhysicsWorld::Impl {
     // Every record is up to date at this pose generation: until it moves on, nothing
     // needs looking at.
     std::uint64_t refreshedAt = 0;
+    // A proxy was made, moved or removed since the world last stepped.
+    bool stepDue = false;
 
     void RefreshAll() {
         const std::uint64_t now = Transform::PoseGeneration();
@@ -279,6 +282,7 @@ void PhysicsWorld::Remove(Collider* c) {
     if (!r) return;
     impl_->strip.valid = false;
     impl_->world.DestroyBody(r->body);
+    impl_->stepDue = true;
     int slot = c->proxyId;
     impl_->records[static_cast<std::size_t>(slot)].reset();
     impl_->freeSlots.push_back(slot);
@@ -288,8 +292,11 @@ void PhysicsWorld::Remove(Collider* c) {
 
 void PhysicsWorld::Sync() {
     impl_->RefreshAll();
-    // A query-only world still has to step, or the broadphase's move buffer never drains.
+    // A query-only world still has to step, or the broadphase's move buffer never drains;
+    // with nothing made, moved or removed there is nothing in it.
+    if (!impl_->stepDue) return;
     impl_->world.Step(0.0f, 0, 0);
+    impl_->stepDue = false;
 }
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->live; }
