@@ -16,17 +16,12 @@ namespace {
 // Every matrix made gets a number no other matrix had, so a child compares one number to
 // know whether its parent's matrix is the one it was made from.
 std::atomic<std::uint64_t> g_worldVersions{0};
-// Starts at 1, so a transform never changed (stamp 0) is older than anything made.
-std::atomic<std::uint64_t> g_poseGeneration{1};
 
 template <class T>
 bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 }  // namespace
-
-std::uint64_t Transform::PoseGeneration() { return g_poseGeneration.load(std::memory_order_relaxed); }
-std::uint64_t Transform::BumpPoseGeneration() { return g_poseGeneration.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 // A write of the very bits already held changes nothing, so it stamps nothing.
 void Transform::setLocalPosition(const glm::vec3& p) {

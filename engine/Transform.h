@@ -8,6 +8,8 @@
 // shapes) asks whether anything it depends on was stamped after it was made, instead of
 // comparing every value again on every look.
 #pragma once
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,21 +63,27 @@ public:
 
     // The pose generation now: it grows with every change of any transform's local values
     // or parent, and of anything else that registers itself through Bump().
-    static std::uint64_t PoseGeneration();
-    static std::uint64_t BumpPoseGeneration();
+    static std::uint64_t PoseGeneration() { return poseGeneration_.load(std::memory_order_relaxed); }
+    static std::uint64_t BumpPoseGeneration() { return poseGeneration_.fetch_add(1, std::memory_order_relaxed) + 1; }
     // Whether this transform's world pose may differ from what it was at generation `g`:
     // it or an ancestor was changed after it. False means the pose is exactly as it was.
-    bool MovedSince(std::uint64_t g) const {
-        for (const Transform* t = this; t; t = t->parent_)
-            if (t->stamp_ > g) return true;
-        return false;
-    }
+    bool MovedSince(std::uint64_t g) const { return LatestStamp() > g; }
 
 private:
     friend class GameObject;
     friend class Engine;
     friend class SceneObjects;
     void Stamp() { stamp_ = BumpPoseGeneration(); }
+    // The latest stamp of this transform and its ancestors, kept until the generation moves
+    // on: the cars of a lot share their parents, so each parent is worked out once.
+    std::uint64_t LatestStamp() const {
+        const std::uint64_t now = PoseGeneration();
+        if (latestAt_ != now) {
+            latest_ = parent_ ? std::max(stamp_, parent_->LatestStamp()) : stamp_;
+            latestAt_ = now;
+        }
+        return latest_;
+    }
     // The world matrix, remade only when this transform or an ancestor was stamped since
     // it was last made, so it is the very matrix the full product would give. A car deep
     // in the level's tree asks every frame.
@@ -93,6 +101,9 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     std::uint64_t stamp_ = 0;  // the generation of this transform's last change
+    mutable std::uint64_t latest_ = 0, latestAt_ = 0;
+    // Starts at 1, so a transform never changed (stamp 0) is older than anything made.
+    static inline std::atomic<std::uint64_t> poseGeneration_{1};
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
