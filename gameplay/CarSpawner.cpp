@@ -81,7 +81,7 @@ void CarSpawner::Release(int index) {
     }
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     TL_EXPECTS(lm, "the level has its list of cars");
-    lm->AllCars.emplace_back(car);
+    lm->AddCar(car);
 
     car->transform.setPosition(Pos);
     car->transform.setLocalScale(glm::vec3(0.0f));

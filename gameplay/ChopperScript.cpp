@@ -70,7 +70,7 @@ std::optional<rules::TruckFill> ChopperScript::RoomLeft() {
     rules::TruckFill fill = truck->Fill();
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     TL_EXPECTS(lm, "the level has its list of cars");
-    for (const auto& ref : lm->AllCars)
+    for (const auto& ref : lm->AllCars())
         if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && u->Ismoved && u->isMatched)
             rules::BoardFromLot(fill, u->Kind());
     return fill;
@@ -88,7 +88,7 @@ int ChopperScript::LightPicks() {
     TL_EXPECTS(lm, "the level has its list of cars");
     const int before = qh->CheckNotCarFound;
     const std::optional<rules::TruckFill> room = RoomLeft();
-    for (const auto& ref : lm->AllCars)
+    for (const auto& ref : lm->AllCars())
         if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr) {
             if (Pickable(*car, room)) car->SpotLightFun();
             else car->SpotLightFunOff();
@@ -105,7 +105,7 @@ void ChopperScript::Update() {
     const std::optional<rules::TruckFill> room = RoomLeft();
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     TL_EXPECTS(lm, "the level has its list of cars");
-    for (const auto& ref : lm->AllCars)
+    for (const auto& ref : lm->AllCars())
         if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; car && car->ChopperWork) {
             if (Pickable(*car, room)) anyLit = true;
             else car->SpotLightFunOff();
@@ -124,7 +124,7 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
 
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     TL_EXPECTS(lm, "the level has its list of cars");
-    for (const auto& ref : lm->AllCars)
+    for (const auto& ref : lm->AllCars())
         if (eng::GameObject* g = ref.get())
             if (Unit* u = g->GetComponent<Unit>()) u->SpotLightFunOff();
 

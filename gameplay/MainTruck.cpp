@@ -33,30 +33,31 @@ eng::GameObject* StopBefore(int index) {
 void MainTruck::Start() {
     CheckingNextStop();
     smallCarOn = 1;
-    SmallCarCounter = 0;
+    booked_ = 0;
     VipTruck = GetComponent<VipTruckScript>();
 }
 
 rules::TruckFill MainTruck::Fill() const {
     rules::TruckFill f;
     f.color = BusColor;
-    f.booked = SmallCarCounter;
+    f.booked = booked_;
     // Only a VIP truck carries the VIP counts.
     if (const auto* vip = gameObject()->GetComponent<VipTruckScript>()) {
         f.vip = true;
         f.totalVip = vip->TotalVipCar;
         f.totalNormal = vip->TotalNormalCar;
-        f.vipReceived = vip->VipCarReceived;
-        f.normalReceived = vip->NormalCarReceived;
+        f.vipReceived = vipReceived_;
+        f.normalReceived = normalReceived_;
     }
     return f;
 }
 
 void MainTruck::SetFill(const rules::TruckFill& f) {
-    SmallCarCounter = f.booked;
-    if (auto* vip = gameObject()->GetComponent<VipTruckScript>()) {
-        vip->VipCarReceived = f.vipReceived;
-        vip->NormalCarReceived = f.normalReceived;
+    booked_ = f.booked;
+    // Only a VIP truck has separate places to count.
+    if (gameObject()->GetComponent<VipTruckScript>()) {
+        vipReceived_ = f.vipReceived;
+        normalReceived_ = f.normalReceived;
     }
 }
 

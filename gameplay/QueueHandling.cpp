@@ -14,7 +14,6 @@
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/BusStop.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/CurrentLevelManager.h"
@@ -113,8 +112,24 @@ void QueueHandling::SetChopperInput(bool on) {
     if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && ChopperBtn) ChopperBtn->setEnabled(on);
 }
 
+void QueueHandling::AddWaitingCar(eng::GameObject* car) {
+    if (car && std::find(waitingCars_.begin(), waitingCars_.end(), eng::Ref<eng::GameObject>(car)) == waitingCars_.end())
+        waitingCars_.emplace_back(car);
+}
+
+void QueueHandling::RemoveWaitingCar(eng::GameObject* car) {
+    auto it = std::find(waitingCars_.begin(), waitingCars_.end(), eng::Ref<eng::GameObject>(car));
+    if (car && it != waitingCars_.end()) waitingCars_.erase(it);
+}
+
+bool QueueHandling::FreeSpot(eng::GameObject* spot) {
+    if (std::find(freeSpots_.begin(), freeSpots_.end(), spot) != freeSpots_.end()) return false;
+    freeSpots_.push_back(spot);
+    return true;
+}
+
 void QueueHandling::MakeNextSpotFree() {
-    AllAvailableSpots.clear();
+    freeSpots_.clear();
     std::vector<rules::SpotState> states;
     std::vector<eng::GameObject*> spots;
     for (eng::GameObject* spot : AllQueueSpot)
@@ -122,7 +137,7 @@ void QueueHandling::MakeNextSpotFree() {
             auto* c = spot->GetComponent<QueueSpotChecker>();
             TL_EXPECTS(c, "a queue spot has its checker");
             const bool filled = c->SpotState != CurrentState::Available;
-            if (!filled) AllAvailableSpots.push_back(spot);
+            if (!filled) freeSpots_.push_back(spot);
             states.push_back({c->SpotNumber, filled});
             spots.push_back(spot);
         }
@@ -159,8 +174,8 @@ eng::Routine QueueHandling::TruckChange() {
     TruckController::instance->CheckLevelCompleted();
     co_await eng::WaitForSeconds{0.5};
 
-    if (WaitingCars.empty()) co_return;
-    AppendMissing(BackingUpWaitingCars, WaitingCars);
+    if (waitingCars_.empty()) co_return;
+    AppendMissing(BackingUpWaitingCars, waitingCars_);
     co_await eng::WaitForSeconds{0.2};
 
     SetTrucksMoving(false);
@@ -174,7 +189,7 @@ eng::Routine QueueHandling::TruckChange() {
     }
 
     BackingUpWaitingCars.clear();
-    AppendMissing(BackingUpWaitingCars, WaitingCars);
+    AppendMissing(BackingUpWaitingCars, waitingCars_);
     co_await eng::WaitForSeconds{0.4};
 
     if (rules::QueueFilledTruck(MatchedChecked)) {
@@ -220,7 +235,7 @@ bool QueueHandling::PassEntry(std::size_t index, int& sent) {
 void QueueHandling::CheckingIsSmallCarLoaded() {
     if (::MainTruck* truck = TruckOf(MainTruck)) {
         std::vector<rules::CarKind> waiting;
-        for (const auto& ref : WaitingCars)
+        for (const auto& ref : waitingCars_)
             if (Unit* car = CarOf(ref.get())) waiting.push_back(car->Kind());
         rules::TruckFill fill = truck->Fill();
         rules::CountWaitingAboard(fill, waiting);
@@ -238,12 +253,12 @@ void QueueHandling::ReloadScene() { eng::SceneManager::LoadScene(0); }
 
 eng::Routine QueueHandling::CheckingIfAllSpotCoveredCurrently() {
     bool Gameover = true;
-    if (static_cast<int>(WaitingCars.size()) < TotalSpacesForCarWaiting) co_return;
+    if (static_cast<int>(waitingCars_.size()) < TotalSpacesForCarWaiting) co_return;
     co_await eng::WaitForSeconds{0.1};
 
     if (::MainTruck* truck = TruckOf(MainTruck)) {
         const rules::TruckFill fill = truck->Fill();
-        Gameover = rules::NoWaitingCarFits(&fill, KindsOf(WaitingCars));
+        Gameover = rules::NoWaitingCarFits(&fill, KindsOf(waitingCars_));
         if (!Gameover) eng::Debug::Log("NotWin");
     }
     co_await eng::WaitForSeconds{0.4};
@@ -281,13 +296,12 @@ eng::Routine QueueHandling::CheckingIfAllSpotCovered() {
 
 void QueueHandling::BringUpFailure() {
     eng::Debug::Log("GameOver");
-    LoadLevel* ll = LoadLevel::instance;
-    TL_EXPECTS(ll, "the level scene has its loader");
-    RunningLevel::Get().SetPopupUp(true);
+    RunningLevel& running = RunningLevel::Get();
+    TL_EXPECTS(running.open(), "the level scene has its loader");
+    running.SetPopupUp(true);
     // The player has just paid to go on: this queue gets its chance first.
-    if (ll->CoinsAvailable) return;
-    if (ll->LevelFailed) ll->LevelFailed->SetActive(true);
-    if (TotalSpacesForCarWaiting == rules::QueueCapacity(true) && ll->KeepPlaying) ll->KeepPlaying->SetActive(false);
+    if (running.keptPlaying()) return;
+    running.SetOutcome(LevelOutcome::Failed);
     eng::Time::setTimeScale(0.0f);
     feedback::PlaySound(2);
 }
@@ -296,8 +310,7 @@ void QueueHandling::OpenExtraSpots() {
     if (ExtraTilesBtn) ExtraTilesBtn->interactable = false;
     // The button is done for this level: its badge ("AD" once the charge is spent) would
     // offer a video that the button can no longer start.
-    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
-    if (LoadLevel::instance->AbilityHeliTiles) LoadLevel::instance->AbilityHeliTiles->SetActive(false);
+    if (ExtraTilesBadge) ExtraTilesBadge->SetActive(false);
     float delay = 0.0f;
     for (eng::GameObject* spot : ExtraQueueSpotForAbility) {
         if (!spot) continue;
@@ -319,14 +332,14 @@ void QueueHandling::OpenExtraSpots() {
             });
         delay += kSpotAppearStagger;
         AllQueueSpot.push_back(spot);
-        AllAvailableSpots.push_back(spot);
+        freeSpots_.push_back(spot);
     }
     TotalSpacesForCarWaiting = rules::QueueCapacity(true);
 }
 
 void QueueHandling::MakeOtherQueueSpotAvailable2() {
     OpenExtraSpots();
-    if (!AllAvailableSpots.empty()) AvalibleSpot = AllAvailableSpots.front();
+    if (!freeSpots_.empty()) AvalibleSpot = freeSpots_.front();
     feedback::PlaySound(0);
 }
 

@@ -1,7 +1,5 @@
 #include "gameplay/QueueSpotChecker.h"
 
-#include <algorithm>
-
 #include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
@@ -22,14 +20,17 @@ void QueueSpotChecker::Start() {
     OneTime = false;
 }
 
+void QueueSpotChecker::Take() {
+    gameObject()->layer = UnWalkable;
+    SpotState = CurrentState::Filled;
+}
+
 void QueueSpotChecker::MakeSpotFilled(eng::GameObject* car) {
     if (OneTime || !car) return;
     CarParkedName = car->name;
     QueueHandling* qh = QueueHandling::instance;
     TL_EXPECTS(qh, "the level scene has its queue");
-    auto& waiting = qh->WaitingCars;
-    if (std::find(waiting.begin(), waiting.end(), eng::Ref<eng::GameObject>(car)) == waiting.end())
-        waiting.emplace_back(car);
+    qh->AddWaitingCar(car);
     OneTime = true;
 }
 
@@ -37,15 +38,11 @@ void QueueSpotChecker::MakeSpotAvailable(eng::GameObject* car) {
     OneTime = false;
     QueueHandling* qh = QueueHandling::instance;
     TL_EXPECTS(qh, "the level scene has its queue");
-    auto& free = qh->AllAvailableSpots;
-    if (std::find(free.begin(), free.end(), gameObject()) == free.end()) {
-        free.push_back(gameObject());
+    if (qh->FreeSpot(gameObject())) {
         SpotState = CurrentState::Available;
         gameObject()->layer = Default;
     }
-    auto& waiting = qh->WaitingCars;
-    auto it = std::find(waiting.begin(), waiting.end(), eng::Ref<eng::GameObject>(car));
-    if (car && it != waiting.end()) waiting.erase(it);
+    qh->RemoveWaitingCar(car);
 }
 
 void QueueSpotChecker::Delay() { StartCoroutine(DelayRoutine()); }

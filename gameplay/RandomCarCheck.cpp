@@ -90,7 +90,7 @@ void RandomCarCheck::ChangeColor() {
     unit->isRandomCar = false;
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     TL_EXPECTS(lm, "the level has its list of cars");
-    lm->AllCars.emplace_back(car);
+    lm->AddCar(car);
 
     eng::Debug::Log("Working");
     canCheckRandomCar = false;

@@ -8,7 +8,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
@@ -63,11 +62,11 @@ bool SoftlockWatch::CarsMoved() {
 
 bool SoftlockWatch::AtRest() {
     QueueHandling* qh = QueueHandling::instance;
-    LoadLevel* ll = LoadLevel::instance;
+    const RunningLevel& running = RunningLevel::Get();
     TL_EXPECTS(qh, "the level scene has its queue");
-    TL_EXPECTS(ll, "the level scene has its loader");
-    if (qh->isTruckMoving() || qh->HelicopterMode || RunningLevel::Get().popupUp()) return false;
-    if (ll->LevelComplete && ll->LevelComplete->activeInHierarchy()) return false;
+    TL_EXPECTS(running.open(), "the level scene has its loader");
+    if (qh->isTruckMoving() || qh->HelicopterMode || running.popupUp()) return false;
+    if (running.outcome() == LevelOutcome::Won) return false;
     PathRequestManager* pm = PathRequestManager::instance;
     TL_EXPECTS(pm, "the level has its path requests");
     if (pm->isProcessingPath || !pm->pathRequestQueue.empty()) return false;
@@ -91,7 +90,7 @@ void SoftlockWatch::Update() {
     hopeJudged_ = 0;
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     TL_EXPECTS(lm, "the level has its list of cars");
-    if (lm->AllCars.empty()) return;
+    if (lm->AllCars().empty()) return;
     if (AnyCarCanMove()) return;
     if ((hopeJudged_ = LiftHope()) != 0) return;
     eng::Debug::Log("No car can move");
@@ -111,7 +110,7 @@ int SoftlockWatch::LiftHope() const {
     else if (VarnelSDK* ads = VarnelSDK::Registered(); ads && ads->isRewardAdLoaded()) hope = 2;
     if (!hope) return 0;
     const std::optional<rules::TruckFill> room = ChopperScript::RoomLeft();
-    for (const auto& ref : lm->AllCars)
+    for (const auto& ref : lm->AllCars())
         if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && ChopperScript::Pickable(*u, room))
             return hope;
     return 0;
@@ -132,12 +131,12 @@ bool SoftlockWatch::AnyCarCanMove() {
     if (!truck) return true;
 
     int waitingOf[9] = {};
-    for (const auto& ref : qh->WaitingCars)
+    for (const auto& ref : qh->WaitingCars())
         if (eng::GameObject* g = ref.get())
             if (const Unit* u = g->GetComponent<Unit>(); u && static_cast<int>(u->carColor) >= 0 && static_cast<int>(u->carColor) < 9)
                 ++waitingOf[static_cast<int>(u->carColor)];
 
-    for (const auto& ref : lm->AllCars) {
+    for (const auto& ref : lm->AllCars()) {
         eng::GameObject* g = ref.get();
         Unit* u = g ? g->GetComponent<Unit>() : nullptr;
         // A car whose tap component is off (still coming out of its booth, or held back

@@ -9,8 +9,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
-#include "flow/CoinAnimation.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/GameManager.h"
 #include "level/rules/Rules.h"
@@ -35,9 +33,9 @@ void TruckController::CheckLevelCompleted() {
     if (!rules::TruckLeftWins(PointsEarned, TotalPointsToComplete)) return;
 
     eng::Debug::Log("Win");
-    LoadLevel* ll = LoadLevel::instance;
-    TL_EXPECTS(ll, "the level scene has its loader");
-    RunningLevel::Get().SetPopupUp(true);
+    RunningLevel& running = RunningLevel::Get();
+    TL_EXPECTS(running.open(), "the level scene has its loader");
+    running.SetPopupUp(true);
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
     // One step: the loop's start and its unlocked choice of levels land together.
@@ -55,20 +53,6 @@ void TruckController::CheckLevelCompleted() {
     // Instance() always answers: the win is logged even where no first scene set the logger up.
     FirebaseManager::Instance()->LogFirebaseEvent("Level_", "Complete_",
                                                   eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
-    if (ll->LevelComplete) ll->LevelComplete->SetActive(true);
-    Invoke("PauseGame", 1.5, [this] { PauseGame(); });
-}
-
-void TruckController::PauseGame() {
-    // A payout started (or a claim tapped) before this pause came: pausing now would stop
-    // the payout's way on to the next level for good.
-    // The lane's rules also play without the reward panels, with no payout to wait for.
-    if (CoinAnimation* coins = CoinAnimation::Instance; coins && coins->payoutUnderway()) {
-        eng::Debug::Log("Not pausing: the level's reward is under way");
-        return;
-    }
-    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
-    if (LoadLevel::instance->LevelComplete) LoadLevel::instance->LevelComplete->SetActive(true);
-    eng::Debug::Log("Pausing Game");
-    eng::Time::setTimeScale(0.0f);
+    // The loader shows its panel and pauses the game under it.
+    running.SetOutcome(LevelOutcome::Won);
 }

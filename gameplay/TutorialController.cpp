@@ -5,7 +5,7 @@
 #include "engine/Physics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
+#include "core/RunningLevel.h"
 #include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/Unit.h"
@@ -27,15 +27,15 @@ void TutorialController::OnDestroy() {
 }
 
 void TutorialController::Start() {
-    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
-    LoadLevel::instance->isTutorial = true;
+    TL_EXPECTS(RunningLevel::Get().open(), "the level scene has its loader");
+    RunningLevel::Get().SetTutorial(true);
     ChangingCarIndex = 0;
     if (!currentLevelManager) currentLevelManager = CurrentLevelManager::instance;
     TL_EXPECTS(currentLevelManager, "the tutorial hand has the level's list of cars");
     // Only taps are held back: the car's tap component is switched off, not its collider,
     // which is what blocks the grid. With the colliders off every car would be invisible
     // to the others' path searches and drive straight through them.
-    for (const auto& ref : currentLevelManager->AllCars)
+    for (const auto& ref : currentLevelManager->AllCars())
         if (eng::GameObject* car = ref.get())
             if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(false);
     IndicatorSwitch();
@@ -63,7 +63,7 @@ void TutorialController::IndicatorSwitch() {
     TL_EXPECTS(currentLevelManager, "the tutorial hand has the level's list of cars");
     // The first live car of the list: a car that has left is no one to point at.
     eng::GameObject* car = nullptr;
-    for (const auto& ref : currentLevelManager->AllCars)
+    for (const auto& ref : currentLevelManager->AllCars())
         if ((car = ref.get())) break;
     pointed_ = eng::Ref<eng::GameObject>(car);
     if (!car) return;
@@ -79,7 +79,7 @@ void TutorialController::Update() {
     AnswerHeldBackTap();
     // Start has found the list of cars.
     if (pointed_.get()) return;
-    for (const auto& ref : currentLevelManager->AllCars)
+    for (const auto& ref : currentLevelManager->AllCars())
         if (eng::GameObject* car = ref.get()) {
             if (auto* unit = car->GetComponent<Unit>(); unit && unit->enabled()) IndicatorSwitch();
             return;

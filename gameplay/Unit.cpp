@@ -3,13 +3,13 @@
 #include <glm/gtx/norm.hpp>
 
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "engine/Contract.h"
 #include "engine/Effects.h"
 #include "engine/Physics.h"
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
@@ -39,14 +39,7 @@ MainTruck* TruckAtStop() {
 void RemoveFromLot(const std::string& carName) {
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     TL_EXPECTS(lm, "the level has its list of cars");
-    auto& cars = lm->AllCars;
-    for (std::size_t i = 0; i < cars.size();) {
-        eng::GameObject* g = cars[i].get();
-        if (g && g->name == carName)
-            cars.erase(cars.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
+    lm->RemoveCar(carName);
 }
 
 glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
@@ -107,12 +100,12 @@ void Unit::OnTap() {
     // Only the car the tutorial hand points at takes a tap.
     if (TutorialController::HoldsBack(gameObject())) return;
     CarMovingFun();
-    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
-    LoadLevel* ll = LoadLevel::instance;
+    RunningLevel& running = RunningLevel::Get();
+    TL_EXPECTS(running.open(), "the level scene has its loader");
     // Only the tutorial level has a TutorialController.
-    if (ll->isTutorial && TutorialController::instance && TutorialController::instance->HandIndicator)
+    if (running.tutorial() && TutorialController::instance && TutorialController::instance->HandIndicator)
         TutorialController::instance->HandIndicator->SetActive(false);
-    if (ll->CoinsAvailable) ll->CoinsAvailable = false;
+    running.SetKeptPlaying(false);
 }
 
 rules::CarKind Unit::Kind() const { return rules::CarKind{carColor, VipCar}; }
@@ -130,7 +123,7 @@ void Unit::CarMovingFun() {
     Grid::instance->CreateGrid();
 
     int sameColour = 0;
-    for (const auto& ref : qh->WaitingCars)
+    for (const auto& ref : qh->WaitingCars())
         if (eng::GameObject* g = ref.get())
             if (const Unit* u = g->GetComponent<Unit>(); u && u->carColor == carColor) ++sameColour;
 
@@ -194,9 +187,7 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     RemoveFromLot(gameObject()->name);
 
     if (!isMatched) {
-        QueueSpotChecker* spot = SpotOf(target);
-        target->layer = spot->UnWalkable;
-        spot->SpotState = CurrentState::Filled;
+        SpotOf(target)->Take();
         MakeSpotBooked(qh->AvalibleSpot);
         qh->MakeNextSpotFree();
     } else {

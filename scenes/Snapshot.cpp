@@ -46,17 +46,18 @@ json TruckJson(const eng::GameObject* g) {
     if (const auto* mt = g->GetComponent<MainTruck>()) {
         t["color"] = level::ColorName(static_cast<int>(mt->BusColor));
         t["currentStop"] = NameOf(mt->CurrentStop);
-        t["SmallCarCounter"] = mt->SmallCarCounter;
+        t["SmallCarCounter"] = mt->SmallCarCounter();
         t["smallCarOn"] = mt->smallCarOn;
         int shown = 0;
         for (const auto* s : mt->AllSmallCars) shown += s && s->activeSelf();
         for (const auto* s : mt->VipSmallCars) shown += s && s->activeSelf();
         t["smallCarsShown"] = shown;
     }
+    const auto* mt = g->GetComponent<MainTruck>();
     if (const auto* vip = g->GetComponent<VipTruckScript>()) {
-        t["VipCarReceived"] = vip->VipCarReceived;
+        t["VipCarReceived"] = mt ? mt->VipCarReceived() : 0;
         t["TotalVipCar"] = vip->TotalVipCar;
-        t["NormalCarReceived"] = vip->NormalCarReceived;
+        t["NormalCarReceived"] = mt ? mt->NormalCarReceived() : 0;
         t["TotalNormalCar"] = vip->TotalNormalCar;
     }
     return t;
@@ -134,12 +135,12 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     // Every scene is reported: the loader is the level scene's, and the cars, queue and lane
     // come with the level it builds; elsewhere, and before, they report as empty.
     LoadLevel* loader = LoadLevel::instance;
-    j["LevelPlayed"] = loader ? json(loader->LevelPlayed) : json(nullptr);
+    j["LevelPlayed"] = loader ? json(loader->LevelPlayed()) : json(nullptr);
     j["CheckForPopUp"] = loader ? json(loader->CheckForPopUp()) : json(nullptr);
-    j["CoinsAvailable"] = loader ? json(loader->CoinsAvailable) : json(nullptr);
+    j["CoinsAvailable"] = loader ? json(loader->CoinsAvailable()) : json(nullptr);
     j["level"] = loader ? NameOf(loader->levelObject()) : json(nullptr);
     j["levelError"] = loader && !loader->buildError().empty() ? json(loader->buildError()) : json(nullptr);
-    j["AllCars"] = CurrentLevelManager::instance ? CarList(CurrentLevelManager::instance->AllCars) : json::array();
+    j["AllCars"] = CurrentLevelManager::instance ? CarList(CurrentLevelManager::instance->AllCars()) : json::array();
 
     if (QueueHandling* q = QueueHandling::instance) {
         json spots = json::array();
@@ -149,7 +150,7 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
             if (s) spots.push_back(SpotJson(s));
         j["queueSpots"] = spots;
         j["AvalibleSpot"] = NameOf(q->AvalibleSpot);
-        j["WaitingCars"] = CarList(q->WaitingCars);
+        j["WaitingCars"] = CarList(q->WaitingCars());
         j["BackingUpWaitingCars"] = CarList(q->BackingUpWaitingCars);
         j["mainTruck"] = TruckJson(q->MainTruck);
         j["upcomingTruck"] = TruckJson(q->UpComingTruck);

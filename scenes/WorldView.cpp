@@ -144,7 +144,7 @@ WorldView CaptureWorld(eng::Engine& e) {
             v.vipSlots[i] = Shown(ObjectOf(t->VipSmallCars[i]));
         if (auto* vip = g->GetComponent<VipTruckScript>()) {
             v.vipTruck = true;
-            v.vipPlacesFree = std::max(0, vip->TotalVipCar - vip->VipCarReceived);
+            v.vipPlacesFree = std::max(0, vip->TotalVipCar - t->VipCarReceived());
         }
         w.trucks.push_back(v);
     }
