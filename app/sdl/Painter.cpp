@@ -299,6 +299,7 @@ bool Painter::Reuse(std::uint64_t look) {
     if (!sprites_ || look == 0 || spriteDepth_ > 0) return false;
     const SpriteCache::Look* l = sprites_->Recall(LookOnTarget(look));
     if (!l) return false;
+    if (l->key == 0) return true;  // wholly off the canvas
     Close();
     Step sprite{Step::Sprite, SDL_BLENDMODE_BLEND, {}, SDL_FRect{static_cast<float>(l->at.x), static_cast<float>(l->at.y), static_cast<float>(l->at.w), static_cast<float>(l->at.h)},
                 nullptr, static_cast<std::uint32_t>(inner_.size()), 0};
@@ -373,9 +374,11 @@ void Painter::EndSprite(std::uint64_t look) {
     }
     SDL_Rect at, seen;
     if (!SDL_IntersectRect(&bounds, &vp, &seen)) {
-        // Wholly off the canvas (a truck waiting beyond its edge): nothing of it shows.
+        // Wholly off the canvas (a truck waiting beyond its edge): nothing of it shows, and
+        // the next frame knows so by its look alone.
         steps_.resize(from);
         items_.resize(from);
+        if (look != 0) sprites_->Remember(LookOnTarget(look), SpriteCache::Look{});
         return;
     }
     // Cut to the target, not to the canvas: a shape reaching past the target's left or

@@ -109,8 +109,9 @@ public:
     // `look` (not 0): what the shapes show, every input of them, bit for bit; the next
     // frame may then Reuse the picture by it.
     void EndSprite(std::uint64_t look = 0);
-    // Copies the kept picture of `look`, if there is one ready: true, and the caller draws
-    // nothing of it; false, and the caller draws it between BeginSprite and EndSprite(look).
+    // Copies the kept picture of `look`, if there is one ready (or knows that it lies
+    // wholly off the canvas): true, and the caller draws nothing of it; false, and the
+    // caller draws it between BeginSprite and EndSprite(look).
     bool Reuse(std::uint64_t look);
 
     void Triangles(const std::vector<glm::vec2>& pts, Rgba c);  // 3 points per triangle

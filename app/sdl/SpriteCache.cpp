@@ -64,7 +64,7 @@ void SpriteCache::NewFrame() {
         }
     }
     for (auto it = looks_.begin(); it != looks_.end();) {
-        if (it->second.wanted < frame_ - 1 || !entries_.count(it->second.look.key))
+        if (it->second.wanted < frame_ - 1 || (it->second.look.key != 0 && !entries_.count(it->second.look.key)))
             it = looks_.erase(it);
         else
             ++it;
@@ -80,6 +80,10 @@ void SpriteCache::Remember(std::uint64_t look, const Look& l) {
 const SpriteCache::Look* SpriteCache::Recall(std::uint64_t look) {
     auto it = looks_.find(look);
     if (it == looks_.end()) return nullptr;
+    if (it->second.look.key == 0) {
+        it->second.wanted = frame_;
+        return &it->second.look;
+    }
     auto e = entries_.find(it->second.look.key);
     if (e == entries_.end() || !e->second.texture) return nullptr;
     it->second.wanted = frame_;

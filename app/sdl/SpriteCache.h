@@ -52,7 +52,7 @@ public:
     // A picture can also be known by what it shows (a car of this colour at this place
     // and heading): a frame that finds it so need not even work out its shapes.
     struct Look {
-        std::uint64_t key = 0;  // of the picture
+        std::uint64_t key = 0;  // of the picture; 0: it shows nothing (it lies wholly off the canvas)
         SDL_Rect at{0, 0, 0, 0};
         bool opaque = false;
     };

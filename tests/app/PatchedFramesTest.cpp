@@ -197,5 +197,34 @@ TEST(PicturesMade, APictureSeenAgainIsMadeWhereNothingChanged) {
     EXPECT_EQ(target.cache().built(), 1);
 }
 
+// A thing that lies wholly off the canvas (a truck waiting beyond its edge) is known by
+// its look the next frame: its shapes are not worked out again, and nothing is drawn.
+TEST(PicturesMade, AThingWhollyOffTheCanvasIsKnownByItsLookToShowNothing) {
+    Picture surface(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface.get());
+    {
+        app::SpriteCache cache(r);
+        constexpr std::uint64_t kLook = 0x5151;
+        std::vector<bool> reused;
+        for (int frame = 0; frame < 3; ++frame) {
+            cache.NewFrame();
+            app::Painter p(r, app::Fit::For(kW, kH));
+            p.setSprites(&cache);
+            p.BeginFrame(kBackground);
+            const bool found = p.Reuse(kLook);
+            reused.push_back(found);
+            if (!found) {
+                p.BeginSprite();
+                p.Rect({-900.0f, 100.0f}, {-300.0f, 400.0f}, app::Rgba{200, 0, 0, 255});
+                p.EndSprite(kLook);
+            }
+            EXPECT_EQ(p.TakeItems().size(), 1u) << "frame " << frame << ": only the clearing";
+            p.Discard();
+        }
+        EXPECT_EQ(reused, (std::vector<bool>{false, true, true}));
+    }
+    SDL_DestroyRenderer(r);
+}
+
 }  // namespace
 #endif
