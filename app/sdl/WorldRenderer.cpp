@@ -75,7 +75,10 @@ float DrawnHeading(float angle) {
 }
 
 WorldRenderer::WorldRenderer(Painter& p, const eng::Camera& cam)
-    : p_(p), cam_(cam), k_(cam.canvas.y / cam.worldHeight) {}
+    : p_(p), cam_(cam), k_(cam.canvas.y / cam.worldHeight) {
+    cameraKey_ = ExactKey({cam.center.x, cam.center.y, cam.worldHeight, cam.canvas.x, cam.canvas.y, cam.bandsBottom, F(static_cast<int>(cam.bands.size()))});
+    for (const eng::Camera::Band& b : cam.bands) cameraKey_ = MixKey(cameraKey_, ExactKey({b.z, b.scale, b.x}));
+}
 
 glm::vec2 WorldRenderer::ToCanvas(glm::vec2 w) const { return cam_.WorldToScreen({w.x, 0.0f, w.y}); }
 
@@ -106,9 +109,7 @@ void WorldRenderer::Draw(const WorldView& w) {
     for (const TruckView& t : w.trucks) Shadow(t, 1.0f, kLaneAsphalt, t.moving);
     for (const TruckView& t : w.trucks) Truck(t);
     // The tunnel's mouth and the lamps of the trucks waiting in it, one picture.
-    p_.BeginSprite();
     LaneGate(w);
-    p_.EndSprite();
     // Low things first, so a lifted car passes over the others.
     std::vector<const CarView*> cars;
     for (const CarView& c : w.cars) cars.push_back(&c);
@@ -259,6 +260,12 @@ void WorldRenderer::LaneGate(const WorldView& w) {
         if (s.upcoming) depth = std::clamp(s.pos.x - kTruckHalfLength - 0.4f - left, 1.1f, 14.0f);
     glm::vec2 a = ToCanvas({left - 1.0f, z - halfW - 0.35f}), b = ToCanvas({left + depth, z + halfW + 0.35f});
     glm::vec2 mn = glm::min(a, b), mx = glm::max(a, b);
+    // Known by the camera, the band, the mouth and each truck's place in the lane, colour
+    // and crown: the lamps show which trucks wait, in which order.
+    std::uint64_t look = MixKey(cameraKey_, ExactKey({8.0f, z, halfW, left, depth, k_, F(static_cast<int>(w.trucks.size()))}));
+    for (const TruckView& t : w.trucks) look = MixKey(look, ExactKey({t.pos.x, F(t.color), F(t.vipTruck)}));
+    if (p_.Reuse(look)) return;
+    p_.BeginSprite();
     const Rgba wall{96, 92, 86, 255};
     p_.Rect(mn, mx, wall);
     // the dark inside of the tunnel, and the arch's edge facing the lot
@@ -267,6 +274,7 @@ void WorldRenderer::LaneGate(const WorldView& w) {
     glm::vec2 e0 = ToCanvas({left + depth - 0.3f, z - halfW - 0.35f}), e1 = ToCanvas({left + depth, z + halfW + 0.35f});
     p_.Rect(glm::min(e0, e1), glm::max(e0, e1), Mix(wall, kPaint, 0.45f));
     TrucksInTunnel(w, left, left + depth - 0.3f, z, halfW);
+    p_.EndSprite(look);
 }
 
 // The trucks still to come wait in the tunnel, out of sight: a lamp in each one's paint

@@ -81,6 +81,7 @@ private:
     void CarBody(glm::vec2 centre, glm::vec2 half, float angle, Rgba body, bool vip);
     Painter& p_;
     eng::Camera cam_;
+    std::uint64_t cameraKey_ = 0;  // every number of the camera, for the looks that ask the camera where each part goes
     float k_;
     double realTime_ = 0.0;  // of the view being drawn
     glm::vec2 press_{0.0f};
