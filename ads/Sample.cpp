@@ -2,13 +2,19 @@
 
 #include "ads/AdMediation.h"
 #include "ads/VarnelSDK.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
 
 namespace {
 
-AdMediation* Mediation() { return VarnelSDK::Instance()->adMediation(); }
+// The panel is built on the facade's object, beside the mediation.
+AdMediation& Mediation() {
+    AdMediation* m = VarnelSDK::Instance()->adMediation();
+    TL_EXPECTS(m, "the ad test panel has the ad mediation beside it");
+    return *m;
+}
 
 }  // namespace
 
@@ -24,6 +30,7 @@ void Sample::OnEnable() {
 
 void Sample::OnDisable() {
     if (!subscribed_) return;
+    // The facade may be gone first, as the run ends.
     if (VarnelSDK* sdk = VarnelSDK::Registered()) sdk->OnRewardAdReward.RemoveListener(rewardToken_);
     subscribed_ = false;
 }
@@ -33,36 +40,24 @@ void Sample::Start() { StartCoroutine(InitLater()); }
 eng::Routine Sample::InitLater() {
     co_await eng::WaitForSeconds{2.0};
     // A further set-up on top of the game's own, as a tester would start one.
-    if (AdMediation* m = Mediation()) m->Init();
+    Mediation().Init();
 }
 
 void Sample::RequestInter() { VarnelSDK::Instance()->RequestInterSample(); }
-void Sample::ShowInter() {
-    if (AdMediation* m = Mediation()) m->ShowInterstitialAdmob();
-}
+void Sample::ShowInter() { Mediation().ShowInterstitialAdmob(); }
 void Sample::RequestReward() { VarnelSDK::Instance()->LoadRewardedAd(); }
 void Sample::ShowReward() { VarnelSDK::Instance()->ShowAdmobPriorityRewarded(); }
 void Sample::RequestMrec() {
     // The banner: the medium rectangle is requested by its first show.
-    if (AdMediation* m = Mediation()) m->RequestBannerAd();
+    Mediation().RequestBannerAd();
 }
 void Sample::ShowMrec() { VarnelSDK::Instance()->ShowMREC(); }
 void Sample::HideMrec() { VarnelSDK::Instance()->HideMREC(); }
-void Sample::RequestRewardedInter() {
-    if (AdMediation* m = Mediation()) m->RequestRewardedInterstitial();
-}
-void Sample::ShowRewardedInter() {
-    if (AdMediation* m = Mediation()) m->ShowRewardedInterstitialAdmob();
-}
-void Sample::RequestAppOpen() {
-    if (AdMediation* m = Mediation()) m->LoadAppOpen();
-}
-void Sample::ShowAppOpen() {
-    if (AdMediation* m = Mediation()) m->ShowAppOpen();
-}
-void Sample::ShowInspactor() {
-    if (AdMediation* m = Mediation()) m->OpenAdInspector();
-}
+void Sample::RequestRewardedInter() { Mediation().RequestRewardedInterstitial(); }
+void Sample::ShowRewardedInter() { Mediation().ShowRewardedInterstitialAdmob(); }
+void Sample::RequestAppOpen() { Mediation().LoadAppOpen(); }
+void Sample::ShowAppOpen() { Mediation().ShowAppOpen(); }
+void Sample::ShowInspactor() { Mediation().OpenAdInspector(); }
 
 void Sample::RewardedInterShown() {
     eng::Debug::Log("Rewarded call back reached home");

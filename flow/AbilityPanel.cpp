@@ -40,6 +40,7 @@ void AbilityPanel::OnEnable() {
         if (progressText) progressText->text = ProgressText(ProgressBar->value(), ProgressBar->maxValue);
     }
     StartCoroutine(LogicalCalculation());
+    // Without the first scene's services (a level scene started on its own) no event is logged.
     if (FirebaseManager* analytics = FirebaseManager::Registered()) analytics->LogFirebaseEvent("GP_", "Feature_", index);
 }
 

@@ -9,6 +9,7 @@
 #include "ads/VarnelSDK.h"
 #include "core/PrefKeys.h"
 #include "core/SavedCount.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -200,7 +201,8 @@ void CoinAnimation::OpenNextCompletePopUp() {
 
 eng::Routine CoinAnimation::OpenAfterTap() {
     co_await eng::WaitForSeconds{0.2};
-    if (LoadLevel* ll = LoadLevel::instance) Show(ll->LevelComplete, false);
+    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
+    Show(LoadLevel::instance->LevelComplete, false);
     Show(LevelCompleteAfterWinningPopUp, true);
     RewardPileofCoin();
 }
@@ -211,8 +213,9 @@ void CoinAnimation::RewardPileofCoin() {
     // The interstitial of a plain payout comes after the coins have landed, never over
     // them, and only once enough play has passed since the last full-screen ad.
     TimerForInterAD* pacing = eng::Engine::Current().FindObjectOfType<TimerForInterAD>(true);
+    TL_EXPECTS(pacing, "the level scene has its interstitial pacing");
     interstitialAfterFlight_ = savedcount::Read(PrefKeys::TotalLevelPlayer, 0) >= kInterstitialFromIndex &&
-                               (!pacing || pacing->InterstitialDue());
+                               pacing->InterstitialDue();
     Show(DoubleReward, false);
     Show(SingleReward, true);
     SetText(LevelCompleteAfterText, TotalCoins);
@@ -225,15 +228,17 @@ void CoinAnimation::RewardPileofCoin() {
 }
 
 eng::Routine CoinAnimation::InterstitialThenNext() {
+    // Without the ad layer (a level scene started on its own) the next level comes at once.
     VarnelSDK* ads = VarnelSDK::Registered();
     AdMediation* m = ads ? ads->adMediation() : nullptr;
     TimerForInterAD* notice = eng::Engine::Current().FindObjectOfType<TimerForInterAD>(true);
+    TL_EXPECTS(notice, "the level scene has its interstitial pacing");
     if (ads && m && m->IsIntersitialLoadedAdmob) {
         // The player is told an ad is coming a moment before it covers the screen; the
         // last coin lands meanwhile.
-        if (notice) notice->ShowNotice(1);
+        notice->ShowNotice(1);
         co_await eng::WaitForSecondsRealtime{1.0};
-        if (notice) notice->HideNotice();
+        notice->HideNotice();
         ads->ShowInterstitial();
         // The next level waits behind the ad.
         while (ads->isFullScreenAdOnScreen()) co_await eng::NextFrame{};
@@ -255,7 +260,8 @@ void CoinAnimation::TurnOffNextBtn() {
 bool CoinAnimation::BankRewarded() {
     if (!StartPayout("rewarded")) return false;
     TurnOffNextBtn();
-    Store(NeedleReward::instance ? NeedleReward::instance->IncreaseCoin : StoredCoins);
+    TL_EXPECTS(NeedleReward::instance, "the level scene has its multiplier needle");
+    Store(NeedleReward::instance->IncreaseCoin);
     banked_ = true;
     return true;
 }
@@ -295,7 +301,8 @@ void CoinAnimation::NextWithoutCoins() {
 
 eng::Routine CoinAnimation::NextAfter() {
     co_await eng::WaitForSeconds{0.2};
-    if (LoadLevel* ll = LoadLevel::instance) Show(ll->FakeLoading, true);
+    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
+    Show(LoadLevel::instance->FakeLoading, true);
 }
 
 eng::Routine CoinAnimation::TurnOnNextBtn() {
@@ -308,5 +315,6 @@ eng::Routine CoinAnimation::TurnOnNextBtn() {
 }
 
 void NextBtn::OnEnable() {
-    if (CoinAnimation* coins = CoinAnimation::Instance) StartCoroutine(coins->TurnOnNextBtn());
+    TL_EXPECTS(CoinAnimation::Instance, "the level scene has its coin counter");
+    StartCoroutine(CoinAnimation::Instance->TurnOnNextBtn());
 }

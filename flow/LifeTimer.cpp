@@ -197,16 +197,10 @@ void LifeTimer::IncreaseHeart() {
 void LifeTimer::CallForIncreaseHeart() {
     // The reward for a watched ad is one life ("ExtraLives"). The scene's reward dispatcher
     // pays it, as it pays every rewarded ad; nothing here listens for the reward, so one ad
-    // is one life. With no rewarded ad to show, or no dispatcher to pay for it, the player
-    // gets the short notice instead.
-    Truck_lock_system* rewards = Truck_lock_system::instance;
-    if (!rewards || !rewards->OfferRewardedAd("ExtraLives")) {
-        eng::Debug::Log("Rewardedadnot");
-        if (!rewards) {
-            TL_EXPECTS(UiControl::instance, "the scene has its UiControl");
-            UiControl::instance->NoRewardedAdAvailable();
-        }
-    }
+    // is one life. With no rewarded ad to show, the dispatcher gives the player the short
+    // notice instead.
+    TL_EXPECTS(Truck_lock_system::instance, "the level scene has its reward dispatcher");
+    if (!Truck_lock_system::instance->OfferRewardedAd("ExtraLives")) eng::Debug::Log("Rewardedadnot");
     TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
     sound_controller::instance->playsound(0);
 }

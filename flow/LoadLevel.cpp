@@ -37,10 +37,9 @@ std::string LoadLevel::TemplatePathFor(int levelIndex) {
 }
 
 void LoadLevel::Awake() {
-    RunningLevel::Get().Open(this);
+    RunningLevel::Get().Open(this, [this](LevelOutcome outcome) { ShowOutcome(outcome); });
     instance = this;
     eng::Time::setTimeScale(1.0f);
-    isTutorial = false;
     // First start: the switches and locks a fresh install begins with.
     eng::Engine::Current().prefs().Change([](eng::PrefEdit& e) {
         if (!e.HasKey(Key(PrefKeys::UnlimitedHeart))) e.SetString(Key(PrefKeys::UnlimitedHeart), Key(PrefKeys::kUnlocked));
@@ -55,7 +54,8 @@ void LoadLevel::Awake() {
 
 void LoadLevel::Start() {
     using eng::PlayerPrefs;
-    CoinsAvailable = false;
+    RunningLevel& running = RunningLevel::Get();
+    running.SetKeptPlaying(false);
     const bool livesGate = PlayerPrefs::GetString(Key(PrefKeys::UnlimitedHeart)) == PrefKeys::kLocked;
     TL_EXPECTS(LifeTimer::instance, "the level scene has its lives");
     LifeTimer* lives = LifeTimer::instance;
@@ -64,27 +64,27 @@ void LoadLevel::Start() {
 
     if (livesGate && lives->Heart <= 0) {
         // No life left: the lives-over popup instead of a level.
-        RunningLevel::Get().SetPopupUp(true);
+        running.SetPopupUp(true);
         eng::Time::setTimeScale(1.0f);
         if (LivesOver) LivesOver->SetActive(true);
     } else {
         if (!livesGate && lives->HeartLeftBanner) lives->HeartLeftBanner->SetActive(true);
         eng::Time::setTimeScale(1.0f);
         std::string clampWarning;
-        LevelPlayed = levelindex::Playable(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel),
-                                           &clampWarning);
+        running.SetLevelPlayed(levelindex::Playable(
+            PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayer), PrefKeys::kDefaultLevel), &clampWarning));
         if (!clampWarning.empty()) {
             eng::Debug::LogWarning(clampWarning);
             TL_EXPECTS(UiControl::instance, "the scene has its UiControl");
             UiControl::instance->ShowSaveNotice("The saved level was not found: playing Level " +
-                                                    std::to_string(LevelPlayed + 1) + " instead");
+                                                    std::to_string(LevelPlayed() + 1) + " instead");
         }
 
         // The label: the fixed sequence shows the index + 1; the looping phase counts on.
         std::string label;
         if (PlayerPrefs::GetString(Key(PrefKeys::LevelTesting)) == PrefKeys::kLocked) {
-            PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), LevelPlayed);
-            replayText_ = LevelPlayed;
+            PlayerPrefs::SetInt(Key(PrefKeys::TotalLevelPlayerText), LevelPlayed());
+            replayText_ = LevelPlayed();
             label = "Level " + std::to_string(levelindex::NextOf(PlayerPrefs::GetInt(Key(PrefKeys::TotalLevelPlayerText))));
         } else {
             int shown = 0;
@@ -102,7 +102,7 @@ void LoadLevel::Start() {
         static const std::string_view kAbilities[3] = {PrefKeys::Ability_01, PrefKeys::Ability_02, PrefKeys::Ability_03};
         static const int kAt[3] = {4, 9, 18};
         for (int i = 0; i < 3; ++i) {
-            if (LevelPlayed != kAt[i] || PlayerPrefs::GetString(Key(kAbilities[i])) != PrefKeys::kLocked) continue;
+            if (LevelPlayed() != kAt[i] || PlayerPrefs::GetString(Key(kAbilities[i])) != PrefKeys::kLocked) continue;
             if (AllPopUps[static_cast<std::size_t>(i)]) AllPopUps[static_cast<std::size_t>(i)]->SetActive(true);
             PlayerPrefs::SetString(Key(kAbilities[i]), Key(PrefKeys::kUnlocked));
         }
@@ -115,19 +115,19 @@ void LoadLevel::Start() {
         eng::GameObject* panel;
     };
     for (const Tutorial& t : {Tutorial{11, PrefKeys::TilesDone, TilesTutorial}, Tutorial{15, PrefKeys::HeliDone, HelicopterTutorial}}) {
-        bool show = LevelPlayed == t.at && PlayerPrefs::GetInt(Key(t.key), 0) != 1;
+        bool show = LevelPlayed() == t.at && PlayerPrefs::GetInt(Key(t.key), 0) != 1;
         if (t.panel) t.panel->SetActive(show);
         if (show) PlayerPrefs::SetInt(Key(t.key), 1);
     }
 
     // The abilities open from the twelfth and the sixteenth level on.
-    LockButton(TileBtn, AbilityHeliTiles, TilesLock, rules::ExtraSpotsUnlocked(LevelPlayed));
-    LockButton(HelicopterBtn, AbilityHeliCircle, HelicopterLock, rules::HelicopterUnlocked(LevelPlayed));
+    LockButton(TileBtn, AbilityHeliTiles, TilesLock, rules::ExtraSpotsUnlocked(LevelPlayed()));
+    LockButton(HelicopterBtn, AbilityHeliCircle, HelicopterLock, rules::HelicopterUnlocked(LevelPlayed()));
 
     // The services come up with the first scene; a level scene started on its own plays
     // without them rather than making bare ones.
     if (FirebaseManager* analytics = FirebaseManager::Registered())
-        analytics->LogFirebaseEvent("GP_", "LevelStart_", LevelPlayed);
+        analytics->LogFirebaseEvent("GP_", "LevelStart_", LevelPlayed());
     TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
     sound_controller::instance->playsound(5);
 }
@@ -145,7 +145,7 @@ void LoadLevel::LockButton(eng::Button* button, eng::GameObject* badge, eng::Gam
 
 void LoadLevel::LevelInvokedCall() {
     buildError_.clear();
-    std::string path = TemplatePathFor(LevelPlayed);
+    std::string path = TemplatePathFor(LevelPlayed());
     auto asset = eng::Resources::LoadText(path);
     if (!asset) {
         // A level that cannot be read is not built; the scene stays up without it.
@@ -180,7 +180,7 @@ void LoadLevel::ShowVariantPopUps() {
                          !e.FindObjectsOfType<CarSpawner>(true).empty()};
     static const std::string_view kDone[3] = {PrefKeys::VipDone, PrefKeys::MysteryDone, PrefKeys::BoothDone};
     for (std::size_t i = 0; i < 3; ++i) {
-        if (LevelPlayed != kFirstAt[i] || !has[i] || !VariantPopUps[i] || PlayerPrefs::GetInt(Key(kDone[i]), 0) == 1)
+        if (LevelPlayed() != kFirstAt[i] || !has[i] || !VariantPopUps[i] || PlayerPrefs::GetInt(Key(kDone[i]), 0) == 1)
             continue;
         VariantPopUps[i]->SetActive(true);
         PlayerPrefs::SetInt(Key(kDone[i]), 1);
@@ -221,6 +221,32 @@ void LoadLevel::PlayAgain() {
     LifeTimer::instance->QuitAndReload();
 }
 
+void LoadLevel::ShowOutcome(LevelOutcome outcome) {
+    if (outcome == LevelOutcome::Won) {
+        if (LevelComplete) LevelComplete->SetActive(true);
+        Invoke("PauseGame", 1.5, [this] { PauseGame(); });
+        return;
+    }
+    if (LevelFailed) LevelFailed->SetActive(true);
+    // With the extra spots open already, buying them again would change nothing.
+    if (QueueHandling* queue = QueueHandling::instance;
+        queue && queue->TotalSpacesForCarWaiting == rules::QueueCapacity(true) && KeepPlaying)
+        KeepPlaying->SetActive(false);
+}
+
+void LoadLevel::PauseGame() {
+    // A payout started (or a claim tapped) before this pause came: pausing now would stop
+    // the payout's way on to the next level for good.
+    // The lane's rules also play without the reward panels, with no payout to wait for.
+    if (CoinAnimation* coins = CoinAnimation::Instance; coins && coins->payoutUnderway()) {
+        eng::Debug::Log("Not pausing: the level's reward is under way");
+        return;
+    }
+    if (LevelComplete) LevelComplete->SetActive(true);
+    eng::Debug::Log("Pausing Game");
+    eng::Time::setTimeScale(0.0f);
+}
+
 eng::Routine LoadLevel::StopShowingPopUp() { co_await eng::WaitForSecondsRealtime{0.5}; }
 
 void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
@@ -231,7 +257,8 @@ void LoadLevel::MakeKeepPlayingWithCoinsBuy(eng::GameObject* popup) {
     });
     if (left) {
         eng::Time::setTimeScale(1.0f);
-        CoinsAvailable = true;
+        RunningLevel::Get().SetKeptPlaying(true);
+        RunningLevel::Get().SetOutcome(LevelOutcome::Playing);
         if (popup) popup->SetActive(false);
         if (LevelFailed) LevelFailed->SetActive(false);
         StartCoroutine("StopShowingPopUp", StopShowingPopUp());

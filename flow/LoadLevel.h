@@ -2,9 +2,10 @@
 // with the lives gate on and no life left, shows the lives-over popup instead), shows its
 // label and, 0.05 s later, builds the level object from the level's template under
 // `LevelHolder`; opens the unlock popups and first-time tutorials, locks or unlocks the
-// ability buttons. It holds the end-of-level state the rules read and write (the failure
-// and win panels, the keep-playing option, the popup flag) and the end-of-level handlers
-// the panels' buttons call: retry, replay, keep playing for coins, next and previous.
+// ability buttons. It opens the running level's record (core/RunningLevel.h), where the
+// level's components set the outcome, and answers a win or a failure with its panel; it
+// holds the end-of-level handlers the panels' buttons call: retry, replay, keep playing
+// for coins, next and previous.
 #pragma once
 #include <array>
 #include <functional>
@@ -29,7 +30,8 @@ public:
     // The same singleton under the other name the rules use for it.
     static eng::SceneInstance<LoadLevel>& Instance;
 
-    int LevelPlayed = 0;
+    // The level index being played, as the running level's record holds it.
+    int LevelPlayed() const { return RunningLevel::Get().levelPlayed(); }
     eng::GameObject* LevelFailed = nullptr;
     eng::GameObject* LevelComplete = nullptr;
     eng::GameObject* KeepPlaying = nullptr;
@@ -48,8 +50,9 @@ public:
     eng::GameObject* HelicopterLock = nullptr;
     eng::GameObject* AbilityHeliTiles = nullptr;
     eng::GameObject* AbilityHeliCircle = nullptr;
-    bool CoinsAvailable = false;
-    bool isTutorial = false;
+    // The player has just paid to keep playing; the tutorial level is on (the record's).
+    bool CoinsAvailable() const { return RunningLevel::Get().keptPlaying(); }
+    bool isTutorial() const { return RunningLevel::Get().tutorial(); }
 
     static constexpr int kKeepPlayingPrice = 400;
 
@@ -96,6 +99,12 @@ public:
     static void LockButton(eng::Button* button, eng::GameObject* badge, eng::GameObject* lock, bool unlocked);
 
 private:
+    // The panel of an outcome: the level-complete panel (and, 1.5 s later, the pause under
+    // it), or the level-failed panel, without its keep-playing offer once the extra spots
+    // are open.
+    void ShowOutcome(LevelOutcome outcome);
+    void PauseGame();
+
     // Opens the first-time popup of each variant the built level holds that the player
     // has not been shown yet, and remembers it in the save.
     void ShowVariantPopUps();

@@ -16,10 +16,19 @@
 #include "engine/Ui.h"
 #include "flow/CoinAnimation.h"
 #include "gameplay/Truck_lock_system.h"
-#include "ui/UiControl.h"
 #include "ui/sound_controller.h"
 
 eng::SceneInstance<NeedleReward> NeedleReward::instance;
+
+namespace {
+// The needle stops while a claim is under way and swings again after.
+void Swing(eng::GameObject* needle, bool on) {
+    if (!needle) return;
+    auto* swing = needle->GetComponent<NeedleSwing>();
+    TL_EXPECTS(swing, "the needle has its swing");
+    swing->setEnabled(on);
+}
+}  // namespace
 
 // ---------------------------------------------------------------- the swing
 
@@ -143,7 +152,8 @@ float NeedleReward::MultiplierOf(const std::string& name) {
 eng::Routine NeedleReward::DelayValue(std::string name) {
     co_await eng::WaitForSecondsRealtime{0.0};
     const float m = MultiplierOf(name);
-    const int base = CoinAnimation::Instance ? CoinAnimation::Instance->StoredCoins : 0;
+    TL_EXPECTS(CoinAnimation::Instance, "the level scene has its coin counter");
+    const int base = CoinAnimation::Instance->StoredCoins;
     const float coins = m * static_cast<float>(base);
     IncreaseCoin = coins >= static_cast<float>(INT32_MAX) ? INT32_MAX : static_cast<int>(coins);
     if (MoreCoinsText) MoreCoinsText->text = std::to_string(IncreaseCoin);
@@ -158,10 +168,10 @@ eng::Routine NeedleReward::DelayValue(std::string name) {
 void NeedleReward::StopHandAni() {
     // One claim at a time, and none once the level has paid: the other payout buttons
     // are off from here until the claim has ended.
-    if (CoinAnimation* coins = CoinAnimation::Instance; coins && !coins->BeginClaim()) return;
+    TL_EXPECTS(CoinAnimation::Instance, "the level scene has its coin counter");
+    if (!CoinAnimation::Instance->BeginClaim()) return;
     eng::Time::setTimeScale(1.0f);
-    if (Pointer)
-        if (auto* swing = Pointer->GetComponent<NeedleSwing>()) swing->setEnabled(false);
+    Swing(Pointer, false);
     StartCoroutine(Claim());
     TL_EXPECTS(sound_controller::instance, "the scene has its sounds");
     sound_controller::instance->playsound(0);
@@ -176,12 +186,9 @@ eng::Routine NeedleReward::Claim() {
         // another try, and the plain reward is there again.
         if (NeedleReward* n = self.get(); n && !granted) n->ClaimEnded();
     };
-    if (Truck_lock_system* rewards = Truck_lock_system::instance) {
-        shown = rewards->OfferRewardedAd("Coins", ended);
-    } else {
-        TL_EXPECTS(UiControl::instance, "the scene has its UiControl");
-        UiControl::instance->NoRewardedAdAvailable();
-    }
+    TL_EXPECTS(Truck_lock_system::instance, "the level scene has its reward dispatcher");
+    shown = Truck_lock_system::instance->OfferRewardedAd("Coins", ended);
+    // Without the first scene's services (a level scene started on its own) no event is logged.
     if (FirebaseManager* analytics = FirebaseManager::Registered())
         analytics->LogFirebaseEvent("GP_", "LevelComplete_DoubleReward_", -1);
     // With no ad to watch the needle swings again once the notice has gone, so the
@@ -196,13 +203,13 @@ eng::Routine NeedleReward::SwingAgainAfterNotice() {
 
 void NeedleReward::ClaimEnded() {
     CoinAnimation* coins = CoinAnimation::Instance;
-    if (coins && coins->paid()) return;
-    if (coins) coins->EndClaim();
+    TL_EXPECTS(coins, "the level scene has its coin counter");
+    if (coins->paid()) return;
+    coins->EndClaim();
     OkayPlay();
 }
 
 void NeedleReward::OkayPlay() {
-    if (Pointer)
-        if (auto* swing = Pointer->GetComponent<NeedleSwing>()) swing->setEnabled(true);
+    Swing(Pointer, true);
     if (TotalReward) TotalReward->text = "Get x";
 }

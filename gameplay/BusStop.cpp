@@ -1,5 +1,6 @@
 #include "gameplay/BusStop.h"
 
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/Tween.h"
@@ -33,16 +34,17 @@ void BusStop::Start() { ClearLatches(); }
 
 void BusStop::Update() {
     QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
     const glm::vec3 p = transform().position();
     if (MainStop && !CheckRayCast) {
         if (eng::GameObject* t = TruckAbove(p, raycastDistance)) {
-            if (qh) qh->MainTruck = t;
+            qh->MainTruck = t;
             CheckRayCast = true;
         }
     }
     if (UpcomingBus && !CheckRayCastUpcomingBus) {
         if (eng::GameObject* t = TruckAbove(p, raycastDistance)) {
-            if (qh) qh->UpComingTruck = t;
+            qh->UpComingTruck = t;
             CheckRayCastUpcomingBus = true;
         }
     }

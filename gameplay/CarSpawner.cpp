@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Contract.h"
 #include "engine/Physics.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
@@ -78,7 +79,9 @@ void CarSpawner::Release(int index) {
         if (TotalCarLeft) TotalCarLeft->text = std::to_string(ScoreVisual);
         return;
     }
-    if (CurrentLevelManager* lm = CurrentLevelManager::instance) lm->AllCars.emplace_back(car);
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    TL_EXPECTS(lm, "the level has its list of cars");
+    lm->AddCar(car);
 
     car->transform.setPosition(Pos);
     car->transform.localScale = glm::vec3(0.0f);

@@ -4,6 +4,7 @@
 
 #include "core/PrefKeys.h"
 #include "core/SavedCount.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
@@ -47,7 +48,8 @@ struct TruckChangeAfterLift {
         co_await eng::WaitForSecondsRealtime{0.8};
         BusStop::ClearLatches();
         // The truck change marks the trucks as moving the moment it starts.
-        if (QueueHandling* qh = QueueHandling::instance) qh->MoveQueueCar();
+        TL_EXPECTS(QueueHandling::instance, "the level scene has its queue");
+        QueueHandling::instance->MoveQueueCar();
     }
 };
 }  // namespace
@@ -62,13 +64,15 @@ void ChopperScript::Start() { AnimationWorking = false; }
 
 std::optional<rules::TruckFill> ChopperScript::RoomLeft() {
     QueueHandling* qh = QueueHandling::instance;
-    const MainTruck* truck = qh && qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    const MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;
     if (!truck) return std::nullopt;
     rules::TruckFill fill = truck->Fill();
-    if (CurrentLevelManager* lm = CurrentLevelManager::instance)
-        for (const auto& ref : lm->AllCars)
-            if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && u->Ismoved && u->isMatched)
-                rules::BoardFromLot(fill, u->Kind());
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    TL_EXPECTS(lm, "the level has its list of cars");
+    for (const auto& ref : lm->AllCars())
+        if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && u->Ismoved && u->isMatched)
+            rules::BoardFromLot(fill, u->Kind());
     return fill;
 }
 
@@ -80,10 +84,11 @@ bool ChopperScript::Pickable(const Unit& car, const std::optional<rules::TruckFi
 int ChopperScript::LightPicks() {
     QueueHandling* qh = QueueHandling::instance;
     CurrentLevelManager* lm = CurrentLevelManager::instance;
-    if (!qh || !lm) return 0;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    TL_EXPECTS(lm, "the level has its list of cars");
     const int before = qh->CheckNotCarFound;
     const std::optional<rules::TruckFill> room = RoomLeft();
-    for (const auto& ref : lm->AllCars)
+    for (const auto& ref : lm->AllCars())
         if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr) {
             if (Pickable(*car, room)) car->SpotLightFun();
             else car->SpotLightFunOff();
@@ -92,31 +97,36 @@ int ChopperScript::LightPicks() {
 }
 
 void ChopperScript::Update() {
+    if (!AnimationWorking || flying_) return;
     QueueHandling* qh = QueueHandling::instance;
-    if (!AnimationWorking || flying_ || !qh || !qh->HelicopterMode) return;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (!qh->HelicopterMode) return;
     bool anyLit = false;
     const std::optional<rules::TruckFill> room = RoomLeft();
-    if (CurrentLevelManager* lm = CurrentLevelManager::instance)
-        for (const auto& ref : lm->AllCars)
-            if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; car && car->ChopperWork) {
-                if (Pickable(*car, room)) anyLit = true;
-                else car->SpotLightFunOff();
-            }
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    TL_EXPECTS(lm, "the level has its list of cars");
+    for (const auto& ref : lm->AllCars())
+        if (Unit* car = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; car && car->ChopperWork) {
+            if (Pickable(*car, room)) anyLit = true;
+            else car->SpotLightFunOff();
+        }
     // With nothing to pick every tap would be ignored for good.
     if (!anyLit) qh->EndPickWithNoCar();
 }
 
 void ChopperScript::ChopperFun(eng::GameObject* car) {
     QueueHandling* qh = QueueHandling::instance;
-    if (!AnimationWorking || !car || !qh) return;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (!AnimationWorking || !car) return;
     flying_ = true;
     qh->SetTrucksMoving(true);
     qh->SetMainLight(false);
 
-    if (CurrentLevelManager* lm = CurrentLevelManager::instance)
-        for (const auto& ref : lm->AllCars)
-            if (eng::GameObject* g = ref.get())
-                if (Unit* u = g->GetComponent<Unit>()) u->SpotLightFunOff();
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    TL_EXPECTS(lm, "the level has its list of cars");
+    for (const auto& ref : lm->AllCars())
+        if (eng::GameObject* g = ref.get())
+            if (Unit* u = g->GetComponent<Unit>()) u->SpotLightFunOff();
 
     Unit* unit = car->GetComponent<Unit>();
     if (MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr) {
@@ -140,28 +150,27 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
         self->transform.setEulerAngles(kParkedRotation);
         AnimationWorking = false;
         flying_ = false;
-        if (QueueHandling* q = QueueHandling::instance) {
-            if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && q->ChopperBtn) q->ChopperBtn->interactable = true;
-            q->HelicopterMode = false;
-        }
+        QueueHandling* q = QueueHandling::instance;
+        TL_EXPECTS(q, "the level scene has its queue");
+        if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && q->ChopperBtn) q->ChopperBtn->interactable = true;
+        q->HelicopterMode = false;
     };
     auto deliver = [this, self, carRef, park] {
         QueueHandling* q = QueueHandling::instance;
+        TL_EXPECTS(q, "the level scene has its queue");
         eng::GameObject* picked = carRef.get();
-        if (q) {
-            if (MainTruck* truck = q->MainTruck ? q->MainTruck->GetComponent<MainTruck>() : nullptr) {
-                rules::TruckFill fill = truck->Fill();
-                rules::BookPlace(fill);
-                truck->SetFill(fill);
-                truck->SmallCarOn(picked);
-            }
-            if (tempCar) tempCar->SetActive(false);
-            if (q->DeliveryFillsTruck()) {
-                q->SetChopperInput(false);
-                StartCoroutine(TruckChangeAfterLift::Run());
-            } else {
-                q->SetTrucksMoving(false);
-            }
+        if (MainTruck* truck = q->MainTruck ? q->MainTruck->GetComponent<MainTruck>() : nullptr) {
+            rules::TruckFill fill = truck->Fill();
+            rules::BookPlace(fill);
+            truck->SetFill(fill);
+            truck->SmallCarOn(picked);
+        }
+        if (tempCar) tempCar->SetActive(false);
+        if (q->DeliveryFillsTruck()) {
+            q->SetChopperInput(false);
+            StartCoroutine(TruckChangeAfterLift::Run());
+        } else {
+            q->SetTrucksMoving(false);
         }
         if (picked) eng::Destroy(picked);
         eng::Tween::rotate(self, glm::vec3(0.0f, 180.0f, 20.0f), 0.5f);
@@ -172,7 +181,8 @@ void ChopperScript::ChopperFun(eng::GameObject* car) {
         if (tempCar) tempCar->SetActive(true);
         eng::Tween::moveY(self, 7.0f, 1.0f).setOnComplete([self, deliver] {
             QueueHandling* q = QueueHandling::instance;
-            const glm::vec3 truckPos = q && q->MainTruck ? q->MainTruck->transform.position() : self->transform.position();
+            TL_EXPECTS(q, "the level scene has its queue");
+            const glm::vec3 truckPos = q->MainTruck ? q->MainTruck->transform.position() : self->transform.position();
             eng::Tween::moveX(self, truckPos.x - 2.0f, 1.5f);
             eng::Tween::moveZ(self, truckPos.z, 1.5f).setOnComplete([self, deliver] {
                 eng::Tween::rotate(self, glm::vec3(0.0f, 180.0f, 0.0f), 1.5f).setOnComplete(deliver);

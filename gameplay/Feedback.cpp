@@ -1,7 +1,7 @@
 #include "gameplay/Feedback.h"
 
 #include "engine/Contract.h"
-#include "flow/LoadLevel.h"
+#include "core/RunningLevel.h"
 #include "sdk/Haptics.h"
 #include "ui/sound_controller.h"
 
@@ -16,12 +16,12 @@ void MediumHaptic() { sdk::Haptics::MediumImpact(); }
 void HeavyHaptic() { sdk::Haptics::HeavyImpact(); }
 
 int LevelPlayed() {
-    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
-    return LoadLevel::instance->LevelPlayed;
+    TL_EXPECTS(RunningLevel::Get().open(), "the level scene has its loader");
+    return RunningLevel::Get().levelPlayed();
 }
 bool IsTutorial() {
-    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
-    return LoadLevel::instance->isTutorial;
+    TL_EXPECTS(RunningLevel::Get().open(), "the level scene has its loader");
+    return RunningLevel::Get().tutorial();
 }
 
 }  // namespace feedback

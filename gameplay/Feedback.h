@@ -1,6 +1,6 @@
 // The small things every rule does on the side: a sound by number, a haptic when the
 // player has vibration on, and the level count that unlocks the helicopter's switches.
-// Each is skipped quietly when its scene object is missing (a bare test scene).
+// The sound and the level facts stop with a contract when the scene lacks what they read.
 #pragma once
 
 namespace feedback {
@@ -8,7 +8,8 @@ namespace feedback {
 void PlaySound(int index);
 void MediumHaptic();
 void HeavyHaptic();
-// The level index being played (0 when no level loader is in the scene).
+// The level index being played and whether it is the tutorial, as the running level's
+// record holds them; a level scene always has its loader, which opens the record.
 int LevelPlayed();
 bool IsTutorial();
 

@@ -16,7 +16,8 @@ namespace {
 // Index of the stop named like `stop` in the lane, or -1.
 int LaneIndex(const eng::GameObject* stop) {
     TruckController* tc = TruckController::instance;
-    if (!tc || !stop) return -1;
+    TL_EXPECTS(tc, "the level scene has its truck lane");
+    if (!stop) return -1;
     for (std::size_t i = 0; i < tc->AllStop.size(); ++i)
         if (tc->AllStop[i] && tc->AllStop[i]->name == stop->name) return static_cast<int>(i);
     return -1;
@@ -32,29 +33,31 @@ eng::GameObject* StopBefore(int index) {
 void MainTruck::Start() {
     CheckingNextStop();
     smallCarOn = 1;
-    SmallCarCounter = 0;
+    booked_ = 0;
     VipTruck = GetComponent<VipTruckScript>();
 }
 
 rules::TruckFill MainTruck::Fill() const {
     rules::TruckFill f;
     f.color = BusColor;
-    f.booked = SmallCarCounter;
+    f.booked = booked_;
+    // Only a VIP truck carries the VIP counts.
     if (const auto* vip = gameObject()->GetComponent<VipTruckScript>()) {
         f.vip = true;
         f.totalVip = vip->TotalVipCar;
         f.totalNormal = vip->TotalNormalCar;
-        f.vipReceived = vip->VipCarReceived;
-        f.normalReceived = vip->NormalCarReceived;
+        f.vipReceived = vipReceived_;
+        f.normalReceived = normalReceived_;
     }
     return f;
 }
 
 void MainTruck::SetFill(const rules::TruckFill& f) {
-    SmallCarCounter = f.booked;
-    if (auto* vip = gameObject()->GetComponent<VipTruckScript>()) {
-        vip->VipCarReceived = f.vipReceived;
-        vip->NormalCarReceived = f.normalReceived;
+    booked_ = f.booked;
+    // Only a VIP truck has separate places to count.
+    if (gameObject()->GetComponent<VipTruckScript>()) {
+        vipReceived_ = f.vipReceived;
+        normalReceived_ = f.normalReceived;
     }
 }
 
@@ -86,8 +89,9 @@ void MainTruck::Arrival() {
     if (!gameObject()->activeInHierarchy()) return;
 
     QueueHandling* qh = QueueHandling::instance;
-    if (qh && qh->MainTruck && qh->MainTruck->name == gameObject()->name) Invoke("Delay", 0.3, [this] { Delay(); });
-    if (qh) qh->SetChopperInput(true);
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (qh->MainTruck && qh->MainTruck->name == gameObject()->name) Invoke("Delay", 0.3, [this] { Delay(); });
+    qh->SetChopperInput(true);
     if (eng::PlayerPrefs::GetString(std::string(PrefKeys::vibration_on)) == PrefKeys::kOn) feedback::HeavyHaptic();
     feedback::PlaySound(4);
 }

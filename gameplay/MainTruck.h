@@ -21,18 +21,22 @@ public:
     eng::GameObject* UpComingStop = nullptr;
     std::array<eng::GameObject*, 3> AllSmallCars{};
     std::array<eng::GameObject*, 3> VipSmallCars{};
-    int smallCarOn = 1;       // the next model slot to show, 1 to 3; 4 once full
-    int SmallCarCounter = 0;  // cars booked for or delivered to this truck
+    int smallCarOn = 1;  // the next model slot to show, 1 to 3; 4 once full
     eng::ParticleSystem* CarComeParti = nullptr;
     VipTruckScript* VipTruck = nullptr;  // set at start when the truck is a VIP truck
     eng::Animator* Truck_Ani = nullptr;  // off while driving; its object tilts on arrival
 
     void Start() override;
 
-    // How full the truck is, as the rules count it, and the one place that writes the
-    // count back: SmallCarCounter here, the VIP and ordinary places on its VipTruckScript.
+    // How full the truck is, as the rules count it, and the one writer of the count: the
+    // truck keeps it whole, its VipTruckScript only the places a VIP truck has.
     rules::TruckFill Fill() const;
     void SetFill(const rules::TruckFill& fill);
+    // Cars booked for or delivered to this truck ("SmallCarCounter"), and of a VIP truck
+    // the VIP and ordinary cars received ("VipCarReceived", "NormalCarReceived").
+    int SmallCarCounter() const { return booked_; }
+    int VipCarReceived() const { return vipReceived_; }
+    int NormalCarReceived() const { return normalReceived_; }
 
     // Move on by one stop along the lane.
     void CheckingNextStop();
@@ -43,4 +47,7 @@ public:
 
 private:
     void Arrival();
+    int booked_ = 0;
+    int vipReceived_ = 0;
+    int normalReceived_ = 0;
 };

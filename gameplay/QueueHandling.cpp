@@ -8,12 +8,12 @@
 #include "core/PrefKeys.h"
 #include "core/RunningLevel.h"
 #include "core/SavedCount.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/BusStop.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/CurrentLevelManager.h"
@@ -45,6 +45,7 @@ std::vector<std::optional<rules::CarKind>> KindsOf(const std::vector<eng::Ref<en
 }
 
 void LogEvent(const char* word) {
+    // A scene started on its own, without the first scene's services, logs no events.
     if (FirebaseManager* analytics = FirebaseManager::Registered()) analytics->LogFirebaseEvent("GP_", word, -1);
 }
 
@@ -111,14 +112,32 @@ void QueueHandling::SetChopperInput(bool on) {
     if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && ChopperBtn) ChopperBtn->setEnabled(on);
 }
 
+void QueueHandling::AddWaitingCar(eng::GameObject* car) {
+    if (car && std::find(waitingCars_.begin(), waitingCars_.end(), eng::Ref<eng::GameObject>(car)) == waitingCars_.end())
+        waitingCars_.emplace_back(car);
+}
+
+void QueueHandling::RemoveWaitingCar(eng::GameObject* car) {
+    auto it = std::find(waitingCars_.begin(), waitingCars_.end(), eng::Ref<eng::GameObject>(car));
+    if (car && it != waitingCars_.end()) waitingCars_.erase(it);
+}
+
+bool QueueHandling::FreeSpot(eng::GameObject* spot) {
+    if (std::find(freeSpots_.begin(), freeSpots_.end(), spot) != freeSpots_.end()) return false;
+    freeSpots_.push_back(spot);
+    return true;
+}
+
 void QueueHandling::MakeNextSpotFree() {
-    AllAvailableSpots.clear();
+    freeSpots_.clear();
     std::vector<rules::SpotState> states;
     std::vector<eng::GameObject*> spots;
     for (eng::GameObject* spot : AllQueueSpot)
-        if (auto* c = spot ? spot->GetComponent<QueueSpotChecker>() : nullptr) {
+        if (spot) {
+            auto* c = spot->GetComponent<QueueSpotChecker>();
+            TL_EXPECTS(c, "a queue spot has its checker");
             const bool filled = c->SpotState != CurrentState::Available;
-            if (!filled) AllAvailableSpots.push_back(spot);
+            if (!filled) freeSpots_.push_back(spot);
             states.push_back({c->SpotNumber, filled});
             spots.push_back(spot);
         }
@@ -142,9 +161,9 @@ eng::Routine QueueHandling::TruckChange() {
     SetTrucksMoving(true);
     co_await eng::WaitForSeconds{0.2};
 
-    if (TruckController* tc = TruckController::instance)
-        for (eng::GameObject* t : tc->AllTrucks)
-            if (::MainTruck* truck = TruckOf(t)) truck->CheckingNextStop();
+    TL_EXPECTS(TruckController::instance, "the level scene has its truck lane");
+    for (eng::GameObject* t : TruckController::instance->AllTrucks)
+        if (::MainTruck* truck = TruckOf(t)) truck->CheckingNextStop();
     co_await eng::WaitForSeconds{0.8};
 
     BusStop::ClearLatches();
@@ -155,8 +174,8 @@ eng::Routine QueueHandling::TruckChange() {
     TruckController::instance->CheckLevelCompleted();
     co_await eng::WaitForSeconds{0.5};
 
-    if (WaitingCars.empty()) co_return;
-    AppendMissing(BackingUpWaitingCars, WaitingCars);
+    if (waitingCars_.empty()) co_return;
+    AppendMissing(BackingUpWaitingCars, waitingCars_);
     co_await eng::WaitForSeconds{0.2};
 
     SetTrucksMoving(false);
@@ -170,7 +189,7 @@ eng::Routine QueueHandling::TruckChange() {
     }
 
     BackingUpWaitingCars.clear();
-    AppendMissing(BackingUpWaitingCars, WaitingCars);
+    AppendMissing(BackingUpWaitingCars, waitingCars_);
     co_await eng::WaitForSeconds{0.4};
 
     if (rules::QueueFilledTruck(MatchedChecked)) {
@@ -216,7 +235,7 @@ bool QueueHandling::PassEntry(std::size_t index, int& sent) {
 void QueueHandling::CheckingIsSmallCarLoaded() {
     if (::MainTruck* truck = TruckOf(MainTruck)) {
         std::vector<rules::CarKind> waiting;
-        for (const auto& ref : WaitingCars)
+        for (const auto& ref : waitingCars_)
             if (Unit* car = CarOf(ref.get())) waiting.push_back(car->Kind());
         rules::TruckFill fill = truck->Fill();
         rules::CountWaitingAboard(fill, waiting);
@@ -234,12 +253,12 @@ void QueueHandling::ReloadScene() { eng::SceneManager::LoadScene(0); }
 
 eng::Routine QueueHandling::CheckingIfAllSpotCoveredCurrently() {
     bool Gameover = true;
-    if (static_cast<int>(WaitingCars.size()) < TotalSpacesForCarWaiting) co_return;
+    if (static_cast<int>(waitingCars_.size()) < TotalSpacesForCarWaiting) co_return;
     co_await eng::WaitForSeconds{0.1};
 
     if (::MainTruck* truck = TruckOf(MainTruck)) {
         const rules::TruckFill fill = truck->Fill();
-        Gameover = rules::NoWaitingCarFits(&fill, KindsOf(WaitingCars));
+        Gameover = rules::NoWaitingCarFits(&fill, KindsOf(waitingCars_));
         if (!Gameover) eng::Debug::Log("NotWin");
     }
     co_await eng::WaitForSeconds{0.4};
@@ -277,14 +296,12 @@ eng::Routine QueueHandling::CheckingIfAllSpotCovered() {
 
 void QueueHandling::BringUpFailure() {
     eng::Debug::Log("GameOver");
-    LoadLevel* ll = LoadLevel::instance;
-    RunningLevel::Get().SetPopupUp(true);
-    if (ll) {
-        // The player has just paid to go on: this queue gets its chance first.
-        if (ll->CoinsAvailable) return;
-        if (ll->LevelFailed) ll->LevelFailed->SetActive(true);
-        if (TotalSpacesForCarWaiting == rules::QueueCapacity(true) && ll->KeepPlaying) ll->KeepPlaying->SetActive(false);
-    }
+    RunningLevel& running = RunningLevel::Get();
+    TL_EXPECTS(running.open(), "the level scene has its loader");
+    running.SetPopupUp(true);
+    // The player has just paid to go on: this queue gets its chance first.
+    if (running.keptPlaying()) return;
+    running.SetOutcome(LevelOutcome::Failed);
     eng::Time::setTimeScale(0.0f);
     feedback::PlaySound(2);
 }
@@ -293,36 +310,36 @@ void QueueHandling::OpenExtraSpots() {
     if (ExtraTilesBtn) ExtraTilesBtn->interactable = false;
     // The button is done for this level: its badge ("AD" once the charge is spent) would
     // offer a video that the button can no longer start.
-    if (LoadLevel* ll = LoadLevel::instance; ll && ll->AbilityHeliTiles) ll->AbilityHeliTiles->SetActive(false);
+    if (ExtraTilesBadge) ExtraTilesBadge->SetActive(false);
     float delay = 0.0f;
     for (eng::GameObject* spot : ExtraQueueSpotForAbility) {
         if (!spot) continue;
         spot->SetActive(true);
         // The new spots grow into place one after the other, so the player sees where
         // they came; on the real clock, as they may open while the game is paused.
-        if (auto* checker = spot->GetComponent<QueueSpotChecker>()) {
-            checker->appear = kSpotAppearFrom;
-            eng::Ref<QueueSpotChecker> grown = checker;
-            eng::Tween::value(kSpotAppearFrom, 1.0f, kSpotAppearSeconds, [grown](float v) {
-                if (grown) grown->appear = v;
-            })
-                .setDelay(delay)
-                .setEase(eng::Ease::OutBack)
-                .setIgnoreTimeScale(true)
-                .setOnComplete([grown] {
-                    if (grown) grown->appear = 1.0f;
-                });
-            delay += kSpotAppearStagger;
-        }
+        auto* checker = spot->GetComponent<QueueSpotChecker>();
+        TL_EXPECTS(checker, "an extra spot is a queue spot");
+        checker->appear = kSpotAppearFrom;
+        eng::Ref<QueueSpotChecker> grown = checker;
+        eng::Tween::value(kSpotAppearFrom, 1.0f, kSpotAppearSeconds, [grown](float v) {
+            if (grown) grown->appear = v;
+        })
+            .setDelay(delay)
+            .setEase(eng::Ease::OutBack)
+            .setIgnoreTimeScale(true)
+            .setOnComplete([grown] {
+                if (grown) grown->appear = 1.0f;
+            });
+        delay += kSpotAppearStagger;
         AllQueueSpot.push_back(spot);
-        AllAvailableSpots.push_back(spot);
+        freeSpots_.push_back(spot);
     }
     TotalSpacesForCarWaiting = rules::QueueCapacity(true);
 }
 
 void QueueHandling::MakeOtherQueueSpotAvailable2() {
     OpenExtraSpots();
-    if (!AllAvailableSpots.empty()) AvalibleSpot = AllAvailableSpots.front();
+    if (!freeSpots_.empty()) AvalibleSpot = freeSpots_.front();
     feedback::PlaySound(0);
 }
 
@@ -330,7 +347,8 @@ void QueueHandling::MakeOtherQueueSpotAvailable() {
     const rules::ChargePress press = SpendCharge(PrefKeys::TilesCount);
     if (!press.spent) {
         if (AbilityAvailableTiles) AbilityAvailableTiles->text = ChargeLabel(0);
-        if (Truck_lock_system* rewards = Truck_lock_system::instance) rewards->OfferRewardedAd("ExtraTilesBtn");
+        TL_EXPECTS(Truck_lock_system::instance, "the level scene has its reward dispatcher");
+        Truck_lock_system::instance->OfferRewardedAd("ExtraTilesBtn");
         LogEvent("AbilityReward_ExtraTiles");
         feedback::PlaySound(0);
         return;
@@ -347,6 +365,7 @@ void QueueHandling::MakeOtherQueueSpotAvailable() {
 }
 
 void QueueHandling::SetMainLight(bool area) {
+    // The lot's light comes with the interface; the lane's rules also play without one.
     if (MainLight* light = DirectLight ? DirectLight->GetComponent<MainLight>() : nullptr)
         light->type = area ? LightType::Area : LightType::Directional;
 }
@@ -355,7 +374,8 @@ void QueueHandling::MakeChopperWork() {
     const rules::ChargePress press = SpendCharge(PrefKeys::HelicopterCount);
     if (!press.spent) {
         if (AbilityAvailableHeli) AbilityAvailableHeli->text = ChargeLabel(0);
-        if (Truck_lock_system* rewards = Truck_lock_system::instance) rewards->OfferRewardedAd("ChopperFun");
+        TL_EXPECTS(Truck_lock_system::instance, "the level scene has its reward dispatcher");
+        Truck_lock_system::instance->OfferRewardedAd("ChopperFun");
         LogEvent("AbilityReward_Helicopter");
         feedback::PlaySound(0);
         return;
@@ -364,10 +384,11 @@ void QueueHandling::MakeChopperWork() {
     if (ChopperBtn) ChopperBtn->interactable = false;
 
     ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : ChopperScript::instance.get();
+    TL_EXPECTS(chopper, "the level has its helicopter");
     HelicopterMode = true;
-    if (chopper) chopper->AnimationWorking = true;
+    chopper->AnimationWorking = true;
 
-    if (chopper) chopper->LightPicks();
+    chopper->LightPicks();
     SetMainLight(true);
 
     if (CheckNotCarFound > 0) {
@@ -383,7 +404,8 @@ void QueueHandling::EndPickWithNoCar() {
     eng::Debug::Log("Not Enough Cars to pick up Heli Stuck ");
     SetMainLight(false);
     ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : ChopperScript::instance.get();
-    if (chopper) chopper->AnimationWorking = false;
+    TL_EXPECTS(chopper, "the level has its helicopter");
+    chopper->AnimationWorking = false;
     HelicopterMode = false;
     CheckNotCarFound = 0;
     if (rules::HelicopterUnlocked(feedback::LevelPlayed()) && ChopperBtn) ChopperBtn->interactable = true;

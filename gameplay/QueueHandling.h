@@ -29,9 +29,18 @@ public:
 
     static eng::SceneInstance<QueueHandling> instance;
 
-    std::vector<eng::GameObject*> AllQueueSpot;       // the row, in order; each has a QueueSpotChecker
-    std::vector<eng::GameObject*> AllAvailableSpots;  // the free spots
-    std::vector<eng::Ref<eng::GameObject>> WaitingCars;
+    std::vector<eng::GameObject*> AllQueueSpot;  // the row, in order; each has a QueueSpotChecker
+    // The free spots ("AllAvailableSpots") and the cars waiting in them, in the order they
+    // booked ("WaitingCars"): the queue keeps both, and its spots tell it through the
+    // three writers below.
+    const std::vector<eng::GameObject*>& AllAvailableSpots() const { return freeSpots_; }
+    const std::vector<eng::Ref<eng::GameObject>>& WaitingCars() const { return waitingCars_; }
+    // A car has booked a spot: it waits from now on (a car already waiting stays once).
+    void AddWaitingCar(eng::GameObject* car);
+    // A waiting car has left for the truck (nothing for one that was not waiting).
+    void RemoveWaitingCar(eng::GameObject* car);
+    // A spot of the row is free again: true when it was not already counted free.
+    bool FreeSpot(eng::GameObject* spot);
     std::vector<eng::Ref<eng::GameObject>> BackingUpWaitingCars;  // what the queue passes walk
     int smallest = INT_MAX;
     eng::GameObject* AvalibleSpot = nullptr;  // where the next queued car drives
@@ -59,6 +68,7 @@ public:
     std::vector<eng::GameObject*> ExtraQueueSpotForAbility;  // inactive until opened
     eng::Text* AbilityAvailableTiles = nullptr;
     eng::Button* ExtraTilesBtn = nullptr;
+    eng::GameObject* ExtraTilesBadge = nullptr;  // its charge badge, "AbilityHeliTiles"
 
     void Awake() override;
     void Start() override;
@@ -111,4 +121,6 @@ private:
     bool PassEntry(std::size_t index, int& sent);
     void OpenExtraSpots();
     bool trucksMoving_ = false;
+    std::vector<eng::GameObject*> freeSpots_;
+    std::vector<eng::Ref<eng::GameObject>> waitingCars_;
 };

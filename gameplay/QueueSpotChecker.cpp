@@ -1,7 +1,6 @@
 #include "gameplay/QueueSpotChecker.h"
 
-#include <algorithm>
-
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "gameplay/QueueHandling.h"
@@ -21,30 +20,29 @@ void QueueSpotChecker::Start() {
     OneTime = false;
 }
 
+void QueueSpotChecker::Take() {
+    gameObject()->layer = UnWalkable;
+    SpotState = CurrentState::Filled;
+}
+
 void QueueSpotChecker::MakeSpotFilled(eng::GameObject* car) {
     if (OneTime || !car) return;
     CarParkedName = car->name;
-    if (QueueHandling* qh = QueueHandling::instance) {
-        auto& waiting = qh->WaitingCars;
-        if (std::find(waiting.begin(), waiting.end(), eng::Ref<eng::GameObject>(car)) == waiting.end())
-            waiting.emplace_back(car);
-    }
+    QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    qh->AddWaitingCar(car);
     OneTime = true;
 }
 
 void QueueSpotChecker::MakeSpotAvailable(eng::GameObject* car) {
     OneTime = false;
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh) return;
-    auto& free = qh->AllAvailableSpots;
-    if (std::find(free.begin(), free.end(), gameObject()) == free.end()) {
-        free.push_back(gameObject());
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (qh->FreeSpot(gameObject())) {
         SpotState = CurrentState::Available;
         gameObject()->layer = Default;
     }
-    auto& waiting = qh->WaitingCars;
-    auto it = std::find(waiting.begin(), waiting.end(), eng::Ref<eng::GameObject>(car));
-    if (car && it != waiting.end()) waiting.erase(it);
+    qh->RemoveWaitingCar(car);
 }
 
 void QueueSpotChecker::Delay() { StartCoroutine(DelayRoutine()); }
@@ -52,7 +50,7 @@ void QueueSpotChecker::Delay() { StartCoroutine(DelayRoutine()); }
 eng::Routine QueueSpotChecker::DelayRoutine() {
     co_await eng::WaitForSeconds{0.2};
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh) co_return;
+    TL_EXPECTS(qh, "the level scene has its queue");
     if (qh->isTruckMoving())
         qh->StartCoroutine("CheckingIfAllSpotCovered", qh->CheckingIfAllSpotCovered());
     else

@@ -29,7 +29,9 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // A car has booked this spot (its path here was found).
+    // A car's path here was found: the spot is taken and blocks the others' paths.
+    void Take();
+    // A car has booked this spot (its path here was found): it waits in the queue.
     void MakeSpotFilled(eng::GameObject* car);
     // A waiting car has left this spot for the truck.
     void MakeSpotAvailable(eng::GameObject* car);

@@ -1,5 +1,6 @@
 #include "gameplay/RandomCarCheck.h"
 
+#include "engine/Contract.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Tween.h"
@@ -84,8 +85,12 @@ void RandomCarCheck::ChangeColor() {
         CarBody->materials[2].color = ColorVarients[static_cast<std::size_t>(paint)].color;
 
     if (QuestionMark) QuestionMark->SetActive(false);
-    if (Unit* unit = GetComponent<Unit>()) unit->isRandomCar = false;
-    if (CurrentLevelManager* lm = CurrentLevelManager::instance) lm->AllCars.emplace_back(car);
+    Unit* unit = GetComponent<Unit>();
+    TL_EXPECTS(unit, "a mystery car is a car");
+    unit->isRandomCar = false;
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    TL_EXPECTS(lm, "the level has its list of cars");
+    lm->AddCar(car);
 
     eng::Debug::Log("Working");
     canCheckRandomCar = false;

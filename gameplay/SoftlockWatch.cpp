@@ -4,10 +4,10 @@
 #include "core/PrefKeys.h"
 #include "core/RunningLevel.h"
 #include "core/SavedCount.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
@@ -41,11 +41,14 @@ std::vector<glm::vec3> SoftlockWatch::Positions() const {
 
 bool SoftlockWatch::AtRest() {
     QueueHandling* qh = QueueHandling::instance;
-    LoadLevel* ll = LoadLevel::instance;
-    if (!qh || !ll || qh->isTruckMoving() || qh->HelicopterMode || RunningLevel::Get().popupUp()) return false;
-    if (ll->LevelComplete && ll->LevelComplete->activeInHierarchy()) return false;
-    if (PathRequestManager* pm = PathRequestManager::instance; pm && (pm->isProcessingPath || !pm->pathRequestQueue.empty()))
-        return false;
+    const RunningLevel& running = RunningLevel::Get();
+    TL_EXPECTS(qh, "the level scene has its queue");
+    TL_EXPECTS(running.open(), "the level scene has its loader");
+    if (qh->isTruckMoving() || qh->HelicopterMode || running.popupUp()) return false;
+    if (running.outcome() == LevelOutcome::Won) return false;
+    PathRequestManager* pm = PathRequestManager::instance;
+    TL_EXPECTS(pm, "the level has its path requests");
+    if (pm->isProcessingPath || !pm->pathRequestQueue.empty()) return false;
     const MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;
     // No truck at the stop, or a full one: a truck change is on its way.
     if (!truck || truck->Fill().booked >= rules::kTruckPlaces) return false;
@@ -66,23 +69,29 @@ void SoftlockWatch::Update() {
     if (judged_ || quiet_ < kQuietSeconds) return;
     judged_ = true;
     hopeJudged_ = 0;
-    if (CurrentLevelManager* lm = CurrentLevelManager::instance; !lm || lm->AllCars.empty()) return;
+    CurrentLevelManager* lm = CurrentLevelManager::instance;
+    TL_EXPECTS(lm, "the level has its list of cars");
+    if (lm->AllCars().empty()) return;
     if (AnyCarCanMove()) return;
     if ((hopeJudged_ = LiftHope()) != 0) return;
     eng::Debug::Log("No car can move");
-    if (QueueHandling* qh = QueueHandling::instance) qh->BringUpFailure();
+    TL_EXPECTS(QueueHandling::instance, "the level scene has its queue");
+    QueueHandling::instance->BringUpFailure();
 }
 
 int SoftlockWatch::LiftHope() const {
     QueueHandling* qh = QueueHandling::instance;
     CurrentLevelManager* lm = CurrentLevelManager::instance;
-    if (!qh || !lm || !qh->ChopperBtn || !rules::HelicopterUnlocked(feedback::LevelPlayed())) return 0;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    TL_EXPECTS(lm, "the level has its list of cars");
+    if (!qh->ChopperBtn || !rules::HelicopterUnlocked(feedback::LevelPlayed())) return 0;
     int hope = 0;
+    // Without the ad layer (a level scene started on its own) no video can bring a charge.
     if (savedcount::Read(PrefKeys::HelicopterCount, PrefKeys::kDefaultCharges) > 0) hope = 1;
     else if (VarnelSDK* ads = VarnelSDK::Registered(); ads && ads->isRewardAdLoaded()) hope = 2;
     if (!hope) return 0;
     const std::optional<rules::TruckFill> room = ChopperScript::RoomLeft();
-    for (const auto& ref : lm->AllCars)
+    for (const auto& ref : lm->AllCars())
         if (const Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && ChopperScript::Pickable(*u, room))
             return hope;
     return 0;
@@ -92,18 +101,23 @@ bool SoftlockWatch::AnyCarCanMove() {
     QueueHandling* qh = QueueHandling::instance;
     CurrentLevelManager* lm = CurrentLevelManager::instance;
     Grid* grid = Grid::instance;
-    if (!qh || !lm || !grid || !grid->grid) return true;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    TL_EXPECTS(lm, "the level has its list of cars");
+    TL_EXPECTS(grid, "the level scene has its grid");
+    // A grid not built yet cannot tell: no level is judged lost on it.
+    if (!grid->grid) return true;
     Pathfinding* search = grid->GetComponent<Pathfinding>();
+    TL_EXPECTS(search, "the grid has its search beside it");
     const MainTruck* truck = qh->MainTruck ? qh->MainTruck->GetComponent<MainTruck>() : nullptr;
-    if (!search || !truck) return true;
+    if (!truck) return true;
 
     int waitingOf[9] = {};
-    for (const auto& ref : qh->WaitingCars)
+    for (const auto& ref : qh->WaitingCars())
         if (eng::GameObject* g = ref.get())
             if (const Unit* u = g->GetComponent<Unit>(); u && static_cast<int>(u->carColor) >= 0 && static_cast<int>(u->carColor) < 9)
                 ++waitingOf[static_cast<int>(u->carColor)];
 
-    for (const auto& ref : lm->AllCars) {
+    for (const auto& ref : lm->AllCars()) {
         eng::GameObject* g = ref.get();
         Unit* u = g ? g->GetComponent<Unit>() : nullptr;
         // A car whose tap component is off (still coming out of its booth, or held back

@@ -5,11 +5,10 @@
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
 #include "core/RunningLevel.h"
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Statics.h"
-#include "flow/CoinAnimation.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/GameManager.h"
 #include "level/rules/Rules.h"
@@ -34,8 +33,9 @@ void TruckController::CheckLevelCompleted() {
     if (!rules::TruckLeftWins(PointsEarned, TotalPointsToComplete)) return;
 
     eng::Debug::Log("Win");
-    LoadLevel* ll = LoadLevel::instance;
-    RunningLevel::Get().SetPopupUp(true);
+    RunningLevel& running = RunningLevel::Get();
+    TL_EXPECTS(running.open(), "the level scene has its loader");
+    running.SetPopupUp(true);
 
     const std::string levelKey(PrefKeys::TotalLevelPlayer);
     // One step: the loop's start and its unlocked choice of levels land together.
@@ -46,22 +46,13 @@ void TruckController::CheckLevelCompleted() {
         if (next.loopedOver) e.SetString(std::string(PrefKeys::LevelTesting), std::string(PrefKeys::kUnlocked));
     });
 
-    if (auto* gm = eng::FindObjectOfType<GameManager>()) gm->PlayWinParticle();
+    auto* gm = eng::FindObjectOfType<GameManager>();
+    TL_EXPECTS(gm, "the level scene has its win effects");
+    gm->PlayWinParticle();
     feedback::PlaySound(3);
-    if (FirebaseManager* fm = FirebaseManager::Instance())
-        fm->LogFirebaseEvent("Level_", "Complete_", eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
-    if (ll && ll->LevelComplete) ll->LevelComplete->SetActive(true);
-    Invoke("PauseGame", 1.5, [this] { PauseGame(); });
-}
-
-void TruckController::PauseGame() {
-    // A payout started (or a claim tapped) before this pause came: pausing now would stop
-    // the payout's way on to the next level for good.
-    if (CoinAnimation* coins = CoinAnimation::Instance; coins && coins->payoutUnderway()) {
-        eng::Debug::Log("Not pausing: the level's reward is under way");
-        return;
-    }
-    if (LoadLevel* ll = LoadLevel::instance; ll && ll->LevelComplete) ll->LevelComplete->SetActive(true);
-    eng::Debug::Log("Pausing Game");
-    eng::Time::setTimeScale(0.0f);
+    // Instance() always answers: the win is logged even where no first scene set the logger up.
+    FirebaseManager::Instance()->LogFirebaseEvent("Level_", "Complete_",
+                                                  eng::PlayerPrefs::GetInt(levelKey, PrefKeys::kDefaultLevel));
+    // The loader shows its panel and pauses the game under it.
+    running.SetOutcome(LevelOutcome::Won);
 }

@@ -24,7 +24,6 @@ public:
 
     // One more filled truck has left; the last one wins the level.
     void CheckLevelCompleted();
-    void PauseGame();
 
 private:
     eng::Routine CountTrucks();

@@ -53,6 +53,7 @@ void Truck_lock_system::OnDestroy() {
 }
 
 void Truck_lock_system::OnEnable() {
+    // A level scene started on its own plays without the ad layer: no reward can come.
     VarnelSDK* ads = VarnelSDK::Registered();
     if (!ads) return;
     rewardToken_ = ads->OnRewardAdReward.AddListener([this] { get_reward(); });
@@ -60,6 +61,7 @@ void Truck_lock_system::OnEnable() {
 }
 
 void Truck_lock_system::OnDisable() {
+    // The ad layer may be gone first, as the run ends.
     if (VarnelSDK* ads = VarnelSDK::Registered()) {
         ads->OnRewardAdReward.RemoveListener(rewardToken_);
         ads->OnRewardAdClosed.RemoveListener(closedToken_);
@@ -81,6 +83,7 @@ bool Truck_lock_system::Click_Ad(const std::string& name) {
 bool Truck_lock_system::OfferRewardedAd(const std::string& name, std::function<void(bool)> done) {
     // An ad for a reward nobody grants would cost the player an ad for nothing.
     if (!Click_Ad(name)) return false;
+    // Without the ad layer (a level scene started on its own) there is no ad: the notice says so.
     VarnelSDK* ads = VarnelSDK::Registered();
     if (ads && ads->isRewardAdLoaded()) {
         // A new ad: an earlier one still waited on after its close has had its chance.

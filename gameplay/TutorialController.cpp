@@ -5,7 +5,7 @@
 #include "engine/Physics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
+#include "core/RunningLevel.h"
 #include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
 #include "gameplay/Unit.h"
@@ -27,17 +27,17 @@ void TutorialController::OnDestroy() {
 }
 
 void TutorialController::Start() {
-    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
-    LoadLevel::instance->isTutorial = true;
+    TL_EXPECTS(RunningLevel::Get().open(), "the level scene has its loader");
+    RunningLevel::Get().SetTutorial(true);
     ChangingCarIndex = 0;
     if (!currentLevelManager) currentLevelManager = CurrentLevelManager::instance;
+    TL_EXPECTS(currentLevelManager, "the tutorial hand has the level's list of cars");
     // Only taps are held back: the car's tap component is switched off, not its collider,
     // which is what blocks the grid. With the colliders off every car would be invisible
     // to the others' path searches and drive straight through them.
-    if (currentLevelManager)
-        for (const auto& ref : currentLevelManager->AllCars)
-            if (eng::GameObject* car = ref.get())
-                if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(false);
+    for (const auto& ref : currentLevelManager->AllCars())
+        if (eng::GameObject* car = ref.get())
+            if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(false);
     IndicatorSwitch();
 }
 
@@ -60,10 +60,10 @@ void TutorialController::AnswerHeldBackTap() {
 }
 
 void TutorialController::IndicatorSwitch() {
-    if (!currentLevelManager) return;
+    TL_EXPECTS(currentLevelManager, "the tutorial hand has the level's list of cars");
     // The first live car of the list: a car that has left is no one to point at.
     eng::GameObject* car = nullptr;
-    for (const auto& ref : currentLevelManager->AllCars)
+    for (const auto& ref : currentLevelManager->AllCars())
         if ((car = ref.get())) break;
     pointed_ = eng::Ref<eng::GameObject>(car);
     if (!car) return;
@@ -77,8 +77,9 @@ void TutorialController::IndicatorSwitch() {
 
 void TutorialController::Update() {
     AnswerHeldBackTap();
-    if (pointed_.get() || !currentLevelManager) return;
-    for (const auto& ref : currentLevelManager->AllCars)
+    // Start has found the list of cars.
+    if (pointed_.get()) return;
+    for (const auto& ref : currentLevelManager->AllCars())
         if (eng::GameObject* car = ref.get()) {
             if (auto* unit = car->GetComponent<Unit>(); unit && unit->enabled()) IndicatorSwitch();
             return;
@@ -87,5 +88,6 @@ void TutorialController::Update() {
 
 bool TutorialController::HoldsBack(const eng::GameObject* car) {
     TutorialController* hand = instance;
+    // Only the tutorial level has a hand to hold taps back.
     return hand && feedback::IsTutorial() && hand->pointed_.get() != car;
 }

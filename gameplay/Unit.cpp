@@ -3,13 +3,13 @@
 #include <glm/gtx/norm.hpp>
 
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "engine/Contract.h"
 #include "engine/Effects.h"
 #include "engine/Physics.h"
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "flow/LoadLevel.h"
 #include "gameplay/ChopperScript.h"
 #include "gameplay/CurrentLevelManager.h"
 #include "gameplay/Feedback.h"
@@ -30,22 +30,16 @@ constexpr float kOnWaypoint = 9.99999944e-11f;
 
 MainTruck* TruckAtStop() {
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh || !qh->MainTruck) return nullptr;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (!qh->MainTruck) return nullptr;
     return qh->MainTruck->GetComponent<MainTruck>();
 }
 
 // A car that has left the lot is no longer the player's to tap or to pick.
 void RemoveFromLot(const std::string& carName) {
     CurrentLevelManager* lm = CurrentLevelManager::instance;
-    if (!lm) return;
-    auto& cars = lm->AllCars;
-    for (std::size_t i = 0; i < cars.size();) {
-        eng::GameObject* g = cars[i].get();
-        if (g && g->name == carName)
-            cars.erase(cars.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
+    TL_EXPECTS(lm, "the level has its list of cars");
+    lm->RemoveCar(carName);
 }
 
 glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
@@ -53,6 +47,13 @@ glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
     float len = glm::length(d);
     if (len <= maxStep || len == 0.0f) return to;
     return from + d / len * maxStep;
+}
+
+// The queue names only its spots as a car's target.
+QueueSpotChecker* SpotOf(eng::GameObject* target) {
+    auto* spot = target->GetComponent<QueueSpotChecker>();
+    TL_EXPECTS(spot, "a queue spot has its checker");
+    return spot;
 }
 
 void HandTutorialOn() {
@@ -68,6 +69,8 @@ void Unit::Start() {
     gameObject()->layer = UnWalkable;
     Ismoved = false;
     isMatched = false;
+    // A car may stand without a lot round it (drawn or heard on its own); a tap looks the
+    // helicopter up again when none was found here.
     Chopper = QueueHandling::instance ? QueueHandling::instance->Chopper : nullptr;
     ChopperWork = false;
 }
@@ -77,12 +80,14 @@ bool Unit::IsPointerOverUIObject() { return eng::EventSystem::IsPointerOverGameO
 void Unit::OnTap() {
     if (IsPointerOverUIObject()) return;
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh || !qh->MainTruck) return;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (!qh->MainTruck) return;
 
     if (qh->HelicopterMode) {
         ChopperScript* chopper = Chopper ? Chopper->GetComponent<ChopperScript>() : nullptr;
         if (!chopper) chopper = ChopperScript::instance;
-        if (!chopper || !chopper->AnimationWorking || !ChopperWork) return;
+        TL_EXPECTS(chopper, "the level has its helicopter");
+        if (!chopper->AnimationWorking || !ChopperWork) return;
         // Lit at the press, yet taken since (its tap's path came in, the truck filled).
         if (!ChopperScript::Pickable(*this, ChopperScript::RoomLeft())) return;
         const std::string carName = gameObject()->name;
@@ -95,12 +100,12 @@ void Unit::OnTap() {
     // Only the car the tutorial hand points at takes a tap.
     if (TutorialController::HoldsBack(gameObject())) return;
     CarMovingFun();
-    TL_EXPECTS(LoadLevel::instance, "the level scene has its loader");
-    LoadLevel* ll = LoadLevel::instance;
+    RunningLevel& running = RunningLevel::Get();
+    TL_EXPECTS(running.open(), "the level scene has its loader");
     // Only the tutorial level has a TutorialController.
-    if (ll->isTutorial && TutorialController::instance && TutorialController::instance->HandIndicator)
+    if (running.tutorial() && TutorialController::instance && TutorialController::instance->HandIndicator)
         TutorialController::instance->HandIndicator->SetActive(false);
-    if (ll->CoinsAvailable) ll->CoinsAvailable = false;
+    running.SetKeptPlaying(false);
 }
 
 rules::CarKind Unit::Kind() const { return rules::CarKind{carColor, VipCar}; }
@@ -109,15 +114,16 @@ bool Unit::FitsTruck(const MainTruck* truck) const { return truck && rules::Fits
 
 void Unit::CarMovingFun() {
     QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
     MainTruck* truck = TruckAtStop();
-    if (!qh || !truck) return;
+    if (!truck) return;
 
     gameObject()->layer = Default;  // free our own cells for our own search
     TL_EXPECTS(Grid::instance, "the level scene has its grid");
     Grid::instance->CreateGrid();
 
     int sameColour = 0;
-    for (const auto& ref : qh->WaitingCars)
+    for (const auto& ref : qh->WaitingCars())
         if (eng::GameObject* g = ref.get())
             if (const Unit* u = g->GetComponent<Unit>(); u && u->carColor == carColor) ++sameColour;
 
@@ -143,7 +149,9 @@ void Unit::CarMovingFun() {
 }
 
 void Unit::PlayClip(const std::string& clip) {
-    if (auto* anim = gameObject()->GetComponentInChildren<eng::Animation>()) anim->Play(clip);
+    auto* anim = gameObject()->GetComponentInChildren<eng::Animation>();
+    TL_EXPECTS(anim, "a car has its animation");
+    anim->Play(clip);
 }
 
 void Unit::ResetAni() { PlayClip("CarIdle_Ani"); }
@@ -155,7 +163,8 @@ void Unit::PlayWrongMove() {
 
 void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     QueueHandling* qh = QueueHandling::instance;
-    if (!pathSuccessful || !qh) {
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (!pathSuccessful) {
         gameObject()->layer = UnWalkable;
         Ismoved = false;
         PlayWrongMove();
@@ -167,10 +176,8 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     // Another car may have taken our place in the frame the search took (the spot was
     // booked, a lower spot came free, or the truck filled up): choose again rather than
     // park two cars on one spot or overload the truck.
-    if (isMatched ? !FitsTruck(TruckAtStop()) : (!target || target != qh->AvalibleSpot ||
-                                                 (target->GetComponent<QueueSpotChecker>() &&
-                                                  target->GetComponent<QueueSpotChecker>()->SpotState ==
-                                                      CurrentState::Filled))) {
+    if (isMatched ? !FitsTruck(TruckAtStop())
+                  : (!target || target != qh->AvalibleSpot || SpotOf(target)->SpotState == CurrentState::Filled)) {
         CarMovingFun();
         return;
     }
@@ -180,14 +187,14 @@ void Unit::OnPathFound(std::vector<glm::vec3> newPath, bool pathSuccessful) {
     RemoveFromLot(gameObject()->name);
 
     if (!isMatched) {
-        QueueSpotChecker* spot = target->GetComponent<QueueSpotChecker>();
-        target->layer = spot ? spot->UnWalkable : eng::LayerMask::NameToLayer("Unwalkable");
-        if (spot) spot->SpotState = CurrentState::Filled;
+        SpotOf(target)->Take();
         MakeSpotBooked(qh->AvalibleSpot);
         qh->MakeNextSpotFree();
     } else {
         Chk();
-        if (auto* col = GetComponent<eng::Collider>()) col->setEnabled(false);
+        auto* col = GetComponent<eng::Collider>();
+        TL_EXPECTS(col, "a car has its collider");
+        col->setEnabled(false);
         if (MainTruck* truck = TruckAtStop()) {
             rules::TruckFill fill = truck->Fill();
             rules::BookPlace(fill);
@@ -210,17 +217,18 @@ void Unit::Chk() {
 
 void Unit::MakeSpotBooked(eng::GameObject* Target) {
     if (!Target) return;
-    if (auto* spot = Target->GetComponent<QueueSpotChecker>()) spot->MakeSpotFilled(gameObject());
+    SpotOf(Target)->MakeSpotFilled(gameObject());
 }
 
 void Unit::MakeSpotAvailable(eng::GameObject* Target) {
     if (!Target) return;
-    if (auto* spot = Target->GetComponent<QueueSpotChecker>()) spot->MakeSpotAvailable(gameObject());
+    SpotOf(Target)->MakeSpotAvailable(gameObject());
 }
 
 void Unit::NearEnd() {
     QueueHandling* qh = QueueHandling::instance;
-    if (qh && qh->CarSmashParti)
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (qh->CarSmashParti)
         qh->CarSmashParti->transform().setPosition(transform().position() + glm::vec3(0.0f, 2.0f, 1.0f));
     eng::Tween::rotateLocal(gameObject(), glm::vec3(0.0f), 0.0f);
 }
@@ -270,15 +278,14 @@ eng::Routine Unit::FollowPath() {
 
 void Unit::FinishAtTruck() {
     QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
     HandTutorialOn();
-    if (qh) {
-        if (qh->DeliveryFillsTruck()) {
-            // The truck change marks the trucks as moving the moment it starts.
-            qh->SetChopperInput(false);
-            qh->MoveQueueCar();
-        } else {
-            HandTutorialOn();
-        }
+    if (qh->DeliveryFillsTruck()) {
+        // The truck change marks the trucks as moving the moment it starts.
+        qh->SetChopperInput(false);
+        qh->MoveQueueCar();
+    } else {
+        HandTutorialOn();
     }
     eng::GameObject* self = gameObject();
     eng::Tween::rotateLocal(self, glm::vec3(0.0f), 0.0f);
@@ -293,13 +300,14 @@ void Unit::FinishAtTruck() {
 
 void Unit::FinishAtQueue() {
     QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
     if (SmokeParti) SmokeParti->Stop();
     eng::Tween::rotateLocal(gameObject(), glm::vec3(0.0f), 0.2f);
     PlayClip("CarParkedAni");
     if (target) {
         transform().localPosition = target->transform.localPosition + glm::vec3(0.0f, 0.0f, 0.3f);
-        if (auto* spot = target->GetComponent<QueueSpotChecker>()) spot->Delay();
-        if (qh && qh->ParkedParti) {
+        SpotOf(target)->Delay();
+        if (qh->ParkedParti) {
             qh->ParkedParti->transform().setPosition(target->transform.position());
             qh->ParkedParti->Play();
         }
@@ -311,8 +319,9 @@ void Unit::FinishAtQueue() {
 
 void Unit::MoveFromWaiting() {
     QueueHandling* qh = QueueHandling::instance;
+    TL_EXPECTS(qh, "the level scene has its queue");
     MainTruck* truck = TruckAtStop();
-    if (!qh || !truck) return;
+    if (!truck) return;
     rules::TruckFill fill = truck->Fill();
     if (!rules::TakeFromQueue(fill, qh->MatchedChecked)) return;
     truck->SetFill(fill);
@@ -335,7 +344,8 @@ void Unit::MoveFromWaiting() {
 
 void Unit::DestroyItself() {
     QueueHandling* qh = QueueHandling::instance;
-    if (!qh || !qh->CountSentCar()) return;
+    TL_EXPECTS(qh, "the level scene has its queue");
+    if (!qh->CountSentCar()) return;
     MakeSpotAvailable(target);
     StartCoroutine(BoardAfterWait());
 }

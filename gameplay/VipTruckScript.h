@@ -1,5 +1,6 @@
 // What makes a truck a VIP truck: it keeps separate places for VIP cars and for
-// ordinary cars of its colour. The two totals come with the level and add up to 3.
+// ordinary cars of its colour. The two totals come with the level and add up to 3; the
+// cars received into them are counted by the truck (MainTruck::Fill).
 #pragma once
 #include "engine/Component.h"
 
@@ -7,7 +8,5 @@ class VipTruckScript : public eng::Component {
 public:
     int TotalVipCar = 0;
     int TotalNormalCar = 0;
-    int VipCarReceived = 0;
-    int NormalCarReceived = 0;
 
 };

@@ -6,6 +6,7 @@
 #include "ads/VarnelSDK.h"
 #include "analytics/FirebaseManager.h"
 #include "core/PrefKeys.h"
+#include "engine/Contract.h"
 #include "engine/Resources.h"
 #include "engine/Tween.h"
 #include "flow/PlayableLevel.h"
@@ -65,7 +66,9 @@ void StartLevelScene(eng::Engine& e) {
     // The services the first scene would have built and started, kept across loads as
     // there: the ads with the stored consent answer, and the analytics.
     BuildServices(e);
-    if (AdMediation* m = VarnelSDK::Instance()->adMediation()) m->Init();
+    AdMediation* m = VarnelSDK::Instance()->adMediation();
+    TL_EXPECTS(m, "the services are built with the ad mediation");
+    m->Init();
     FirebaseManager::Instance()->InstantiateFirebase();
     RegisterScenes(e);
     e.LoadSceneImmediate(kLevelScene);

@@ -65,6 +65,8 @@ class TrucksLeftLabel : public eng::Component {
 public:
     eng::Text* label = nullptr;
     void Update() override {
+        // The lane comes with the level, built after the interface (and not at all while
+        // no life is left): until then there is nothing to count.
         TruckController* trucks = TruckController::instance;
         const int left = trucks ? std::max(0, trucks->TotalPointsToComplete - trucks->PointsEarned) : 0;
         if (!label || left == shown_) return;
@@ -161,6 +163,7 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     ReadAddresses(&ui->PrivacyPolicyUrl, &ui->StoreUrl);
     SettingPopup* settings = inLevel ? ctl->AddComponent<SettingPopup>() : nullptr;
     sound_controller* sounds = sound_controller::instance;
+    TL_EXPECTS(sounds, "the scene builds its sounds before its popups");
 
     // The settings button, top right.
     eng::Button* stbtn = MakeButton("SettingsBtn", canvas, {1.0f, 1.0f}, {-100.0f, -100.0f}, {150.0f, 150.0f}, "settings");
@@ -175,13 +178,11 @@ CommonPopups BuildCommonPopups(eng::Engine& engine, eng::GameObject* canvas, boo
     eng::Button* vibBtn = MakeButton("VibrateBtn", board, {0.5f, 0.5f}, {220.0f, 560.0f}, {200.0f, 200.0f}, "vibrate_on");
     Label("SoundCaption", board, {0.5f, 0.5f}, {-220.0f, 420.0f}, {300.0f, 70.0f}, "Sound", 48.0f);
     Label("VibrateCaption", board, {0.5f, 0.5f}, {220.0f, 420.0f}, {300.0f, 70.0f}, "Vibration", 48.0f);
-    if (sounds) {
-        // The switch's picture is the face, which sound_controller keeps in step.
-        sounds->soundsp = soundBtn->transform().children().front()->gameObject()->GetComponent<eng::Image>();
-        sounds->Vibratesp = vibBtn->transform().children().front()->gameObject()->GetComponent<eng::Image>();
-        soundBtn->AddListener([] { Sounds().soundclick(); });
-        vibBtn->AddListener([] { Sounds().Vibrateclick(); });
-    }
+    // The switch's picture is the face, which sound_controller keeps in step.
+    sounds->soundsp = soundBtn->transform().children().front()->gameObject()->GetComponent<eng::Image>();
+    sounds->Vibratesp = vibBtn->transform().children().front()->gameObject()->GetComponent<eng::Image>();
+    soundBtn->AddListener([] { Sounds().soundclick(); });
+    vibBtn->AddListener([] { Sounds().Vibrateclick(); });
     TextButton("RateBtn", board, {0.0f, 250.0f}, kWide, "Rate us", [ui] { ui->RateUs_btn(); });
     TextButton("PrivacyBtn", board, {0.0f, 80.0f}, kWide, "Privacy policy", [ui] { ui->PrivacyPolicy(); });
     if (inLevel) {

@@ -165,7 +165,7 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
     for (const auto& c : L.cars) {
         eng::GameObject* car = MakeCar(c, cars, wrongMove);
         // Hidden mystery cars join the list when they are revealed.
-        if (!c.mystery) manager->AllCars.push_back(car);
+        if (!c.mystery) manager->AddCar(car);
     }
     eng::GameObject* booths = Make("Booths", root);
     for (const auto& b : L.booths) MakeBooth(b, booths, cars, wrongMove);
@@ -203,6 +203,7 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
     }
     if (eng::GameObject* b = engine.FindIncludingInactive("TileBtn")) {
         queue->ExtraTilesBtn = b->GetComponent<eng::Button>();
+        queue->ExtraTilesBadge = b->FindChild("AbilityHeliTiles");
         if (eng::GameObject* badge = b->FindChild("AbilityHeliTiles/Count")) queue->AbilityAvailableTiles = badge->GetComponent<eng::Text>();
     }
 

@@ -46,17 +46,18 @@ json TruckJson(const eng::GameObject* g) {
     if (const auto* mt = g->GetComponent<MainTruck>()) {
         t["color"] = level::ColorName(static_cast<int>(mt->BusColor));
         t["currentStop"] = NameOf(mt->CurrentStop);
-        t["SmallCarCounter"] = mt->SmallCarCounter;
+        t["SmallCarCounter"] = mt->SmallCarCounter();
         t["smallCarOn"] = mt->smallCarOn;
         int shown = 0;
         for (const auto* s : mt->AllSmallCars) shown += s && s->activeSelf();
         for (const auto* s : mt->VipSmallCars) shown += s && s->activeSelf();
         t["smallCarsShown"] = shown;
     }
+    const auto* mt = g->GetComponent<MainTruck>();
     if (const auto* vip = g->GetComponent<VipTruckScript>()) {
-        t["VipCarReceived"] = vip->VipCarReceived;
+        t["VipCarReceived"] = mt ? mt->VipCarReceived() : 0;
         t["TotalVipCar"] = vip->TotalVipCar;
-        t["NormalCarReceived"] = vip->NormalCarReceived;
+        t["NormalCarReceived"] = mt ? mt->NormalCarReceived() : 0;
         t["TotalNormalCar"] = vip->TotalNormalCar;
     }
     return t;
@@ -83,6 +84,7 @@ json CarList(const std::vector<eng::Ref<eng::GameObject>>& list) {
 // What the ad layer holds and shows: enough for a script to wait for an ad and close it.
 json AdsJson() {
     json ads;
+    // A level scene started on its own (a test's) plays without the ad layer.
     VarnelSDK* facade = VarnelSDK::Registered();
     AdMediation* m = facade ? facade->adMediation() : nullptr;
     ads["interstitialLoaded"] = m ? json(m->IsIntersitialLoadedAdmob) : json(nullptr);
@@ -130,13 +132,15 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
     for (const auto& [k, v] : e.prefs().All()) prefs[k] = PrefJson(v);
     j["prefs"] = prefs;
 
+    // Every scene is reported: the loader is the level scene's, and the cars, queue and lane
+    // come with the level it builds; elsewhere, and before, they report as empty.
     LoadLevel* loader = LoadLevel::instance;
-    j["LevelPlayed"] = loader ? json(loader->LevelPlayed) : json(nullptr);
+    j["LevelPlayed"] = loader ? json(loader->LevelPlayed()) : json(nullptr);
     j["CheckForPopUp"] = loader ? json(loader->CheckForPopUp()) : json(nullptr);
-    j["CoinsAvailable"] = loader ? json(loader->CoinsAvailable) : json(nullptr);
+    j["CoinsAvailable"] = loader ? json(loader->CoinsAvailable()) : json(nullptr);
     j["level"] = loader ? NameOf(loader->levelObject()) : json(nullptr);
     j["levelError"] = loader && !loader->buildError().empty() ? json(loader->buildError()) : json(nullptr);
-    j["AllCars"] = CurrentLevelManager::instance ? CarList(CurrentLevelManager::instance->AllCars) : json::array();
+    j["AllCars"] = CurrentLevelManager::instance ? CarList(CurrentLevelManager::instance->AllCars()) : json::array();
 
     if (QueueHandling* q = QueueHandling::instance) {
         json spots = json::array();
@@ -146,7 +150,7 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
             if (s) spots.push_back(SpotJson(s));
         j["queueSpots"] = spots;
         j["AvalibleSpot"] = NameOf(q->AvalibleSpot);
-        j["WaitingCars"] = CarList(q->WaitingCars);
+        j["WaitingCars"] = CarList(q->WaitingCars());
         j["BackingUpWaitingCars"] = CarList(q->BackingUpWaitingCars);
         j["mainTruck"] = TruckJson(q->MainTruck);
         j["upcomingTruck"] = TruckJson(q->UpComingTruck);
@@ -208,6 +212,7 @@ json TakeSnapshot(eng::Engine& e, std::uint64_t& soundsTaken, std::uint64_t& eve
                               {"CheckRayCastNull", b->CheckRayCastNull}});
         j["booths"] = booths;
     }
+    // Only the tutorial level has the hand.
     if (TutorialController* t = TutorialController::instance) {
         json hand = nullptr;
         if (eng::GameObject* h = t->HandIndicator) {

@@ -81,6 +81,7 @@ WorldView CaptureWorld(eng::Engine& e) {
     WorldView w;
     w.time = e.time().time;
     w.realTime = e.time().unscaledTime;
+    // Every scene is drawn; only the level scene has the lot's light.
     if (const MainLight* light = e.FindObjectOfType<MainLight>()) w.pickLight = light->type == LightType::Area;
     std::set<const eng::GameObject*> claimed;
     // Each kind of thing is found through the engine's index of its type, not by a walk
@@ -143,7 +144,7 @@ WorldView CaptureWorld(eng::Engine& e) {
             v.vipSlots[i] = Shown(ObjectOf(t->VipSmallCars[i]));
         if (auto* vip = g->GetComponent<VipTruckScript>()) {
             v.vipTruck = true;
-            v.vipPlacesFree = std::max(0, vip->TotalVipCar - vip->VipCarReceived);
+            v.vipPlacesFree = std::max(0, vip->TotalVipCar - t->VipCarReceived());
         }
         w.trucks.push_back(v);
     }
@@ -256,6 +257,7 @@ WorldView CaptureWorld(eng::Engine& e) {
         w.others.push_back(b);
     }
 
+    // Only the tutorial level has the hand.
     if (TutorialController* t = TutorialController::instance)
         if (eng::GameObject* hand = t->HandIndicator; Shown(hand)) {
             glm::vec3 p = hand->transform.position();

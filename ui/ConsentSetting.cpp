@@ -46,6 +46,7 @@ void ConsentSetting::Ask() {
 void ConsentSetting::Answer(int npa) {
     StoreConsentAnswer(npa == 0 ? 0 : 1);
     eng::Debug::Log("VL>> Consent answered again in the settings: npa=" + std::to_string(npa == 0 ? 0 : 1));
+    // Without the ad layer (a level scene started on its own) the answer is only stored.
     if (VarnelSDK* ads = VarnelSDK::Registered())
         if (AdMediation* m = ads->adMediation()) m->ConsentChanged();
     if (ConsentQuestion) ConsentQuestion->SetActive(false);

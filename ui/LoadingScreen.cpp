@@ -8,8 +8,6 @@
 eng::EngineLocal<bool> LoadingScreen::check_which_is_loading;
 eng::EngineLocal<int> LoadingScreen::loadlevelindex;
 eng::EngineLocal<bool> LoadingScreen::stop_ads_at_play;
-eng::EngineLocal<bool> LoadingScreen::showloadingtext;
-eng::EngineLocal<int> LoadingScreen::count;
 
 namespace {
 constexpr int kMenuScene = 2;

@@ -23,8 +23,6 @@ public:
     static eng::EngineLocal<bool> check_which_is_loading;
     static eng::EngineLocal<int> loadlevelindex;
     static eng::EngineLocal<bool> stop_ads_at_play;
-    static eng::EngineLocal<bool> showloadingtext;
-    static eng::EngineLocal<int> count;
 
     void Start() override;
     void Update() override;

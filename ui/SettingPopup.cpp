@@ -18,7 +18,8 @@ constexpr int kMenuScene = 2;
 // Makes one sound heard through the paused, silent listener.
 void KeepAudible(int n) {
     sound_controller* s = sound_controller::instance;
-    if (!s || n < 0 || n >= static_cast<int>(s->sounds.size())) return;
+    TL_EXPECTS(s, "the scene has its sounds");
+    if (n < 0 || n >= static_cast<int>(s->sounds.size())) return;
     if (eng::AudioSource* src = s->sounds[static_cast<std::size_t>(n)].get()) {
         src->ignoreListenerPause = true;
         src->ignoreListenerVolume = true;
@@ -48,6 +49,7 @@ void SettingPopup::openpopuop() {
     sound_controller::instance->playsound(sound_no);
     Invoke("delay", 0.2, [this] { delay(); });
     Invoke("resall", 0.3, [this] { resall(); });
+    // Without the first scene's services (a level scene started on its own) no event is logged.
     if (FirebaseManager* a = FirebaseManager::Registered()) a->LogFirebaseEvent("GP_", "Setting_Click_", -1);
 }
 

@@ -23,6 +23,7 @@ constexpr int kSceneAfterPlay = 3;
 std::string Key(std::string_view k) { return std::string(k); }
 
 void Log(const char* prefix, const char* word) {
+    // A scene started on its own, without the first scene's services, logs no events.
     if (FirebaseManager* a = FirebaseManager::Registered()) a->LogFirebaseEvent(prefix, word, -1);
 }
 

@@ -175,7 +175,7 @@ TEST_F(WindowInput, Level1IsWonAndLevel2ReachedWithTapsOnly) {
     EXPECT_TRUE(nextTouched) << "level 1 is won";
     EXPECT_FALSE(first) << "the level scene was built anew";
     ASSERT_TRUE(LoadLevel::instance);
-    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 1);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed(), 1);
     EXPECT_EQ(LoadLevel::instance->Level_Text->text, "Level 2");
     EXPECT_TRUE(LoadLevel::instance->levelObject());
     EXPECT_LT(engine().time().frameCount, 2900) << "ended by the player, not by the bound";

@@ -259,8 +259,10 @@ TEST_F(WorldPicture, AVipTruckShowsWhichOfItsPlacesAreForVipCars) {
             mt->AllSmallCars[static_cast<std::size_t>(i)]->SetActive(i < st.ordinaryIn);
             mt->VipSmallCars[static_cast<std::size_t>(i)]->SetActive(i >= st.ordinaryIn && i < st.ordinaryIn + st.vipIn);
         }
-        vip->VipCarReceived = st.vipIn;
-        vip->NormalCarReceived = st.ordinaryIn;
+        rules::TruckFill fill = mt->Fill();
+        fill.vipReceived = st.vipIn;
+        fill.normalReceived = st.ordinaryIn;
+        mt->SetFill(fill);
         Picture pic = Render(1080, 2400);
         ASSERT_TRUE(pic);
         for (int place = 0; place < 3; ++place) {

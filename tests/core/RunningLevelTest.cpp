@@ -3,6 +3,8 @@
 // record of the one that replaced it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/RunningLevel.h"
 #include "engine/Engine.h"
 #include "engine/Statics.h"
@@ -38,6 +40,62 @@ TEST(RunningLevel, APopupIsUpOnlyWhileALevelIsOpen) {
     level.Close(&next);
     EXPECT_FALSE(level.open());
     EXPECT_FALSE(level.popupUp());
+}
+
+TEST(RunningLevel, EachFactReadsAsNoLevelOutsideOneAndStartsOverWithTheNext) {
+    eng::Engine e;
+    eng::EngineScope in(e);
+    RunningLevel& level = RunningLevel::Get();
+    auto writeAll = [&] {
+        level.SetLevelPlayed(7);
+        level.SetTutorial(true);
+        level.SetKeptPlaying(true);
+        level.SetOutcome(LevelOutcome::Failed);
+    };
+    auto expectNoLevel = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(level.levelPlayed(), 0);
+        EXPECT_FALSE(level.tutorial());
+        EXPECT_FALSE(level.keptPlaying());
+        EXPECT_EQ(level.outcome(), LevelOutcome::Playing);
+    };
+    int loader = 0, next = 0;
+    writeAll();
+    expectNoLevel("written with no level open");
+
+    level.Open(&loader);
+    writeAll();
+    EXPECT_EQ(level.levelPlayed(), 7);
+    EXPECT_TRUE(level.tutorial());
+    EXPECT_TRUE(level.keptPlaying());
+    EXPECT_EQ(level.outcome(), LevelOutcome::Failed);
+
+    level.Open(&next);
+    expectNoLevel("the next level's loader woke");
+    writeAll();
+    level.Close(&loader);
+    EXPECT_EQ(level.levelPlayed(), 7) << "a stale close leaves the new level's facts";
+    level.Close(&next);
+    expectNoLevel("closed");
+}
+
+TEST(RunningLevel, AnOutcomeShowsTheLoadersPanelEachTimeAndPlayingShowsNone) {
+    eng::Engine e;
+    eng::EngineScope in(e);
+    RunningLevel& level = RunningLevel::Get();
+    std::vector<LevelOutcome> shown;
+    int loader = 0;
+    level.Open(&loader, [&](LevelOutcome o) { shown.push_back(o); });
+    level.SetOutcome(LevelOutcome::Failed);
+    level.SetOutcome(LevelOutcome::Playing);  // kept playing
+    level.SetOutcome(LevelOutcome::Won);
+    level.SetOutcome(LevelOutcome::Won);
+    EXPECT_EQ(shown, (std::vector<LevelOutcome>{LevelOutcome::Failed, LevelOutcome::Won, LevelOutcome::Won}));
+    level.Close(&loader);
+    level.Open(&loader);  // a loader with no panel: the outcome is kept, nothing is shown
+    level.SetOutcome(LevelOutcome::Won);
+    EXPECT_EQ(level.outcome(), LevelOutcome::Won);
+    EXPECT_EQ(shown.size(), 3u) << "the closed level's panel is not called";
 }
 
 TEST(RunningLevel, TheLevelLoaderOpensItAndItsEndClosesIt) {

@@ -10,6 +10,7 @@
 #include "ads/VarnelSDK.h"
 #include "app/headless/Driver.h"
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "engine/Audio.h"
 #include "engine/Resources.h"
 #include "engine/Statics.h"
@@ -128,7 +129,7 @@ TEST(LevelFlow, AReplayedLevelOpensItsPopupOnlyOnce) {
     LoadLevel::instance->PlayAgain();
     g.Play("settle 5\n");
     EXPECT_FALSE(g.Shown("UnlockPopUp_1"));
-    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 4);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed(), 4);
 }
 
 // The lot's variants are explained where the player first meets them: the ladder's first
@@ -250,7 +251,13 @@ TEST(LevelFlow, KeepPlayingWithExactly400CoinsOpensTheExtraSpotsAndLeavesNothing
     ASSERT_TRUE(Has(s["panels"], "LevelFailed")) << s["panels"];
     ASSERT_TRUE(Has(s["panels"], "KeepPlaying"));
     EXPECT_EQ(s["timeScale"], 0.0);
+    auto outcome = [&] {
+        eng::EngineScope in(g.e());
+        return RunningLevel::Get().outcome();
+    };
+    EXPECT_EQ(outcome(), LevelOutcome::Failed);
     s = g.Play("tap KeepPlaying\nwait 0.1\n");
+    EXPECT_EQ(outcome(), LevelOutcome::Playing) << "the level goes on";
     EXPECT_FALSE(Has(s["panels"], "LevelFailed"));
     EXPECT_EQ(s["prefs"]["TotalCoinsCounter"], 0);
     EXPECT_EQ(g.e().Find("Counter")->GetComponent<eng::Text>()->text, "0");
@@ -358,7 +365,7 @@ TEST(LevelFlow, DeveloperButtonsStepThroughTheLevels) {
     s->Run(0.3);
     ASSERT_EQ(s->Press("NextLevelBtn"), "");
     s->Settle(6);
-    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 2);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed(), 2);
 }
 
 // The replay button of the level-complete panel plays the level just won again under the
@@ -568,7 +575,7 @@ TEST(LevelFlow, SettingsPauseTheGameAndHomeGoesToTheMenu) {
     EXPECT_EQ(loadingScreens, 1);
     EXPECT_EQ(g.e().activeSceneIndex(), 3);
     ASSERT_TRUE(LoadLevel::instance);
-    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 2);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed(), 2);
 }
 
 TEST(LevelFlow, RatingFromTheSettingsResumesTheSoundsWhenCancelled) {

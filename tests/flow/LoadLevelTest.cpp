@@ -75,7 +75,7 @@ TEST(LoadLevel, FreshInstallStartsLevelOne) {
     run.Frames(1);  // Start
     ASSERT_NE(LoadLevel::instance, nullptr);
     EXPECT_EQ(LoadLevel::Instance, LoadLevel::instance);
-    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 0);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed(), 0);
     EXPECT_EQ(LoadLevel::instance->Level_Text->text, "Level 1");
     EXPECT_FALSE(LoadLevel::instance->CheckForPopUp());
     EXPECT_EQ(sdk::Analytics::EventNames(), std::vector<std::string>{"GP_LevelStart_0"});
@@ -92,7 +92,7 @@ TEST(LoadLevel, FreshInstallStartsLevelOne) {
     ASSERT_NE(LoadLevel::instance->levelObject(), nullptr);
     EXPECT_EQ(LoadLevel::instance->levelObject()->parentObject(), LoadLevel::instance->LevelHolder);
     ASSERT_NE(CurrentLevelManager::instance, nullptr);
-    EXPECT_EQ(CurrentLevelManager::instance->AllCars.size(), 9u);
+    EXPECT_EQ(CurrentLevelManager::instance->AllCars().size(), 9u);
 }
 
 TEST(LoadLevel, TemplatePathHasTwoDigits) {
@@ -123,7 +123,7 @@ TEST_P(LoadLevelLabel, ShowsTheNumberThePhaseCalls) {
         p.SetInt(Key(PrefKeys::TotalLevelPlayerText), c.storedText);
     });
     run.Frames(1);
-    EXPECT_EQ(LoadLevel::instance->LevelPlayed, c.index);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed(), c.index);
     EXPECT_EQ(LoadLevel::instance->Level_Text->text, c.label);
     EXPECT_EQ(run.engine->prefs().GetInt(Key(PrefKeys::TotalLevelPlayerText)), c.textAfter);
 }
@@ -206,7 +206,7 @@ TEST(LoadLevel, AStoredIndexWithNoTemplatePlaysTheNearestLevel) {
         LevelSceneRun run(content.dir(), [&](eng::PrefStore& p) { p.SetInt(Key(PrefKeys::TotalLevelPlayer), c.stored); });
         run.Frames(10);
         ASSERT_NE(LoadLevel::instance, nullptr);
-        EXPECT_EQ(LoadLevel::instance->LevelPlayed, c.played);
+        EXPECT_EQ(LoadLevel::instance->LevelPlayed(), c.played);
         EXPECT_NE(LoadLevel::instance->levelObject(), nullptr) << LoadLevel::instance->buildError();
         EXPECT_EQ(LoadLevel::instance->Level_Text->text, "Level " + std::to_string(c.played + 1));
         EXPECT_EQ(run.engine->prefs().GetInt(Key(PrefKeys::TotalLevelPlayer)), c.stored);

@@ -9,8 +9,13 @@
 
 #include "engine/Engine.h"
 #include "engine/Statics.h"
+#include "flow/LifeTimer.h"
 #include "flow/LoadLevel.h"
+#include "flow/NeedleReward.h"
+#include "gameplay/ChopperScript.h"
 #include "gameplay/MainTruck.h"
+#include "gameplay/QueueHandling.h"
+#include "gameplay/QueueSpotChecker.h"
 #include "scenes/Widgets.h"
 #include "ui/SettingPopup.h"
 #include "ui/sound_controller.h"
@@ -54,7 +59,28 @@ INSTANTIATE_TEST_SUITE_P(
         // The settings sit on the UiControl's object, which asks the exit question.
         Missing{"SettingsWithoutUiControl",
                 [](eng::Engine& e) { e.CreateObject("UiControl")->AddComponent<SettingPopup>()->Exit_Btn(); },
-                "the scene has its UiControl \\(UiControl::instance\\)"}),
+                "the scene has its UiControl \\(UiControl::instance\\)"},
+        // A car parked on a spot joins the queue's waiting cars: the spot is the queue's.
+        Missing{"SpotWithoutQueue",
+                [](eng::Engine& e) {
+                    e.CreateObject("QueueSpot_1")->AddComponent<QueueSpotChecker>()->MakeSpotFilled(e.CreateObject("Car_01"));
+                },
+                "the level scene has its queue \\(qh\\)"},
+        // The helicopter lights its picks among the level's cars.
+        Missing{"HelicopterWithoutCars",
+                [](eng::Engine& e) {
+                    e.CreateObject("QueueHandling")->AddComponent<QueueHandling>();
+                    e.CreateObject("Chopper")->AddComponent<ChopperScript>()->LightPicks();
+                },
+                "the level has its list of cars \\(lm\\)"},
+        // A life for a video goes through the scene's one reward dispatcher.
+        Missing{"LivesOfferWithoutDispatcher",
+                [](eng::Engine& e) { e.CreateObject("LifeTimer")->AddComponent<LifeTimer>()->CallForIncreaseHeart(); },
+                "the level scene has its reward dispatcher \\(Truck_lock_system::instance\\)"},
+        // The needle's claim multiplies the level's coins, which the coin counter holds.
+        Missing{"ClaimWithoutCoinCounter",
+                [](eng::Engine& e) { e.CreateObject("Needle")->AddComponent<NeedleReward>()->StopHandAni(); },
+                "the level scene has its coin counter \\(CoinAnimation::Instance\\)"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -49,10 +49,12 @@ class QueueFullAtRest : public QueueFull, public ::testing::WithParamInterface<R
 TEST_P(QueueFullAtRest, Decides) {
     const RestCase& c = GetParam();
     Build({{CarColor::Red, c.vipPlaces}, {CarColor::Blue}});
-    if (auto* vip = trucks[0]->gameObject()->GetComponent<VipTruckScript>()) {
-        vip->VipCarReceived = c.vipReceived;
-        vip->NormalCarReceived = c.normalReceived;
-        trucks[0]->SmallCarCounter = c.vipReceived + c.normalReceived;
+    if (trucks[0]->gameObject()->GetComponent<VipTruckScript>()) {
+        rules::TruckFill fill = trucks[0]->Fill();
+        fill.vipReceived = c.vipReceived;
+        fill.normalReceived = c.normalReceived;
+        fill.booked = c.vipReceived + c.normalReceived;
+        trucks[0]->SetFill(fill);
     }
     std::vector<Unit*> cars;
     for (std::size_t i = 0; i < c.queue.size(); ++i)
@@ -92,7 +94,7 @@ TEST_F(QueueFull, EightSpacesOpenHidesKeepPlaying) {
     for (int i = 0; i < 3; ++i) {
         eng::GameObject* s = queue->ExtraQueueSpotForAbility[static_cast<std::size_t>(i)];
         Unit* u = AddCar(CarColor::Green, s->transform.position());
-        level->AllCars.pop_back();
+        level->RemoveCar(u->gameObject()->name);
         Step();
         u->Ismoved = true;
         u->gameObject()->layer = 0;
@@ -107,7 +109,7 @@ TEST_F(QueueFull, EightSpacesOpenHidesKeepPlaying) {
 
 TEST_F(QueueFull, JustPaidToKeepPlayingOnlyMarksThePopup) {
     Build({{CarColor::Red}, {CarColor::Blue}});
-    loader->CoinsAvailable = true;
+    RunningLevel::Get().SetKeptPlaying(true);
     for (int i = 0; i < 5; ++i) ParkInSpot(CarColor::Green, i);
     spots[0]->Delay();
     Run(1.0);
@@ -146,7 +148,7 @@ TEST_P(QueueFullDuringChange, Decides) {
     ParkInSpot(CarColor::White, 2);
     ParkInSpot(c.fourthWaiting, 3, c.fourthVip);
     ParkInSpot(CarColor::Yellow, 4);
-    queue->BackingUpWaitingCars = queue->WaitingCars;
+    queue->BackingUpWaitingCars = queue->WaitingCars();
     queue->SetTrucksMoving(true);
     spots[4]->Delay();
     const double start = Now();

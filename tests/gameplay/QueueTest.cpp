@@ -24,7 +24,7 @@ TEST_F(QueueSpots, EqualNumbersGoToTheEarlierSpotAndAFullRowKeepsTheLastOne) {
 
     for (QueueSpotChecker* s : spots) s->SpotState = CurrentState::Filled;
     queue->MakeNextSpotFree();
-    EXPECT_TRUE(queue->AllAvailableSpots.empty());
+    EXPECT_TRUE(queue->AllAvailableSpots().empty());
     EXPECT_EQ(queue->smallest, INT_MAX);
     EXPECT_EQ(queue->AvalibleSpot, spots[1]->gameObject()) << "the spot handed out last stays named";
 }
@@ -35,8 +35,8 @@ TEST_F(QueueSpots, SecondBookingOfARecordedSpotIsIgnored) {
     Unit* second = AddCar(CarColor::Green, kLot[0]);
     spots[0]->MakeSpotFilled(second->gameObject());
     EXPECT_EQ(spots[0]->CarParkedName, first->gameObject()->name);
-    ASSERT_EQ(queue->WaitingCars.size(), 1u);
-    EXPECT_EQ(queue->WaitingCars[0].get(), first->gameObject());
+    ASSERT_EQ(queue->WaitingCars().size(), 1u);
+    EXPECT_EQ(queue->WaitingCars()[0].get(), first->gameObject());
 }
 
 TEST_F(QueueSpots, FreeingKeepsListsInStepEvenWhenAlreadyFreeOrForAStranger) {
@@ -108,7 +108,7 @@ protected:
     void FillFirstTruckFromLot() {
         Unit* third = AddCar(trucks[0]->BusColor, kLot[0]);
         Step();
-        trucks[0]->SmallCarCounter = 2;
+        Book(trucks[0], 2);
         queue->MatchedChecked = 2;
         Tap(third);
         RunUntil([&] { return queue->isTruckMoving(); }, 5.0);
@@ -120,7 +120,7 @@ protected:
     double WhenSent(Unit* car) {
         eng::Ref<eng::GameObject> ref(car->gameObject());
         return RunUntil([&] {
-                   for (const auto& r : queue->WaitingCars)
+                   for (const auto& r : queue->WaitingCars())
                        if (r == ref) return false;
                    return true;
                }) -
@@ -162,11 +162,11 @@ TEST_F(QueueChange, StepsFollowTheirTimesAndThreeFittingCarsFillTheNextTruck) {
     EXPECT_TRUE(queue->isTruckMoving());
     RunUntil([&] { return lane->PointsEarned == 2; }, 3.0);
     EXPECT_EQ(ShownModels(trucks[1]), 3);
-    EXPECT_EQ(trucks[1]->SmallCarCounter, 3);
+    EXPECT_EQ(trucks[1]->SmallCarCounter(), 3);
 
     ASSERT_TRUE(b4->gameObject());
     EXPECT_EQ(Waiting(), 1u) << "a fourth car of the colour stays in the queue";
-    EXPECT_EQ(queue->WaitingCars[0].get(), b4->gameObject());
+    EXPECT_EQ(queue->WaitingCars()[0].get(), b4->gameObject());
 }
 
 TEST_F(QueueChange, TwoFittingCarsLeaveTheTruckWaitingForAThird) {
@@ -182,12 +182,12 @@ TEST_F(QueueChange, TwoFittingCarsLeaveTheTruckWaitingForAThird) {
 
     Run(3.0);
     EXPECT_EQ(queue->MatchedChecked, 2);
-    EXPECT_EQ(trucks[1]->SmallCarCounter, 2);
+    EXPECT_EQ(trucks[1]->SmallCarCounter(), 2);
     EXPECT_EQ(ShownModels(trucks[1]), 2);
     EXPECT_EQ(queue->MainTruck, trucks[1]->gameObject()) << "the truck waits for a third car";
     EXPECT_EQ(lane->PointsEarned, 1);
     EXPECT_EQ(Waiting(), 1u);
-    EXPECT_EQ(queue->WaitingCars[0].get(), other->gameObject());
+    EXPECT_EQ(queue->WaitingCars()[0].get(), other->gameObject());
     EXPECT_EQ(queue->AvalibleSpot, spots[0]->gameObject()) << "freed spots are handed out again";
 }
 
@@ -204,9 +204,8 @@ TEST_F(QueueChange, VipTruckTakesOneVipCarAndTheOrdinaryOne) {
     EXPECT_FALSE(ro);
     ASSERT_TRUE(rv2) << "the VIP place is taken: the second VIP car stays";
     EXPECT_EQ(Waiting(), 1u);
-    auto* vip = trucks[1]->gameObject()->GetComponent<VipTruckScript>();
-    EXPECT_EQ(vip->VipCarReceived, 1);
-    EXPECT_EQ(vip->NormalCarReceived, 1);
+    EXPECT_EQ(trucks[1]->VipCarReceived(), 1);
+    EXPECT_EQ(trucks[1]->NormalCarReceived(), 1);
     EXPECT_TRUE(trucks[1]->VipSmallCars[0]->activeSelf());
     EXPECT_TRUE(trucks[1]->AllSmallCars[1]->activeSelf());
 }

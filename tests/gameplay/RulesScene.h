@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/PrefKeys.h"
+#include "core/RunningLevel.h"
 #include "engine/Audio.h"
 #include "engine/Effects.h"
 #include "engine/Engine.h"
@@ -108,15 +109,22 @@ protected:
         u->RandomParti = wrong;
         u->SpotLight = engine.CreateObject("SpotLight", g);
         u->SpotLight->SetActive(false);
-        level->AllCars.emplace_back(g);
+        level->AddCar(g);
         g->layer = eng::LayerMask::NameToLayer("Unwalkable");
         return u;
+    }
+
+    // The truck as if `booked` cars were booked for it, through its one writer.
+    static void Book(MainTruck* truck, int booked) {
+        rules::TruckFill fill = truck->Fill();
+        fill.booked = booked;
+        truck->SetFill(fill);
     }
 
     // A car parked straight in queue spot `i` as if it had driven there (booked, listed).
     Unit* ParkInSpot(CarColor colour, int i, bool vip = false) {
         Unit* u = AddCar(colour, SpotPos(i) + glm::vec3(0, 0, 0.3f), vip);
-        level->AllCars.pop_back();
+        level->RemoveCar(u->gameObject()->name);
         Step();  // the car's own start puts it at rest in the lot first
         QueueSpotChecker* spot = spots[static_cast<std::size_t>(i)];
         u->gameObject()->layer = eng::LayerMask::NameToLayer("Default");
@@ -161,7 +169,7 @@ protected:
     }
     std::size_t Waiting() const {
         std::size_t n = 0;
-        for (const auto& r : queue->WaitingCars)
+        for (const auto& r : queue->WaitingCars())
             if (r) ++n;
         return n;
     }
@@ -189,7 +197,7 @@ private:
         eng::GameObject* loaderObj = engine.CreateObject("LoadLevel");
         loader = loaderObj->AddComponent<LoadLevel>();
         loader->setEnabled(false);  // its own start would build a level from content/
-        loader->LevelPlayed = levelIndex;
+        RunningLevel::Get().SetLevelPlayed(levelIndex);
         levelFailed = engine.CreateObject("LevelFailed");
         keepPlaying = engine.CreateObject("KeepPlaying", levelFailed);
         levelFailed->SetActive(false);

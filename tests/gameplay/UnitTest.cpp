@@ -59,11 +59,11 @@ TEST_P(UnitDecision, ChoosesTargetAndStatus) {
     const DecisionCase& c = GetParam();
     Build({{c.truckColour, c.vipPlaces}, {CarColor::Green}});
     MainTruck* truck = trucks[0];
-    truck->SmallCarCounter = c.counter;
-    if (auto* vip = truck->gameObject()->GetComponent<VipTruckScript>()) {
-        vip->VipCarReceived = c.vipReceived;
-        vip->NormalCarReceived = c.normalReceived;
-    }
+    rules::TruckFill fill = truck->Fill();
+    fill.booked = c.counter;
+    fill.vipReceived = c.vipReceived;
+    fill.normalReceived = c.normalReceived;
+    truck->SetFill(fill);
     for (int i = 0; i < c.waitingSameColour; ++i) ParkInSpot(c.carColour, i);
     Unit* car = AddCar(c.carColour, kLotA, c.vipCar);
     Step();
@@ -116,7 +116,7 @@ TEST_P(UnitIgnoredTap, LeavesCarAtRest) {
     EXPECT_EQ(car->Ismoved, wasMoved);
     EXPECT_EQ(car->Debuging, "");
     EXPECT_EQ(car->gameObject()->layer, eng::LayerMask::NameToLayer("Unwalkable"));
-    EXPECT_EQ(trucks[0]->SmallCarCounter, 0);
+    EXPECT_EQ(trucks[0]->SmallCarCounter(), 0);
     EXPECT_EQ(car->transform().position(), kLotA);
 }
 
@@ -132,11 +132,11 @@ TEST_F(UnitTap, MatchingCarReservesItsPlaceThenBoards) {
     Step();
 
     Tap(car);
-    EXPECT_EQ(trucks[0]->SmallCarCounter, 0) << "nothing is reserved before the path is known";
+    EXPECT_EQ(trucks[0]->SmallCarCounter(), 0) << "nothing is reserved before the path is known";
     Step();  // the answer
-    EXPECT_EQ(trucks[0]->SmallCarCounter, 1);
+    EXPECT_EQ(trucks[0]->SmallCarCounter(), 1);
     EXPECT_FALSE(car->GetComponent<eng::Collider>()->enabled());
-    EXPECT_TRUE(level->AllCars.empty());
+    EXPECT_TRUE(level->AllCars().empty());
     EXPECT_TRUE(car->SmokeParti->isPlaying());
     EXPECT_EQ(queue->MatchedChecked, 0) << "counted on arrival, not on booking";
 
@@ -161,8 +161,8 @@ TEST_F(UnitTap, OtherColourBooksLowestSpotAndParksThere) {
     EXPECT_EQ(first->SpotState, CurrentState::Filled);
     EXPECT_EQ(first->gameObject()->layer, eng::LayerMask::NameToLayer("Unwalkable"));
     EXPECT_EQ(first->CarParkedName, car->gameObject()->name);
-    ASSERT_EQ(queue->WaitingCars.size(), 1u);
-    EXPECT_EQ(queue->WaitingCars[0].get(), car->gameObject());
+    ASSERT_EQ(queue->WaitingCars().size(), 1u);
+    EXPECT_EQ(queue->WaitingCars()[0].get(), car->gameObject());
     EXPECT_EQ(queue->AvalibleSpot, spots[1]->gameObject());
     EXPECT_EQ(car->target, first->gameObject());
 
@@ -215,7 +215,7 @@ TEST_F(UnitTap, BoxedInCarShowsWrongMoveAndCanBeTappedAgain) {
         for (int dz = -1; dz <= 1; ++dz)
             if (dx || dz) AddCar(CarColor::Green, kLotA + glm::vec3(dx, 0, dz));
     Step();
-    const std::size_t lotBefore = level->AllCars.size();
+    const std::size_t lotBefore = level->AllCars().size();
 
     Tap(car);
     Step();  // the answer: no way out
@@ -224,8 +224,8 @@ TEST_F(UnitTap, BoxedInCarShowsWrongMoveAndCanBeTappedAgain) {
     EXPECT_EQ(car->gameObject()->layer, eng::LayerMask::NameToLayer("Unwalkable"));
     EXPECT_EQ(car->GetComponent<eng::Animation>()->current(), "CarWrongAni");
     EXPECT_TRUE(wrong->AllParti[static_cast<std::size_t>(wrong->RandomNumber)]->isPlaying());
-    EXPECT_EQ(trucks[0]->SmallCarCounter, 0);
-    EXPECT_EQ(level->AllCars.size(), lotBefore);
+    EXPECT_EQ(trucks[0]->SmallCarCounter(), 0);
+    EXPECT_EQ(level->AllCars().size(), lotBefore);
     EXPECT_EQ(car->Debuging, "Matched") << "the decision of the tap stays for inspection";
 
     Tap(car);
@@ -293,7 +293,7 @@ TEST_F(UnitTap, AnswerWithoutWaypointBoardsAtOnce) {
     Step();  // start and end share a node: the answer has no waypoint
 
     EXPECT_EQ(queue->MatchedChecked, 1) << "the drive ended in the answer's frame";
-    EXPECT_EQ(trucks[0]->SmallCarCounter, 1);
+    EXPECT_EQ(trucks[0]->SmallCarCounter(), 1);
     Run(0.3);
     EXPECT_FALSE(ref);
     EXPECT_TRUE(trucks[0]->AllSmallCars[0]->activeSelf());
@@ -337,7 +337,7 @@ TEST_F(UnitTap, CarTappedBeforeTheFirstBookingDoesNotShareItsSpot) {
 
 TEST_F(UnitTap, SecondCarForTheLastTruckPlaceChoosesAgainWhenItIsGone) {
     Build({{CarColor::Red}});
-    trucks[0]->SmallCarCounter = 2;
+    Book(trucks[0], 2);
     Unit* a = AddCar(CarColor::Red, kLotA);
     Unit* b = AddCar(CarColor::Red, kLotB);
     Step();
@@ -347,7 +347,7 @@ TEST_F(UnitTap, SecondCarForTheLastTruckPlaceChoosesAgainWhenItIsGone) {
     EXPECT_EQ(b->Debuging, "Matched") << "both saw one place left";
     Run(0.1);
 
-    EXPECT_EQ(trucks[0]->SmallCarCounter, 3) << "the truck is never booked past three";
+    EXPECT_EQ(trucks[0]->SmallCarCounter(), 3) << "the truck is never booked past three";
     EXPECT_FALSE(b->isMatched);
     EXPECT_EQ(b->Debuging, "Not Matched but greater than 3");
     EXPECT_EQ(spots[0]->CarParkedName, b->gameObject()->name);
@@ -360,12 +360,12 @@ TEST_F(UnitTap, CarSentFromTheQueueMidDriveGoesStraightToTheTruck) {
     Unit* car = AddCar(CarColor::Red, kLotA);
     eng::Ref<Unit> ref(car);
     Step();
-    trucks[0]->SmallCarCounter = 3;  // full for now: the car queues
+    Book(trucks[0], 3);  // full for now: the car queues
     Tap(car);
     Step();
     Step();
     ASSERT_EQ(Waiting(), 1u);
-    trucks[0]->SmallCarCounter = 0;
+    Book(trucks[0], 0);
     const std::uint64_t parked = queue->ParkedParti->playSerial();
 
     car->MoveFromWaiting();
@@ -377,7 +377,7 @@ TEST_F(UnitTap, CarSentFromTheQueueMidDriveGoesStraightToTheTruck) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(queue->ParkedParti->playSerial(), parked);
     EXPECT_EQ(queue->MatchedChecked, 1);
-    EXPECT_EQ(trucks[0]->SmallCarCounter, 1);
+    EXPECT_EQ(trucks[0]->SmallCarCounter(), 1);
     EXPECT_TRUE(trucks[0]->AllSmallCars[0]->activeSelf());
 }
 
@@ -405,16 +405,16 @@ TEST_F(UnitTap, HelicopterModeTapHandsOnlyALitCarToTheHelicopter) {
     EXPECT_EQ(queue->CheckNotCarFound, 1);
 
     Tap(blue);
-    EXPECT_EQ(level->AllCars.size(), 2u);
+    EXPECT_EQ(level->AllCars().size(), 2u);
     EXPECT_FALSE(blue->Ismoved) << "no drive in pick mode";
 
     Tap(red);
-    EXPECT_EQ(level->AllCars.size(), 1u);
+    EXPECT_EQ(level->AllCars().size(), 1u);
     EXPECT_TRUE(queue->isTruckMoving());
     EXPECT_FALSE(red->SpotLight->activeSelf());
 
     RunUntil([&] { return !redRef; }, 10.0);
-    EXPECT_EQ(trucks[0]->SmallCarCounter, 1);
+    EXPECT_EQ(trucks[0]->SmallCarCounter(), 1);
     EXPECT_EQ(queue->MatchedChecked, 1);
     EXPECT_FALSE(queue->isTruckMoving());
     RunUntil([&] { return !chopper->AnimationWorking; }, 3.0);
@@ -433,7 +433,7 @@ TEST_F(UnitTap, TutorialHandHidesOnTapAndPointsAtTheNextCarAfterTheDrive) {
     tutorial->currentLevelManager = level;
     tutorial->HandIndicator = engine.CreateObject("Hand");
     Step();
-    EXPECT_TRUE(loader->isTutorial);
+    EXPECT_TRUE(loader->isTutorial());
     EXPECT_TRUE(first->enabled());
     EXPECT_FALSE(second->enabled()) << "only the pointed car takes taps";
     EXPECT_TRUE(second->GetComponent<eng::BoxCollider>()->enabled()) << "a held-back car still blocks the grid";

@@ -244,18 +244,12 @@ std::string Listed(const std::vector<std::vector<std::string>>& circles) {
     return text.empty() ? "  (none)\n" : text;
 }
 
-// The game folders still tied in one circle of includes, which is why they build as one
-// library (tl_game) for now. The list may only shrink: a new circle, or a folder drawn
-// into this one, fails here, and so does a circle cut apart, so that the list always
-// says what is left to untie.
-const std::vector<std::vector<std::string>> kCirclesLeft = {{"flow", "gameplay"}};
-
-TEST(Layering, NoCircleOfIncludesBetweenFoldersBeyondThoseLeft) {
+// Each game folder is a layer of its own, so a circle between two is also an include of
+// a higher layer; this names the folders tied, which the file-by-file list does not.
+TEST(Layering, NoCircleOfIncludesBetweenFolders) {
     const LayerChecker checker(TRUCKLOAD_SOURCE_DIR, kLayerTable, kSkippedDirs);
     const auto circles = checker.FolderCircles();
-    EXPECT_EQ(circles, kCirclesLeft) << "circles of includes between folders:\n"
-                                     << Listed(circles) << "expected only:\n"
-                                     << Listed(kCirclesLeft);
+    EXPECT_TRUE(circles.empty()) << "circles of includes between folders:\n" << Listed(circles);
 }
 
 TEST(Layering, EveryTestAndBenchmarkFileIsBuilt) {
@@ -293,12 +287,15 @@ TEST(Layering, TheBuildDeclaresTheLayersOfTheHousePlanInOrder) {
     EXPECT_LT(rank["scenes"], rank["app/headless"]);
     EXPECT_LT(rank["app/headless"], rank["app"]);
     EXPECT_LT(rank["json"], rank["level"]);
-    // The game folders in their order; gameplay and flow still share one layer.
+    // The game folders in their order, each its own layer.
     EXPECT_LT(rank["ads"], rank["analytics"]);
     EXPECT_LT(rank["analytics"], rank["ui"]);
     EXPECT_LT(rank["ui"], rank["startup"]);
     EXPECT_LT(rank["startup"], rank["gameplay"]);
-    EXPECT_EQ(rank["gameplay"], rank["flow"]);
+    EXPECT_LT(rank["gameplay"], rank["flow"]);
+    // One folder a layer: no two game folders share a library, so none can lean on
+    // another above it without the build refusing the include.
+    for (const LayerEntry& layer : kLayerTable) EXPECT_EQ(layer.dirs.size(), 1u) << layer.target << " holds more than one folder";
     for (const char* game : {"gameplay", "flow", "ui", "startup", "ads", "analytics"}) {
         EXPECT_LT(rank["level"], rank[game]) << game;
     }

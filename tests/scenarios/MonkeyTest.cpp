@@ -196,7 +196,7 @@ public:
         ChopperScript* chopper = ChopperScript::instance;
         CurrentLevelManager* lm = CurrentLevelManager::instance;
         if (!q || !chopper || !lm || !q->HelicopterMode || !chopper->AnimationWorking || chopper->flying()) return false;
-        for (const auto& ref : lm->AllCars)
+        for (const auto& ref : lm->AllCars())
             if (Unit* u = ref.get() ? ref.get()->GetComponent<Unit>() : nullptr; u && u->ChopperWork) return false;
         return true;
     }

@@ -290,7 +290,7 @@ TEST(Scenario, QueueFullDuringTruckChangeFails) {
         s.Step();
         int n = 0;
         for (const auto& p : e.audio().played) n += p.source == "Sound_01";
-        if (n > parked && QueueHandling::instance->WaitingCars.size() == 5 && QueueHandling::instance->isTruckMoving())
+        if (n > parked && QueueHandling::instance->WaitingCars().size() == 5 && QueueHandling::instance->isTruckMoving())
             parkedWhileMoving = true;
         parked = n;
         if (e.time().timeScale == 0.0) break;

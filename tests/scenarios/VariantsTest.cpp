@@ -390,10 +390,13 @@ TEST(Tutorial, TapOnACarTheHandDoesNotPointAtIsIgnored) {
 // reordered in the running level instead.
 void PointAtTheBoxedInCar(Game& g) {
     eng::EngineScope scope(g.engine());
-    auto& cars = CurrentLevelManager::instance->AllCars;
+    CurrentLevelManager* lot = CurrentLevelManager::instance;
+    std::vector<eng::Ref<eng::GameObject>> cars = lot->AllCars();
     auto it = std::find_if(cars.begin(), cars.end(), [](const auto& r) { return r.get() && r.get()->name == "Car_02"; });
     ASSERT_NE(it, cars.end());
     std::rotate(cars.begin(), it, it + 1);
+    for (const auto& r : cars) lot->RemoveCar(r.get()->name);
+    for (const auto& r : cars) lot->AddCar(r.get());
     g.UnitOf("Car_01")->setEnabled(false);
     TutorialController::instance->IndicatorSwitch();
 }

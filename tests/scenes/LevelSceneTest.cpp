@@ -92,10 +92,10 @@ TEST_P(LevelSceneOf, HoldsWhatTheRulesExpect) {
     EXPECT_NE(e.FindObjectOfType<GameManager>()->winConfetti, nullptr);
 
     // Cars: every one listed, on "Unwalkable", with a collider and its template's colour.
-    ASSERT_EQ(CurrentLevelManager::instance->AllCars.size(), L.cars.size());
+    ASSERT_EQ(CurrentLevelManager::instance->AllCars().size(), L.cars.size());
     for (std::size_t i = 0; i < L.cars.size(); ++i) {
         SCOPED_TRACE(L.cars[i].name);
-        eng::GameObject* car = CurrentLevelManager::instance->AllCars[i].get();
+        eng::GameObject* car = CurrentLevelManager::instance->AllCars()[i].get();
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->name, L.cars[i].name);
         EXPECT_EQ(car->layer, unwalkable);
@@ -249,12 +249,12 @@ TEST(LevelSceneFlags, TutorialAndMysteryCars) {
     for (int i = 0; i < 10; ++i) e.Step(kDt);
 
     ASSERT_NE(TutorialController::instance, nullptr);
-    EXPECT_TRUE(LoadLevel::instance->isTutorial);
+    EXPECT_TRUE(LoadLevel::instance->isTutorial());
     ASSERT_NE(TutorialController::instance->HandIndicator, nullptr);
     EXPECT_TRUE(TutorialController::instance->HandIndicator->activeSelf());
     EXPECT_EQ(TutorialController::instance->currentLevelManager, CurrentLevelManager::instance);
 
-    EXPECT_EQ(CurrentLevelManager::instance->AllCars.size(), 8u);
+    EXPECT_EQ(CurrentLevelManager::instance->AllCars().size(), 8u);
     eng::GameObject* hidden = e.Find("Car_09");
     ASSERT_NE(hidden, nullptr);
     EXPECT_TRUE(hidden->GetComponent<Unit>()->isRandomCar);

@@ -97,7 +97,7 @@ TEST(OneState, LockedAbilityButtonsNeverShowUnlockedWhileALevelLoads) {
         }
     }
     EXPECT_GT(checked, 100);
-    EXPECT_EQ(LoadLevel::instance->LevelPlayed, 1);
+    EXPECT_EQ(LoadLevel::instance->LevelPlayed(), 1);
 }
 
 // Once the extra spots are open the spots button is done for the level, by a charge or
