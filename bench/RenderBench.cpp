@@ -24,6 +24,7 @@
 #include "app/sdl/FrameRenderer.h"
 #include "app/sdl/Screenshot.h"
 #include "app/sdl/TextCache.h"
+#include "engine/ChangeWatch.h"
 #include "scenes/WorldView.h"
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
@@ -137,8 +138,10 @@ void RenderFrame(benchmark::State& state, int w, int h) {
 }
 
 // What the window pays per pass while the level sits untouched: a step of the game, then
-// the picture built and found equal to the one on the screen, so nothing is drawn.
-void BM_WindowPassAtRest_540x1200(benchmark::State& state) {
+// the engine asked what changed (nothing), so nothing is drawn, nor even summed but every
+// so many frames. `engineTells` false: the peer that sums what the picture is drawn from
+// on every pass and finds it equal, as the window did before the engine told it.
+void WindowPassAtRest(benchmark::State& state, bool engineTells) {
     Scene& scene = TheScene();
     if (!scene.session) {
         state.SkipWithError("the level did not open");
@@ -148,10 +151,15 @@ void BM_WindowPassAtRest_540x1200(benchmark::State& state) {
     app::FrameRenderer& frame = target.frame();
     scene.session->Run(3.0);  // whatever was still settling has settled
     frame.Render(scene.session->engine(), 540, 1200);
+    eng::ChangeWatch watch;
+    watch.Changed(scene.session->engine());
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         scene.session->Step();
-        benchmark::DoNotOptimize(frame.RenderIfChanged(scene.session->engine(), 540, 1200, false));
+        if (engineTells)
+            benchmark::DoNotOptimize(frame.RenderIfChanged(scene.session->engine(), 540, 1200, false, watch.Changed(scene.session->engine())));
+        else
+            benchmark::DoNotOptimize(frame.RenderIfChanged(scene.session->engine(), 540, 1200, false));
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["drawn"] = static_cast<double>(frame.framesDrawn() - 1);
@@ -199,6 +207,9 @@ void RenderPlaying(benchmark::State& state, int w, int h, bool patched) {
     if (frame.framesDrawn() > 0)
         state.counters["drawn_share_of_16.7ms"] = seconds / static_cast<double>(frame.framesDrawn()) / kFrameBudget;
 }
+
+void BM_WindowPassAtRest_540x1200(benchmark::State& state) { WindowPassAtRest(state, true); }
+void BM_WindowPassAtRest_540x1200_SumEveryPass(benchmark::State& state) { WindowPassAtRest(state, false); }
 
 void BM_Playing_1080x2400_WholeFrames(benchmark::State& state) { RenderPlaying(state, 1080, 2400, false); }
 void BM_Playing_1080x2400_ChangedPartsOnly(benchmark::State& state) { RenderPlaying(state, 1080, 2400, true); }
@@ -289,6 +300,7 @@ void BM_PeakResidentMiB(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WindowPassAtRest_540x1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowPassAtRest_540x1200_SumEveryPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareFrame_540x1200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Playing_1080x2400_WholeFrames)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_Playing_1080x2400_ChangedPartsOnly)->Unit(benchmark::kMillisecond)->Iterations(600);

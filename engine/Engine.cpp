@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <typeinfo>
 
 #include "engine/Audio.h"
@@ -135,6 +136,7 @@ void Engine::ReplaceScene(int index) {
         Debug::LogError("Scene with build index " + std::to_string(index) + " is not in the build");
         return;
     }
+    ++activity_;
     objects_.DestroyAllButKept();
     scenes_.SetActive(index);
     scene->build(*this);
@@ -150,7 +152,9 @@ void Engine::ApplySceneLoad() {
 // ---------------- input ----------------
 
 void Engine::DispatchInput() {
-    for (glm::vec2 p : input_.BeginFrame()) {
+    const std::vector<glm::vec2> taps = input_.BeginFrame();
+    if (!taps.empty() || input_.anyKeyThisFrame()) ++activity_;
+    for (glm::vec2 p : taps) {
         input_.TapAt(p);
         // A tap on the user interface stays there: a button that closes its popup must not
         // also pass the same tap to the car that the popup covered.
@@ -202,6 +206,7 @@ void Engine::Step(double dt) {
     // 6. timed calls
     scheduler_.RunDue();
     // 7. tweens
+    if (tweens_->activeCount() > 0) ++activity_;
     tweens_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
     // 8. LateUpdate
     objects_.RunUpdates(true);
@@ -211,8 +216,20 @@ void Engine::Step(double dt) {
     // 10. scene load
     ApplySceneLoad();
     // 11. posted work, then the broadphase catches up with this frame's moves
-    services_.RunPosted();
+    if (services_.RunPosted() > 0) ++activity_;
     physics_->Sync();
+}
+
+double Engine::SecondsToNextTimer() const {
+    if (tweens_->activeCount() > 0) return 0.0;
+    const Scheduler::NextDue due = scheduler_.Next();
+    if (due.nextFrame) return 0.0;
+    double best = std::numeric_limits<double>::infinity();
+    if (std::isfinite(due.real)) best = std::max(0.0, due.real - time_.unscaledTime);
+    // Game time runs at the time scale: paused, its waits are never due.
+    if (std::isfinite(due.game) && time_.timeScale > 0.0)
+        best = std::min(best, std::max(0.0, (due.game - time_.time) / time_.timeScale));
+    return best;
 }
 
 }  // namespace eng

@@ -225,6 +225,18 @@ public:
     bool IsInvoking(const Component* owner, const std::string& name) const { return scheduler_.IsInvoking(owner, name); }
     std::size_t routineCount() const { return scheduler_.routineCount(); }
 
+    // --- what the frames did, for a host that draws only what changed (ChangeWatch.h) ---
+    // Rises with every happening the engine sees that can change what is shown: taps and
+    // keys dispatched; objects made or destroyed, components added, removed, started or
+    // switched, activations changed (what spawns and which panels open); routines resumed
+    // and timed calls run; a frame with tweens under way; a scene loaded; posted work run.
+    std::uint64_t activity() const { return activity_ + scheduler_.work() + objects_.changes(); }
+    // Real seconds from now until the next frame that has a routine's wait, a timed call or
+    // a tween due: 0 when that is the next frame (a tween under way, a routine waiting a
+    // frame or on a condition), infinity when nothing waits on a clock (a paused game's
+    // game-time waits). What per-frame handlers count for themselves is not known here.
+    double SecondsToNextTimer() const;
+
     // Called by GameObject/Component.
     void OnComponentAdded(Component* c);
     void OnActiveChanged(GameObject* g, bool nowActive);
@@ -282,6 +294,7 @@ private:
     SceneObjects objects_{*this, scheduler_, *tweens_};
 
     std::uint64_t serial_ = 0;
+    std::uint64_t activity_ = 0;
     std::vector<void*> instances_;
     // Declared after everything above: what the game keeps here may still be read while
     // the engine's objects are destroyed.

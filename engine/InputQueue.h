@@ -19,6 +19,7 @@ public:
     glm::vec2 pointer() const { return pointer_; }
     bool GetKeyDown(int key) const { return keysDown_.count(key) != 0; }
     bool tapThisFrame() const { return tapThisFrame_; }
+    bool anyKeyThisFrame() const { return !keysDown_.empty(); }
 
     // Step 3: the queued keys become this frame's, and the queued taps are handed over.
     std::vector<glm::vec2> BeginFrame();

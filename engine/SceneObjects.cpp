@@ -50,6 +50,7 @@ Object* SceneObjects::Resolve(std::uint32_t slot, std::uint32_t generation) cons
 }
 
 GameObject* SceneObjects::Create(const std::string& name, GameObject* parent) {
+    ++changes_;
     auto obj = std::make_unique<GameObject>(name);
     GameObject* raw = obj.get();
     raw->engine_ = &engine_;
@@ -61,6 +62,7 @@ GameObject* SceneObjects::Create(const std::string& name, GameObject* parent) {
 
 void SceneObjects::Destroy(GameObject* obj) {
     if (!obj || obj->destroyPending_) return;
+    ++changes_;
     std::vector<GameObject*> stack{obj};
     while (!stack.empty()) {
         GameObject* g = stack.back();
@@ -119,6 +121,7 @@ void SceneObjects::CallDisable(Component* c) {
 
 void SceneObjects::OnComponentAdded(Component* c) {
     Register(c);
+    ++changes_;
     c->order_ = ++componentOrder_;
     components_.push_back(c);
     unstarted_.push_back(c);
@@ -133,6 +136,7 @@ void SceneObjects::OnComponentAdded(Component* c) {
 }
 
 void SceneObjects::OnActiveChanged(GameObject* g, bool nowActive) {
+    ++changes_;
     // Copy: a hook may add components to this object.
     std::vector<Component*> comps;
     for (auto& c : g->components_) comps.push_back(c.get());
@@ -253,6 +257,7 @@ void SceneObjects::RunStarts() {
 }
 
 void SceneObjects::Reconsider(Component* c) {
+    ++changes_;
     const bool live = c->started_ && c->isActiveAndEnabled();
     updaters_.Place(c, live && !c->plainUpdate_);
     lateUpdaters_.Place(c, live && !c->plainLateUpdate_);

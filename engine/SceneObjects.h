@@ -68,6 +68,16 @@ public:
     // The engine ends: every object goes now.
     void DestroyAll();
 
+    // Rises whenever an object is made or destroyed, a component added, removed, started
+    // or switched, or an activation changes: what spawns, goes, opens or closes.
+    std::uint64_t changes() const { return changes_; }
+    // Every live object, in creation order, without a list made for it.
+    template <class Visit>
+    void ForEachObject(Visit visit) const {
+        for (const auto& o : objects_)
+            if (!o->destroyPending()) visit(*o);
+    }
+
 private:
     struct Slot {
         Object* obj = nullptr;
@@ -103,6 +113,7 @@ private:
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingRemove_;
     bool compactPending_ = false;  // something was unhooked and awaits the sweep
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace eng

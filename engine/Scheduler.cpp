@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Component.h"
 #include "engine/Contract.h"
@@ -52,6 +53,7 @@ RoutineId Scheduler::Start(Component* owner, const std::string& name, Routine r)
 }
 
 void Scheduler::Resume(RoutineEntry& r) {
+    ++work_;
     r.running = true;
     r.handle.resume();
     r.running = false;
@@ -162,11 +164,30 @@ void Scheduler::RunDue() {
             fn = std::move(t.fn);
             t.cancelled = true;
         }
+        ++work_;
         fn();
     }
     due.clear();
     timedCalls_.erase(std::remove_if(timedCalls_.begin(), timedCalls_.end(), [](const TimedCall& t) { return t.cancelled; }),
                       timedCalls_.end());
+}
+
+Scheduler::NextDue Scheduler::Next() const {
+    NextDue n{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (const auto& r : routines_) {
+        if (!r->handle || r->running || r->stopRequested || r->handle.promise().done) continue;
+        const RoutinePromise& p = r->handle.promise();
+        switch (p.waitKind) {
+            case WaitKind::None:
+            case WaitKind::NextFrame:
+            case WaitKind::Until: n.nextFrame = true; break;
+            case WaitKind::GameTime: n.game = std::min(n.game, p.waitUntil); break;
+            case WaitKind::RealTime: n.real = std::min(n.real, p.waitUntil); break;
+        }
+    }
+    for (const TimedCall& t : timedCalls_)
+        if (!t.cancelled) n.game = std::min(n.game, t.due);
+    return n;
 }
 
 }  // namespace eng

@@ -48,6 +48,17 @@ public:
     // Ends every routine now (the engine's teardown).
     void Clear();
 
+    // Rises with every routine resumed and every timed call run.
+    std::uint64_t work() const { return work_; }
+    // When the next wait is over, on each clock: the earliest game time a routine's wait or
+    // a timed call is due, and the earliest real time (infinity: none on that clock);
+    // `nextFrame`: a routine waits for the next frame, or for a condition looked at each frame.
+    struct NextDue {
+        double game, real;
+        bool nextFrame = false;
+    };
+    NextDue Next() const;
+
 private:
     struct RoutineEntry {
         std::uint64_t id;
@@ -77,6 +88,7 @@ private:
     std::uint64_t waitSeq_ = 0;
     std::vector<TimedCall> timedCalls_;
     std::uint64_t timedSeq_ = 0;
+    std::uint64_t work_ = 0;
     // Scratch lists of the frame's passes, kept so a frame allocates nothing when idle.
     std::vector<RoutineEntry*> readyScratch_;
     std::vector<std::size_t> dueScratch_;

@@ -41,13 +41,14 @@ void Services::Post(std::function<void()> fn) {
     posted_.push_back(std::move(fn));
 }
 
-void Services::RunPosted() {
+std::size_t Services::RunPosted() {
     std::vector<std::function<void()>> posted;
     {
         std::lock_guard<std::mutex> lock(postMutex_);
         posted.swap(posted_);
     }
     for (auto& fn : posted) fn();
+    return posted.size();
 }
 
 }  // namespace eng

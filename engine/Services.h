@@ -42,7 +42,8 @@ public:
     // Any thread: queues work for the main thread.
     void Post(std::function<void()> fn);
     // Main thread, step 11: runs what was posted, in the order it came.
-    void RunPosted();
+    // Returns how many ran.
+    std::size_t RunPosted();
 
 private:
     std::mt19937 rng_;

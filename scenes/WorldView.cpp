@@ -6,6 +6,7 @@
 
 #include "engine/Effects.h"
 #include "engine/Engine.h"
+#include "engine/Tween.h"
 #include "engine/Physics.h"
 #include "level/LevelTemplate.h"
 #include "gameplay/BusStop.h"
@@ -138,6 +139,7 @@ WorldView CaptureWorld(eng::Engine& e) {
         TruckView v;
         static_cast<Footprint&>(v) = FootprintOf(*g, {3.0f, 1.2f});
         v.color = static_cast<int>(t->BusColor);
+        v.moving = e.tweens().IsTweening(g);
         for (std::size_t i = 0; i < 3 && i < std::size(t->AllSmallCars); ++i)
             v.slots[i] = Shown(ObjectOf(t->AllSmallCars[i]));
         for (std::size_t i = 0; i < 3 && i < std::size(t->VipSmallCars); ++i)

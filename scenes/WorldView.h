@@ -45,6 +45,7 @@ struct TruckView : Footprint {
     std::array<bool, 3> slots{};     // ordinary small cars shown
     std::array<bool, 3> vipSlots{};  // VIP small cars shown
     int vipPlacesFree = 0;           // VIP places of a VIP truck still waiting for their car
+    bool moving = false;             // on its way along the lane (a tween moves it)
 };
 
 struct SpotView : Footprint {

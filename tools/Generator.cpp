@@ -18,8 +18,9 @@ namespace {
 using nlohmann::json;
 
 constexpr float kMainX = 2.0f;
-// The lot stands on the grid's bottom edge, its top row close under the queue, so that
-// five rows and the lane fit a phone's height with cars a finger can tap.
+// The lot stands on the grid's bottom edge, its top row close under the queue, so that ten
+// units of it (five upright rows, or up to eight with turned ones) and the lane fit a
+// phone's height with cars a finger can tap.
 constexpr float kGridHalfZ = 9.0f;
 constexpr float kBottomRow = 1.0f - kGridHalfZ;
 constexpr float kLaneZ = 12.0f;
@@ -69,26 +70,71 @@ std::optional<LotShape> ShapeNamed(const std::string& name) {
 namespace {
 
 // Whether the slot at column c, row r (row 0 the farthest from the queue) is part of a lot
-// of this outline.
-bool InShape(LotShape shape, int columns, int rows, int c, int r) {
+// of this outline. A tall lot (with turned rows) keeps the outline to fewer rows, so that
+// its shape still shows while it holds more cars: the aisle and the islands' gaps start
+// above the bottom two rows, the steps narrow its top two and the funnel its bottom two.
+bool InShape(LotShape shape, int columns, int rows, int c, int r, bool tall) {
     switch (shape) {
         case LotShape::Block: return true;
-        case LotShape::Aisle: return columns < 3 || c != columns / 2;
+        case LotShape::Aisle: return columns < 3 || c != columns / 2 || (tall && r < 2);
         case LotShape::Steps: {
-            const int inset = std::min(r / 2, (columns - 1) / 2);
+            const int inset = std::min(tall ? std::max(0, r - (rows - 3)) : r / 2, (columns - 1) / 2);
             return c >= inset && c < columns - inset;
         }
         case LotShape::Funnel: {
-            const int inset = std::min((rows - 1 - r) / 2, (columns - 1) / 2);
+            const int inset = std::min(tall ? std::max(0, 2 - r) : (rows - 1 - r) / 2, (columns - 1) / 2);
             return c >= inset && c < columns - inset;
         }
-        case LotShape::Islands: return columns < 5 || c % 3 != 2;
+        case LotShape::Islands: return columns < 5 || c % 3 != 2 || (tall && r < 2);
     }
     return true;
 }
 
 
+// Whether row r (row 0 the farthest from the queue) of R holds turned cars: none of the
+// bottom two, the turned ones spread evenly over the rest, the last at the top.
+bool TurnedRow(int turnedRows, int R, int r) {
+    const int upper = R - 2, turned = std::clamp(turnedRows, 0, std::max(upper, 0)), k = r - 2;
+    return k >= 0 && (k + 1) * turned / upper > k * turned / upper;
+}
+
+struct Slot {
+    int c, r;
+    float x, z;  // from the lot's left edge
+    bool turned;
+};
+
+// The slots of a lot of R rows: an upright car a column, a turned car where two
+// neighbouring columns of its row are both part of the shape. Booths inside the lot take
+// two columns of its bottom row and the row above, where their cars come out.
+std::vector<Slot> SlotsOf(const LotPlan& plan, int columns, int R, int inner) {
+    auto innerTaken = [&](int c, int r) { return r <= 1 && ((inner >= 1 && c <= 1) || (inner >= 2 && c >= columns - 2)); };
+    std::vector<Slot> out;
+    float bottom = kBottomRow - 1.0f;
+    for (int r = 0; r < R; ++r) {
+        const bool turned = TurnedRow(plan.turnedRows, R, r);
+        const auto free = [&](int k) {
+            return k < columns && InShape(plan.shape, columns, R, k, r, plan.turnedRows > 0) && !innerTaken(k, r);
+        };
+        for (int c = 0; c < columns; ++c) {
+            if (!free(c)) continue;
+            if (!turned) {
+                out.push_back({c, r, 0.5f + static_cast<float>(c), bottom + 1.0f, false});
+            } else if (free(c + 1)) {
+                out.push_back({c, r, 1.0f + static_cast<float>(c), bottom + 0.5f, true});
+                ++c;
+            }
+        }
+        bottom += turned ? 1.0f : 2.0f;
+    }
+    return out;
+}
+
 }  // namespace
+
+int SlotCount(const LotPlan& plan, int innerBooths) {
+    return static_cast<int>(SlotsOf(plan, std::clamp(plan.columns, 1, kMaxCarColumns), std::max(plan.rows, 1), innerBooths).size());
+}
 
 json Pack(const LotPlan& plan, std::uint32_t seed) {
     std::mt19937 rng(seed);
@@ -166,36 +212,20 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
     const int inner = booth.empty() ? 0 : std::clamp(plan.innerBooths, 0, 2);
     const int columns = std::clamp(plan.columns, 1, booth.empty() || inner ? kMaxCarColumns : kMaxCarColumns - 3);
     int rows = std::max(plan.rows, 1);
-    auto innerTaken = [&](int c, int r) {
-        if (r > 1) return false;
-        return (inner >= 1 && c <= 1) || (inner >= 2 && c >= columns - 2);
-    };
-    auto capacity = [&](int R) {
-        int n = 0;
-        for (int r = 0; r < R; ++r)
-            for (int c = 0; c < columns; ++c) n += InShape(plan.shape, columns, R, c, r) && !innerTaken(c, r);
-        return n;
-    };
-    while (capacity(rows) < static_cast<int>(cars.size())) ++rows;
-    const float left = plan.corner ? 0.5f - kGridHalfX : kMainX - static_cast<float>(columns / 2) + 0.5f;
-    struct Slot {
-        int c, r;
-        float x, z;
-    };
-    std::vector<Slot> slots;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            if (InShape(plan.shape, columns, rows, c, r) && !innerTaken(c, r))
-                slots.push_back({c, r, left + static_cast<float>(c), kBottomRow + 2.0f * static_cast<float>(r)});
+    while (SlotsOf(plan, columns, rows, inner).size() < cars.size()) ++rows;
+    const float left = plan.corner ? -kGridHalfX : kMainX - static_cast<float>(columns / 2);
+    std::vector<Slot> slots = SlotsOf(plan, columns, rows, inner);
+    for (Slot& s : slots) s.x += left;
     std::shuffle(slots.begin(), slots.end(), rng);
     slots.resize(cars.size());
     if (ordered) {
         // How deep a slot lies: the fewest cars between it and open ground, straight towards
         // the queue or along its row to the nearest column that is open from there up (an
         // aisle, a gap in the upper rows, the lot's side). The shallowest slots take the
-        // cars wanted first.
+        // cars wanted first. A turned car covers both its columns.
         std::vector<std::vector<int>> at(static_cast<std::size_t>(columns), std::vector<int>(static_cast<std::size_t>(rows), 0));
-        for (const Slot& o : slots) at[static_cast<std::size_t>(o.c)][static_cast<std::size_t>(o.r)] = 1;
+        for (const Slot& o : slots)
+            for (int k = o.c; k <= o.c + o.turned; ++k) at[static_cast<std::size_t>(k)][static_cast<std::size_t>(o.r)] = 1;
         auto cell = [&](int c, int r) { return at[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)]; };
         auto openFrom = [&](int c, int r) {
             for (int k = r; k < rows; ++k)
@@ -209,10 +239,10 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
         };
         std::vector<int> depth(slots.size());
         for (std::size_t i = 0; i < slots.size(); ++i) {
-            const int c = slots[i].c, r = slots[i].r;
+            const int c = slots[i].c, r = slots[i].r, last = c + slots[i].turned;
             int up = 0;
-            for (int k = r + 1; k < rows; ++k) up += cell(c, k);
-            depth[i] = std::min({up, along(c, r, -1), along(c, r, +1)});
+            for (int k = r + 1; k < rows; ++k) up += std::max(cell(c, k), cell(last, k));
+            depth[i] = std::min({up, along(c, r, -1), along(last, r, +1)});
         }
         std::vector<std::size_t> bySlot(slots.size());
         for (std::size_t i = 0; i < bySlot.size(); ++i) bySlot[i] = i;
@@ -228,11 +258,13 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
         for (Car& car : booth) car.key = car.truck + (plan.spread > 0 ? std::clamp(jitter(rng), -1.0, 1.0) : 0.0);
         std::stable_sort(booth.begin(), booth.end(), byKey);
     }
-    // Mystery cars sit with cars on their left, right and in front, so they start hidden
-    // (a free side would reveal them at once).
-    auto taken = [&](float x, float z) {
-        for (const auto& s : slots)
-            if (std::abs(s.x - x) < 0.01f && std::abs(s.z - z) < 0.01f) return true;
+    // Mystery cars are upright ones with cars on their left, right and in front, so they
+    // start hidden (a free side would reveal them at once): the points their probes reach.
+    auto covered = [&](float x, float z) {
+        for (const auto& s : slots) {
+            const float hx = s.turned ? 0.95f : 0.45f, hz = s.turned ? 0.45f : 0.95f;
+            if (std::abs(s.x - x) < hx && std::abs(s.z - z) < hz) return true;
+        }
         return false;
     };
     std::vector<std::size_t> hideOrder(cars.size());
@@ -243,7 +275,8 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
     for (std::size_t k = 0; k < hideOrder.size() && mystery < plan.mystery; ++k) {
         const std::size_t i = hideOrder[k];
         const float x = slots[i].x, z = slots[i].z;
-        if (!cars[i].vip && taken(x - 1, z) && taken(x + 1, z) && taken(x, z + 2)) cars[i].mystery = true, ++mystery;
+        if (!cars[i].vip && !slots[i].turned && covered(x - 1, z) && covered(x + 1, z) && covered(x, z + 1.2f))
+            cars[i].mystery = true, ++mystery;
     }
 
     // The car list reads top row first, left to right.
@@ -258,6 +291,7 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
     for (std::size_t i : order) {
         json car = {{"name", "Car_" + Two(++n)}, {"color", level::ColorName(cars[i].colour)},
                     {"position", {slots[i].x, slots[i].z}}};
+        if (slots[i].turned) car["rotation"] = 90;
         if (cars[i].vip) car["vip"] = true;
         if (cars[i].mystery) car["mystery"] = true;
         carsJson.push_back(car);
@@ -270,7 +304,7 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
             held[b % static_cast<std::size_t>(inner)].push_back(
                 {{"name", "Booth_" + Two(static_cast<int>(b) + 1)}, {"color", level::ColorName(booth[b].colour)}});
         for (int i = 0; i < inner; ++i) {
-            const float x = i == 0 ? left + 0.5f : left + static_cast<float>(columns) - 1.5f;
+            const float x = i == 0 ? left + 1.0f : left + static_cast<float>(columns) - 1.0f;
             booths.push_back({{"name", i == 0 ? "Booth" : "Booth_R"}, {"side", "top"}, {"position", {x, kBottomRow}},
                               {"exit", {x, kBottomRow + 2.0f}}, {"rayLength", 1.0}, {"cars", held[static_cast<std::size_t>(i)]}});
         }
@@ -279,7 +313,7 @@ json Pack(const LotPlan& plan, std::uint32_t seed) {
         json held = json::array();
         int b = 0;
         for (const Car& c : booth) held.push_back({{"name", "Booth_" + Two(++b)}, {"color", level::ColorName(c.colour)}});
-        booths.push_back({{"name", "Booth"}, {"side", "right"}, {"position", {left - 2.5f, z}}, {"exit", {left - 1.0f, z}},
+        booths.push_back({{"name", "Booth"}, {"side", "right"}, {"position", {left - 2.0f, z}}, {"exit", {left - 0.5f, z}},
                           {"rayLength", 1.0}, {"cars", held}});
     }
 

@@ -29,6 +29,11 @@ struct LotPlan {
     int trucks = 4;
     int columns = 6;        // columns of the lot's car grid (at most 9)
     int rows = 3;           // rows of it
+    // Of those rows, this many hold cars turned across (two columns wide, one unit deep):
+    // a turned row takes half the height of an upright one, so a phone's height holds more
+    // rows, and a turned car stands in the way of the two columns under it. The two bottom
+    // rows stay upright; the turned ones are spread over the rows above.
+    int turnedRows = 0;
     int vipTrucks = 0;      // trucks with one VIP place and a VIP car for it
     int mystery = 0;        // cars that hide their colour
     int boothCars = 0;      // cars held in a booth on the lot's left (0: no booth)
@@ -76,6 +81,9 @@ struct GenResult {
 };
 
 GenResult Generate(const LotPlan& plan, std::uint32_t seed);
+
+// How many cars the plan's lot holds, with this many booths inside it.
+int SlotCount(const LotPlan& plan, int innerBooths);
 
 // One candidate from a seed, unchecked.
 nlohmann::json Pack(const LotPlan& plan, std::uint32_t seed);

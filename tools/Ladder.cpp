@@ -15,85 +15,96 @@ std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 // random play: random orders win next to nothing on any large lot, whatever its design,
 // while the thinking player loses only where the order of the taps matters. The lots stand
 // in the grid's corner, dense, so that only their top row and one side are open at first,
-// and they grow along the ladder; what does not fit five rows waits in booths inside the
-// lot's bottom corners, buried under the rest.
+// and they grow along the ladder; what does not fit the lot waits in booths inside its
+// bottom corners, buried under the rest.
 //
-// From level 21 on a saw-tooth: four levels climb to a peak, the fifth is a breather.
-// Levels 11 to 20 stay easy, and the abilities (12, 16) and the booth (19) come on easier
-// levels than their neighbours.
+// From level 21 on a saw-tooth on tall lots: four levels climb to a peak, the fifth is a
+// breather. Levels 11 to 20 are small, and the abilities (12, 16) and the booth (19) come
+// on dips between clearly harder levels.
 struct Rung {
     int n;
     double think;  // the thinking player's win share asked
     bool peak;
     LotShape shape;
     int colours, trucks, vip, mystery, booth, innerBooths;
+    int rows, turned;  // rows of cars, of them turned across
+    int columns;
     double spread, bury;  // spread below 0: no order
 };
 
 // Named peaks of the saw-tooth, each the fourth level of its tooth.
 bool IsPeak(int n) { return n >= 24 && (n - 24) % 5 == 0; }
 
-int SlotsOf(LotShape shape, int columns, int rows, int innerBooths) {
-    int n = 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            const bool inShape = shape == LotShape::Aisle     ? c != columns / 2
-                                 : shape == LotShape::Islands ? c % 3 != 2
-                                 : shape == LotShape::Steps   ? c >= std::min(r / 2, (columns - 1) / 2) &&
-                                                                  c < columns - std::min(r / 2, (columns - 1) / 2)
-                                 : shape == LotShape::Funnel  ? c >= std::min((rows - 1 - r) / 2, (columns - 1) / 2) &&
-                                                                  c < columns - std::min((rows - 1 - r) / 2, (columns - 1) / 2)
-                                                              : true;
-            const bool booth = r <= 1 && ((innerBooths >= 1 && c <= 1) || (innerBooths >= 2 && c >= columns - 2));
-            n += inShape && !booth;
-        }
-    return n;
-}
-
 constexpr int kColumns = 8, kRows = 5;
 
 Rung RungOf(int n) {
     Rung r{};
     r.n = n;
+    r.rows = kRows;
+    r.columns = kColumns;
     static const LotShape kShapes[] = {LotShape::Block, LotShape::Aisle, LotShape::Steps, LotShape::Funnel,
                                        LotShape::Islands};
     if (n <= 20) {
-        // Easy, small enough to read at a glance, growing by a truck every other level.
-        r.think = (n == 12 || n == 16 || n == 19) ? 0.985 : 0.95 - 0.005 * (n - 11);
+        // Easy, small enough to read at a glance, growing by a truck every other level. The
+        // extra spots (12), the helicopter (16) and the booth (19) come on a dip, between
+        // levels clearly harder than they are; so does the loop's restart after level 10.
+        const bool first = n == 12 || n == 16 || n == 19;
+        r.think = first ? 0.975 : 0.82;
         r.trucks = 5 + (n - 11) / 2;
         r.colours = 3 + (n - 11) / 4;
         r.shape = kShapes[static_cast<std::size_t>(n % 4)];
         r.spread = 1.0;
+        // The harder neighbours dig: a narrow, full lot with its early colours buried.
+        r.bury = first ? 0.0 : 0.85;
+
         r.mystery = n == 14 || n == 18 ? 2 : 0;
         // Mystery cars come back on a lot a little fuller, so that even a player with both
         // abilities can lose it.
         if (n == 14) r.trucks += 1, r.colours += 1;
         r.vip = n == 13 || n == 17 ? 1 : 0;
         if (n == 19) r.booth = 6, r.innerBooths = 1;
+        if (!first) r.columns = std::clamp((3 * r.trucks + kRows - 1) / kRows, 4, kColumns), r.shape = LotShape::Block;
+        // The level after the loop's restart: five upright rows of 18 cars came out nearly
+        // always won, so its lot is tall, the top rows turned across the ones under them.
+        if (n == 11) r.rows = 6, r.turned = 2, r.colours = 5;
     } else {
         const int phase = (n - 20) % 5;  // 1..3 climbing, 4 the peak, 0 the breather
+        const int tooth = (n - 21) / 5;
         const double t = (n - 21) / 43.0;
         static const double kTooth[5] = {0.90, 0.86, 0.75, 0.62, 0.0};
         r.peak = IsPeak(n);
         r.think = r.peak ? 0.42 - 0.14 * t : kTooth[phase];
         r.trucks = static_cast<int>(std::lround(12 + 5 * t)) + (r.peak ? 2 : 0) - (phase == 0 ? 1 : 0);
-        // The last level is the largest, and buried deeper to stay a peak; level 39 came out
-        // below the peaks' band with six colours.
+        // The last level is the largest, and buried deeper to stay a peak.
         if (n == 64) r.trucks = 20;
         r.colours = r.peak ? 6 : (phase == 0 ? 5 : 5 + (phase >= 2));
-        r.shape = kShapes[static_cast<std::size_t>(n % 5)];
+        // Tall lots of six to eight rows, the upper ones of cars turned across: a tooth
+        // climbs from a block through an aisle to steps or a funnel, peaks on the tallest
+        // block and breathes on islands.
+        static const LotShape kToothShapes[5] = {LotShape::Islands, LotShape::Block, LotShape::Aisle, LotShape::Steps,
+                                                 LotShape::Block};
+        r.shape = kToothShapes[phase];
+        // Every other tooth climbs to its third level on a full block instead, so that the
+        // median lot holds as many cars as a lot with a booth in it can.
+        if (phase == 3 && tooth % 2 == 0) r.shape = LotShape::Block;
+        if (phase == 3 && tooth % 4 == 3) r.shape = LotShape::Funnel;
+        r.rows = r.peak ? 8 : phase == 1 ? 6 + tooth % 3 : phase == 0 ? 7 : 6;
+        r.turned = r.rows == 6 ? 2 : r.rows == 7 ? 4 : 6;
         r.spread = phase == 0 ? 1.5 : 3.0;
         r.bury = r.peak ? 0.5 : (phase == 3 ? 0.3 : 0.0);
         if (n == 64) r.bury = 0.75;
-        if (n == 39) r.colours = 5;
         r.vip = n % 3 == 0 ? 1 + (n > 45) : 0;
         r.mystery = n % 4 == 1 ? 2 + n / 25 : 0;
     }
-    // What the lot's five rows do not hold waits in booths inside its bottom corners.
+    // What the lot's rows do not hold waits in booths inside its bottom corners.
+    LotPlan lot;
+    lot.columns = r.columns, lot.rows = r.rows, lot.turnedRows = r.turned, lot.shape = r.shape;
     const int cars = 3 * r.trucks;
-    if (r.booth == 0 && cars > SlotsOf(r.shape, kColumns, kRows, 0)) {
-        r.innerBooths = cars - SlotsOf(r.shape, kColumns, kRows, 1) > 14 ? 2 : 1;
-        r.booth = std::max(0, cars - SlotsOf(r.shape, kColumns, kRows, r.innerBooths));
+    if (r.booth == 0 && cars > SlotCount(lot, 0)) {
+        // One booth while it holds fewer than 24, as the second takes four cars' room (the
+        // last level's 24 in one booth came out far too easy for its peak).
+        r.innerBooths = cars - SlotCount(lot, 1) >= 24 ? 2 : 1;
+        r.booth = std::max(0, cars - SlotCount(lot, r.innerBooths));
         if (r.booth == 0) r.innerBooths = 0;
     }
     return r;
@@ -212,10 +223,11 @@ std::vector<LotPlan> LadderPlans() {
             s.targetThink = r.think;
             s.shape = r.shape;
             s.corner = true;
-            s.columns = kColumns, s.rows = kRows, s.colours = r.colours, s.trucks = r.trucks;
+            s.columns = r.columns, s.rows = r.rows, s.turnedRows = r.turned, s.colours = r.colours, s.trucks = r.trucks;
             s.vipTrucks = r.vip, s.mystery = r.mystery, s.boothCars = r.booth, s.innerBooths = r.innerBooths;
             s.spread = r.spread, s.bury = r.bury;
-            s.tries = 8;
+            // The small lots before level 21 come in coarse steps of difficulty: more tries.
+            s.tries = n <= 20 ? 16 : 8;
             s.runs = 200;
             s.thinkRuns = 100;
             s.recheckRuns = 300;

@@ -6,6 +6,7 @@
 // sleeps until the next step is due, waking early for input. The clock is the caller's:
 // seconds of real time, from any start.
 #pragma once
+#include <limits>
 
 namespace app {
 
@@ -26,13 +27,17 @@ public:
     bool vsync() const { return vsync_; }
     void setVsync(bool on) { vsync_ = on; }
 
-    // A window at rest (nothing on the screen changed for a while) sleeps until this many
-    // steps are due and takes them in one pass: the game steps as often as ever, the loop
-    // wakes and looks at the picture a third as often. Input still wakes it at once where
-    // the video driver can wait for it.
+    // A window at rest (nothing on the screen changed for a while) sleeps until the
+    // engine's next timer is due (setNextTimer), or this many steps at most, and then takes
+    // every step it owes in one pass: the game steps as often as ever, so what its
+    // per-frame handlers count keeps its pace, and the loop wakes a few times a second.
+    // Input still wakes it at once where the video driver can wait for it.
     void setResting(bool on) { resting_ = on; }
     bool resting() const { return resting_; }
-    static constexpr int kRestSteps = 3;
+    static constexpr int kRestSteps = 15;
+    // Real seconds from now until the engine has a routine, timed call or tween due
+    // (eng::Engine::SecondsToNextTimer; infinity: none). A resting loop wakes for it.
+    void setNextTimer(double seconds) { nextTimer_ = seconds; }
 
     double dt() const { return dt_; }
     static constexpr int kMaxSteps = 4;  // a stall longer than this many steps is dropped
@@ -44,6 +49,7 @@ private:
     bool vsync_ = false;
     bool resting_ = false;
     double last_ = 0.0;
+    double nextTimer_ = std::numeric_limits<double>::infinity();
     double owed_ = 0.0;
     int quickPresents_ = 0;
 };

@@ -35,7 +35,24 @@ void FrameRenderer::TakeHaptics(double now) {
 
 void FrameRenderer::Render(eng::Engine& e, int w, int h) { RenderIfChanged(e, w, h, true); }
 
+bool FrameRenderer::RenderIfChanged(eng::Engine& e, int w, int h, bool force, bool engineChanged) {
+    const std::int64_t frame = e.time().frameCount;
+    if (engineChanged) changedAt_ = frame;
+    const double now = e.time().unscaledTime;
+    const double sincePress = now - pressTime_;
+    // A pressed button keeps its look for some frames after the press, and a press glow
+    // and a shake fade on the clock: none of it is a change the engine sees.
+    const bool onItsOwn = !haveKey_ || lastKey_.animating || (sincePress >= 0.0 && sincePress < kPressGlow) || shake_.active(now) ||
+                          frame - changedAt_ <= UiRenderer::kPressedFrames;
+    if (!force && !onItsOwn && frame - lookedAt_ < kQuietCheck) {
+        ++skipped_;
+        return false;
+    }
+    return RenderIfChanged(e, w, h, force);
+}
+
 bool FrameRenderer::RenderIfChanged(eng::Engine& e, int w, int h, bool force) {
+    lookedAt_ = e.time().frameCount;
     WorldView view = scenes::CaptureWorld(e);
     const double now = e.time().unscaledTime;
     const double sincePress = now - pressTime_;

@@ -45,6 +45,10 @@ public:
     // On a target that keeps its pixels from frame to frame (setKeepsPixels) only the
     // parts that changed are drawn again.
     bool RenderIfChanged(eng::Engine& e, int w, int h, bool force);
+    // The same, told by the engine whether anything changed in the frames since the last
+    // call (eng::ChangeWatch): while nothing did and nothing on the screen moves on its own
+    // clock, not even the sum is made, but every kQuietCheck frames.
+    bool RenderIfChanged(eng::Engine& e, int w, int h, bool force, bool engineChanged);
     // Whether the target still holds the last frame when the next begins: true for a
     // software renderer's surface, false for a swapped GPU back buffer (the default).
     void setKeepsPixels(bool on) { keepsPixels_ = on; }
@@ -86,7 +90,12 @@ private:
     SceneKey lastKey_;
     bool haveKey_ = false;
     int quiet_ = 0;  // frames in a row left out by their sum alone
-    // Every this many quiet frames the picture is built anyway, and drawn if it differs.
+    std::int64_t changedAt_ = 0;  // the frame the engine last told of a change
+    std::int64_t lookedAt_ = 0;   // the frame whose sum was last made
+public:
+    // Every this many quiet frames the sum is made anyway (and every this many quiet sums
+    // the picture is built and drawn if it differs): the game's own fields that the
+    // engine does not see reach the screen within a moment.
     static constexpr int kQuietCheck = 30;
 };
 

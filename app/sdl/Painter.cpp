@@ -436,7 +436,7 @@ void Painter::PlaySprite(const Step& s) {
             // The caller's run of vertices (scratch_) was sent before this step: free to use.
             PlaySteps(inner, s.count, nullptr, nullptr, SDL_Point{dst.x, dst.y});
             sprites_->Put(s.key, t, s.anchor);
-            if (surface_ && !s.opaque) KeepPixels(s.key, dst.w, dst.h);
+            if (surface_) KeepPixels(s.key, dst.w, dst.h, s.opaque);
             SDL_SetRenderTarget(r_, before);
             SDL_RenderSetClipRect(r_, clipped ? &clip : nullptr);
         } else if (t) {
@@ -449,20 +449,24 @@ void Painter::PlaySprite(const Step& s) {
         PlaySteps(inner, s.count, nullptr, nullptr, SDL_Point{0, 0});
         return;
     }
-    if (!s.opaque && CopyStraight(s.key, dst)) return;
+    if (CopyStraight(s.key, dst)) return;
     SDL_SetTextureBlendMode(t, s.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopy(r_, t, nullptr, &dst);
 }
 
-void Painter::KeepPixels(std::uint64_t key, int w, int h) {
+void Painter::KeepPixels(std::uint64_t key, int w, int h, bool opaque) {
     SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!px) return;
     if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, px->pixels, px->pitch) != 0) {
         SDL_FreeSurface(px);
         return;
     }
-    SDL_SetSurfaceBlendMode(px, SDL_BLENDMODE_BLEND);
-    SDL_SetSurfaceRLE(px, 1);
+    if (opaque) {
+        SDL_SetSurfaceBlendMode(px, SDL_BLENDMODE_NONE);
+    } else {
+        SDL_SetSurfaceBlendMode(px, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceRLE(px, 1);
+    }
     sprites_->PutPixels(key, px);
 }
 
@@ -474,6 +478,21 @@ bool Painter::CopyStraight(std::uint64_t key, const SDL_Rect& dst) {
     SDL_RenderFlush(r_);
     SDL_Rect clip{0, 0, surface_->w, surface_->h};
     if (SDL_RenderIsClipEnabled(r_) == SDL_TRUE) SDL_RenderGetClipRect(r_, &clip);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(px, &mode);
+    if (mode == SDL_BLENDMODE_NONE && surface_->format->format == px->format->format && !SDL_MUSTLOCK(surface_)) {
+        // A solid picture, row by row: plain copies that leave the rows in the cache for
+        // whatever is drawn over them next (the library's own copy bypasses it).
+        SDL_Rect at;
+        const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+        SDL_Rect inside;
+        if (!SDL_IntersectRect(&clip, &whole, &inside) || !SDL_IntersectRect(&dst, &inside, &at)) return true;
+        const auto* from = static_cast<const std::uint8_t*>(px->pixels) + (at.y - dst.y) * px->pitch + (at.x - dst.x) * 4;
+        auto* to = static_cast<std::uint8_t*>(surface_->pixels) + at.y * surface_->pitch + at.x * 4;
+        const std::size_t row = static_cast<std::size_t>(at.w) * 4;
+        for (int y = 0; y < at.h; ++y, from += px->pitch, to += surface_->pitch) std::memcpy(to, from, row);
+        return true;
+    }
     SDL_SetClipRect(surface_, &clip);
     SDL_Rect at = dst;
     const int failed = SDL_BlitSurface(px, nullptr, surface_, &at);

@@ -162,7 +162,7 @@ private:
     void PlaySteps(const Step* steps, std::size_t n, const SDL_Rect* area, const Item* items, SDL_Point offset);
     void PlaySprite(const Step& s);
     // Keeps the pixels of the picture `t` (the renderer's target now) for copying straight.
-    void KeepPixels(std::uint64_t key, int w, int h);
+    void KeepPixels(std::uint64_t key, int w, int h, bool opaque);
     // Copies kept pixels onto surface_ within the renderer's clip; false when it cannot.
     bool CopyStraight(std::uint64_t key, const SDL_Rect& dst);
     bool Cacheable(std::size_t from) const;

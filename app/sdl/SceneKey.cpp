@@ -46,7 +46,7 @@ void AddWorld(Sum& s, const scenes::WorldView& w, bool* animating) {
     }
     s << w.trucks.size();
     for (const scenes::TruckView& t : w.trucks)
-        s << static_cast<const scenes::Footprint&>(t) << t.color << t.vipTruck << t.slots << t.vipSlots << t.vipPlacesFree;
+        s << static_cast<const scenes::Footprint&>(t) << t.color << t.vipTruck << t.slots << t.vipSlots << t.vipPlacesFree << t.moving;
     s << w.spots.size();
     for (const scenes::SpotView& p : w.spots) s << static_cast<const scenes::Footprint&>(p) << p.booked << p.number << p.appear;
     s << w.stops.size();

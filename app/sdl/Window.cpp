@@ -15,6 +15,7 @@
 #include "app/sdl/FrameRenderer.h"
 #include "app/sdl/Painter.h"
 #include "app/sdl/Sound.h"
+#include "engine/ChangeWatch.h"
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 
@@ -107,6 +108,7 @@ struct WindowLoop {
     std::unique_ptr<MixerOut> mixer;
     std::unique_ptr<SoundBridge> sound;
     std::unique_ptr<FrameRenderer> frame;
+    eng::ChangeWatch changes;  // what the engine saw change since the last pass drew
     bool fontsStarted = false;
     bool software = false;  // the renderer draws into the window's surface
     Uint64 freq = 1, origin = 0;
@@ -280,9 +282,12 @@ bool WindowLoop::Frame() {
         if (e.quitRequested) running = false;
         if (o.maxFrames > 0 && ++frames >= o.maxFrames) running = false;
     }
+    bool changed = false;
     if (steps > 0) {
         frame->TakeHaptics(e.time().unscaledTime);
         if (sound) sound->Update(e);
+        changed = changes.Changed(e);
+        pacer.setNextTimer(e.SecondsToNextTimer());
     }
     // Addresses the game asked to open (privacy policy, store page) go to the browser.
     for (; urlsOpened < e.openedUrls.size(); ++urlsOpened) {
@@ -294,11 +299,11 @@ bool WindowLoop::Frame() {
     }
     const bool notice = !o.notice.empty() && e.time().unscaledTime < kNoticeSeconds;
     if (notice != noticeShown) redraw = true;
-    // Nothing on the screen can change without a step of the game; a step that moved
-    // nothing draws nothing, and the screen keeps what it shows.
+    // Nothing on the screen can change without a step of the game; steps in which the
+    // engine saw nothing change draw nothing, and the screen keeps what it shows.
     bool presented = false;
     if (steps > 0 || redraw) {
-        if (frame->RenderIfChanged(e, dw, dh, redraw)) {
+        if (frame->RenderIfChanged(e, dw, dh, redraw, changed || redraw)) {
             if (notice) DrawNotice(w.renderer, frame->text(), o.notice, dw, dh);
             const double before = seconds();
             SDL_RenderPresent(w.renderer);

@@ -50,6 +50,10 @@ std::uint64_t ExactKey(std::initializer_list<float> inputs) {
     }
     return h | 1;
 }
+std::uint64_t MixKey(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0x100000001B3ull;
+    return (h ^ h >> 31) | 1;
+}
 float F(bool b) { return b ? 1.0f : 0.0f; }
 float F(int i) { return static_cast<float>(i); }
 constexpr float kSizeSteps = 4.0f;   // per canvas pixel
@@ -93,7 +97,7 @@ void WorldRenderer::Draw(const WorldView& w) {
             p_.Box(c, b.half * k_ * s, b.angle, Rgba{90, 96, 104, 200});
     }
     for (const BoothView& b : w.booths) Booth(b);
-    for (const TruckView& t : w.trucks) Shadow(t, 1.0f, kLaneAsphalt);
+    for (const TruckView& t : w.trucks) Shadow(t, 1.0f, kLaneAsphalt, t.moving);
     for (const TruckView& t : w.trucks) Truck(t);
     // The tunnel's mouth and the lamps of the trucks waiting in it, one picture.
     p_.BeginSprite();
@@ -102,9 +106,20 @@ void WorldRenderer::Draw(const WorldView& w) {
     // Low things first, so a lifted car passes over the others.
     std::vector<const CarView*> cars;
     for (const CarView& c : w.cars) cars.push_back(&c);
-    std::stable_sort(cars.begin(), cars.end(), [](const CarView* a, const CarView* b) { return a->y < b->y; });
-    for (const CarView* c : cars) Shadow(*c, 1.0f, kAsphalt, c->moving);
-    for (const CarView* c : cars) Car(*c);
+    // At one height, from the top of the lot down and each row from the left: a shadow
+    // falls right and down, onto the cars drawn after it, which then cover it again.
+    std::stable_sort(cars.begin(), cars.end(), [](const CarView* a, const CarView* b) {
+        if (a->y != b->y) return a->y < b->y;
+        if (a->pos.y != b->pos.y) return a->pos.y > b->pos.y;
+        return a->pos.x < b->pos.x;
+    });
+    // A car standing on the ground and its shadow are one picture, copied once instead of
+    // twice; in the order above, the shadows of parked cars lie under their neighbours
+    // as they did when every shadow was drawn before every car.
+    auto standing = [](const CarView& c) { return !c.moving && c.y < 0.5f; };
+    for (const CarView* c : cars)
+        if (!standing(*c)) Shadow(*c, 1.0f, kAsphalt, c->moving);
+    for (const CarView* c : cars) Car(*c, standing(*c));
     for (const CarView* c : cars)
         if (c->blocked > 0.0f) Blocked(*c);
     if (w.pickLight) {
@@ -353,23 +368,30 @@ void WorldRenderer::Lot(const WorldView& w) {
     }
 }
 
-void WorldRenderer::Shadow(const Footprint& f, float grow, Rgba ground, bool moving) {
+WorldRenderer::ShadowShape WorldRenderer::ShadowOf(const Footprint& f, float grow, Rgba ground) {
     At(f.pos);
+    ShadowShape sh;
     float s = HeightScale(f.y) * grow;
-    glm::vec2 off = glm::vec2(0.12f, -0.16f) * k_ * (1.0f + f.y * 0.8f);
+    sh.off = glm::vec2(0.12f, -0.16f) * k_ * (1.0f + f.y * 0.8f);
     float alpha = std::clamp(0.4f - f.y * 0.04f, 0.12f, 0.4f);
     // On the ground the shadow falls on known paint and is drawn solid, which costs the
     // software renderer far less than a blended one; a lifted object's shadow is blended.
-    Rgba shade = f.y < 0.5f ? Mix(ground, Rgba{0, 0, 0, 255}, alpha) : Rgba{0, 0, 0, static_cast<std::uint8_t>(255 * alpha)};
-    const glm::vec2 half = f.half * k_ * std::min(s, 1.0f + 0.02f * f.y);
-    const glm::vec2 at = ToCanvas(f.pos) + off;
-    const std::uint64_t look = moving ? 0 : ExactKey({5.0f, at.x, at.y, half.x, half.y, f.angle, k_, F(shade.r), F(shade.g), F(shade.b), F(shade.a)});
+    sh.shade = f.y < 0.5f ? Mix(ground, Rgba{0, 0, 0, 255}, alpha) : Rgba{0, 0, 0, static_cast<std::uint8_t>(255 * alpha)};
+    sh.half = f.half * k_ * std::min(s, 1.0f + 0.02f * f.y);
+    sh.at = ToCanvas(f.pos) + sh.off;
+    sh.look = ExactKey({5.0f, sh.at.x, sh.at.y, sh.half.x, sh.half.y, f.angle, k_, F(sh.shade.r), F(sh.shade.g), F(sh.shade.b), F(sh.shade.a)});
+    return sh;
+}
+
+void WorldRenderer::Shadow(const Footprint& f, float grow, Rgba ground, bool moving) {
+    const ShadowShape sh = ShadowOf(f, grow, ground);
+    const std::uint64_t look = moving ? 0 : sh.look;
     if (p_.Reuse(look)) return;
-    p_.BeginSprite(moving ? LookKey({1.0f, half.x * kSizeSteps, half.y * kSizeSteps, f.angle * kTurnSteps, off.x * kSizeSteps, off.y * kSizeSteps,
-                                     static_cast<float>(shade.r), static_cast<float>(shade.g), static_cast<float>(shade.b), static_cast<float>(shade.a)})
+    p_.BeginSprite(moving ? LookKey({1.0f, sh.half.x * kSizeSteps, sh.half.y * kSizeSteps, f.angle * kTurnSteps, sh.off.x * kSizeSteps, sh.off.y * kSizeSteps,
+                                     static_cast<float>(sh.shade.r), static_cast<float>(sh.shade.g), static_cast<float>(sh.shade.b), static_cast<float>(sh.shade.a)})
                           : 0,
                    ToCanvas(f.pos));
-    p_.RoundedBox(at, half, f.angle, 0.25f * k_, shade);
+    p_.RoundedBox(sh.at, sh.half, f.angle, 0.25f * k_, sh.shade);
     p_.EndSprite(look);
 }
 
@@ -397,7 +419,7 @@ void WorldRenderer::CarBody(glm::vec2 c, glm::vec2 half, float angle, Rgba body,
     for (float across : {-0.6f, 0.6f}) p_.Circle(c + d * (0.9f * half.x) + n * (across * half.y), half.y * 0.14f, lamp);
 }
 
-void WorldRenderer::Car(const CarView& car) {
+void WorldRenderer::Car(const CarView& car, bool withShadow) {
     At(car.pos);
     float s = HeightScale(car.y);
     glm::vec2 c = ToCanvas(car.pos);
@@ -425,14 +447,22 @@ void WorldRenderer::Car(const CarView& car) {
     // shrinks away while the symbol grows in.
     const float reveal = car.revealAge < 0.0f ? 1.0f : std::clamp(car.revealAge / kRevealTime, 0.0f, 1.0f);
     Rgba body = car.mystery ? kMysteryBody : Mix(kMysteryBody, BodyColor(car.color), reveal);
-    const std::uint64_t look = car.moving ? 0
+    std::uint64_t look = car.moving ? 0
                                           : ExactKey({6.0f, c.x, c.y, half.x, half.y, angle, k_, reveal, F(car.color), F(car.mystery), F(car.vip),
                                                       F(body.r), F(body.g), F(body.b)});
+    if (withShadow) {
+        look = MixKey(look, ShadowOf(car, 1.0f, kAsphalt).look);
+        At(car.pos);
+    }
     if (p_.Reuse(look)) return;
     p_.BeginSprite(car.moving ? LookKey({2.0f, half.x * kSizeSteps, half.y * kSizeSteps, angle * kTurnSteps, reveal * 32.0f, static_cast<float>(car.color), car.mystery ? 1.0f : 0.0f,
                                          car.vip ? 1.0f : 0.0f, static_cast<float>(body.r), static_cast<float>(body.g), static_cast<float>(body.b)})
                               : 0,
                    c);
+    if (withShadow) {
+        Shadow(car, 1.0f, kAsphalt);
+        At(car.pos);
+    }
     CarBody(c, half, angle, body, car.vip);
     // The symbol sits on the roof behind the centre, upright whatever the heading.
     glm::vec2 at = c - d * (0.38f * half.x);
@@ -526,10 +556,15 @@ void WorldRenderer::Truck(const TruckView& t) {
     Rgba body = BodyColor(t.color);
     Rgba dark = Mix(body, Rgba{0, 0, 0, 255}, 0.45f);
     Rgba tyre{24, 24, 28, 255};
-    const std::uint64_t look = ExactKey({7.0f, c.x, c.y, h.x, h.y, angle, k_, F(t.color), F(t.vipTruck), F(t.slots[0]), F(t.slots[1]), F(t.slots[2]),
-                                         F(t.vipSlots[0]), F(t.vipSlots[1]), F(t.vipSlots[2]), F(t.vipPlacesFree)});
+    // On its way to the next stop a truck is known by its look, found again wherever it goes.
+    const std::uint64_t look = t.moving ? 0
+                                        : ExactKey({7.0f, c.x, c.y, h.x, h.y, angle, k_, F(t.color), F(t.vipTruck), F(t.slots[0]), F(t.slots[1]), F(t.slots[2]),
+                                                    F(t.vipSlots[0]), F(t.vipSlots[1]), F(t.vipSlots[2]), F(t.vipPlacesFree)});
     if (p_.Reuse(look)) return;
-    p_.BeginSprite();
+    p_.BeginSprite(t.moving ? LookKey({3.0f, h.x * kSizeSteps, h.y * kSizeSteps, angle * kTurnSteps, F(t.color), F(t.vipTruck), F(t.slots[0]), F(t.slots[1]),
+                                       F(t.slots[2]), F(t.vipSlots[0]), F(t.vipSlots[1]), F(t.vipSlots[2]), F(t.vipPlacesFree)})
+                            : 0,
+                   c);
     for (float along : {-0.75f, -0.2f, 0.78f})
         for (float across : {-1.0f, 1.0f}) p_.Box(c + d * (along * h.x) + n * (across * h.y * 0.95f), {h.x * 0.1f, h.y * 0.14f}, angle, tyre);
     // Cab.

@@ -31,7 +31,8 @@ public:
     void Draw(const WorldView& w);
 
     // Parts, public for the legend and the checks.
-    void Car(const CarView& c);
+    // `withShadow`: its shadow is drawn with it, as one picture (a car on the ground).
+    void Car(const CarView& c, bool withShadow = false);
     void Truck(const TruckView& t);
     void Spot(const SpotView& s);
     void Stop(const StopView& s);
@@ -71,6 +72,12 @@ private:
     void Lot(const WorldView& w);
     // `moving`: its picture is found again by its look wherever it goes.
     void Shadow(const Footprint& f, float grow, Rgba ground, bool moving = false);
+    struct ShadowShape {
+        glm::vec2 at{0.0f}, half{0.0f}, off{0.0f};
+        Rgba shade;
+        std::uint64_t look = 0;  // every input of it, bit for bit
+    };
+    ShadowShape ShadowOf(const Footprint& f, float grow, Rgba ground);
     void CarBody(glm::vec2 centre, glm::vec2 half, float angle, Rgba body, bool vip);
     Painter& p_;
     eng::Camera cam_;

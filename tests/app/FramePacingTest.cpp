@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <algorithm>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/sdl/FramePacer.h"
 #include "app/sdl/FrameRenderer.h"
 #include "app/sdl/TextCache.h"
+#include "engine/ChangeWatch.h"
 #include "engine/PrefStore.h"
 #include "tests/app/PictureTestUtil.h"
 
@@ -75,7 +77,7 @@ TEST(PacingSleep, SleepsUntilTheNextStepUnlessVsyncHeldTheFrame) {
     EXPECT_EQ(flat.SleepFor(0.0, false), 0.0);
 }
 
-// At rest the loop sleeps three steps at a time and then takes all three: no game time is
+// At rest the loop sleeps a whole rest of steps and then takes them all: no game time is
 // lost, and it comes back to a step a pass once it is busy again.
 TEST(PacingSleep, AtRestSleepsSeveralStepsAndTakesThemAllInOnePass) {
     app::FramePacer pacer(kDt);
@@ -96,6 +98,24 @@ TEST(PacingSleep, AtRestSleepsSeveralStepsAndTakesThemAllInOnePass) {
     EXPECT_GT(pacer.SleepFor(now, false), kDt);
     pacer.setResting(false);
     EXPECT_LE(pacer.SleepFor(now, false), kDt);
+}
+
+// At rest the loop wakes for the engine's next timer: in the step in which it falls due,
+// never sooner than the next step, never later than a whole rest.
+TEST(PacingSleep, AtRestWakesForTheStepInWhichTheNextTimerIsDue) {
+    struct Case {
+        double timer;
+        int steps;
+    };
+    for (const Case c : {Case{0.1, 6}, Case{0.101, 7}, Case{0.0, 1}, Case{0.004, 1}, Case{60.0, app::FramePacer::kRestSteps},
+                         Case{std::numeric_limits<double>::infinity(), app::FramePacer::kRestSteps}}) {
+        app::FramePacer pacer(kDt);
+        ASSERT_EQ(pacer.StepsDue(10.0), 1);
+        pacer.setResting(true);
+        pacer.setNextTimer(c.timer);
+        EXPECT_NEAR(pacer.SleepFor(10.0, false), c.steps * kDt, 1e-9) << "timer in " << c.timer << " s";
+        EXPECT_EQ(pacer.StepsDue(10.0 + c.steps * kDt), c.steps) << "timer in " << c.timer << " s: every step slept through";
+    }
 }
 
 TEST(PacingSleep, AVsyncThatDoesNotWaitIsNoticedAndReplacedBySleeping) {
@@ -187,6 +207,38 @@ TEST_F(LevelAtRest, TheLargestLevelLeftAloneDrawsNoNewFrame) {
     frame->Render(session->engine(), kW, kH);
     SDL_RenderPresent(renderer);
     EXPECT_TRUE(Pixels(surface.get()) == shown) << "a frame was left out that would have looked different";
+}
+
+// Told by the engine that nothing changed, the window makes not even the sum of what the
+// picture is drawn from, but once every so many frames; what it shows stays right.
+TEST_F(LevelAtRest, ALevelLeftAloneIsQuietToTheEngineAndNothingIsLookedAt) {
+    for (int level : {2, 5, 35}) {
+        ASSERT_NO_FATAL_FAILURE(Open(level));
+        session->Run(3.0);
+        frame->Render(session->engine(), kW, kH);
+        SDL_RenderPresent(renderer);
+        eng::ChangeWatch watch;
+        watch.Changed(session->engine());
+        int changed = 0, drawn = 0;
+        const long skippedBefore = frame->framesSkipped();
+        for (int i = 0; i < 300; ++i) {
+            session->Step();
+            const bool c = watch.Changed(session->engine());
+            changed += c;
+            drawn += frame->RenderIfChanged(session->engine(), kW, kH, false, c);
+        }
+        EXPECT_EQ(changed, 0) << "level " << level << ": five seconds left alone";
+        EXPECT_EQ(drawn, 0) << "level " << level;
+        EXPECT_EQ(frame->framesSkipped() - skippedBefore, 300) << "level " << level;
+        std::vector<std::uint8_t> shown = Pixels(surface.get());
+        frame->Render(session->engine(), kW, kH);
+        SDL_RenderPresent(renderer);
+        EXPECT_TRUE(Pixels(surface.get()) == shown) << "level " << level << ": a frame was left out that would have looked different";
+        TearDown();
+        frame.reset();
+        renderer = nullptr;
+        fonts = false;
+    }
 }
 
 TEST_F(LevelAtRest, ATappedCarIsDrawnAllTheWayAndThenTheWindowGoesQuiet) {

@@ -64,10 +64,10 @@ bool HasPanel(const nlohmann::json& snap, const std::string& name) {
 }  // namespace
 
 // The cells the tool thinks blocked are exactly those the game's grid finds blocked, on
-// lots with a booth, a mystery car and queue spots in odd places.
+// lots with a booth, a mystery car, queue spots in odd places and rows of turned cars.
 TEST(LotMapTest, BlocksTheCellsTheGamesGridBlocks) {
     for (const fs::path& p : {kSource / "content/levels/Level_05.json", kSource / "content/examples/Variants.json",
-                             kSource / "tests/tools/SealedLot.json"}) {
+                             kSource / "tests/tools/SealedLot.json", kSource / "content/levels/Level_64.json"}) {
         SCOPED_TRACE(p.string());
         const level::LevelDef def = Parse(p);
         auto session = Open(p);
@@ -475,6 +475,47 @@ TEST(GeneratorTest, PacksEachOutlineAsNamed) {
                 for (const auto& [z, xs] : rows)
                     for (float x : xs) EXPECT_NE(x, 2.5f) << "a car in the aisle at z " << z;
             }
+        }
+}
+
+// Tall lots: rows of turned cars above two upright ones, as many rows as asked, framed at
+// a finger's size within the margins; the outline keeps to fewer rows of a tall lot (an
+// aisle and the islands' gaps above the bottom two, steps and funnel on two rows).
+TEST(GeneratorTest, TurnedRowsMakeATallLotThatFramesAtAFingersSize) {
+    struct Case {
+        tools::LotShape shape;
+        int rows, turned;
+        int slots;  // with 8 columns
+    };
+    const Case cases[] = {
+        {tools::LotShape::Block, 6, 2, 40},  {tools::LotShape::Block, 7, 4, 40},   {tools::LotShape::Block, 8, 6, 40},
+        {tools::LotShape::Aisle, 6, 2, 36},  {tools::LotShape::Steps, 6, 2, 36},   {tools::LotShape::Funnel, 6, 2, 34},
+        {tools::LotShape::Islands, 7, 4, 34},
+    };
+    for (const Case& c : cases)
+        for (std::uint32_t seed = 1; seed <= 2; ++seed) {
+            SCOPED_TRACE(std::string(tools::ShapeName(c.shape)) + " " + std::to_string(c.rows) + " rows, seed " +
+                         std::to_string(seed));
+            tools::LotPlan plan;
+            plan.corner = true, plan.columns = 8, plan.rows = c.rows, plan.turnedRows = c.turned, plan.shape = c.shape;
+            ASSERT_EQ(tools::SlotCount(plan, 0), c.slots);
+            plan.colours = 5, plan.trucks = c.slots / 3, plan.spread = 2;
+            const level::LevelParseResult r = level::ParseLevel(tools::Pack(plan, seed).dump(), "tall");
+            ASSERT_TRUE(r.level) << r.Describe("tall");
+            EXPECT_EQ(tools::ShippingProblems(*r.level, "tall"), std::vector<std::string>{});
+            std::map<float, int> turnedByRow, uprightByRow;  // by the rows' bottom edge
+            for (const auto& car : r.level->cars) {
+                const bool turned = std::abs(car.rotation - 90.0f) < 0.01f;
+                (turned ? turnedByRow : uprightByRow)[car.position.y - (turned ? 0.5f : 1.0f)] += 1;
+                if (c.shape == tools::LotShape::Aisle && car.position.y > -5.0f) {
+                    EXPECT_FALSE(car.position.x - (turned ? 1.0f : 0.5f) < -7.01f && car.position.x + (turned ? 1.0f : 0.5f) > -7.99f)
+                        << car.name << " stands in the aisle";
+                }
+            }
+            EXPECT_EQ(turnedByRow.size(), static_cast<std::size_t>(c.turned));
+            EXPECT_EQ(turnedByRow.size() + uprightByRow.size(), static_cast<std::size_t>(c.rows));
+            // The bottom two rows upright: the inner booths stand there.
+            EXPECT_GE(turnedByRow.begin()->first, -5.0f);
         }
 }
 

@@ -71,7 +71,7 @@ int Solve(const std::string& file, bool census, bool complete, std::uint64_t max
     o.maxStates = maxStates;
     const auto t0 = std::chrono::steady_clock::now();
     tools::SolveResult r = tools::Solve(*def, o);
-    if (census && !r.won && !r.exhaustive && !complete) {
+    if (census && !r.won && !r.exhaustive) {
         // The census's bound ran out before it met a win (it walks every line, dominance
         // off): whether the level is won is the plain search's to say, as for stats.
         tools::SolveOptions plain = o;
@@ -277,6 +277,8 @@ int main(int argc, char** argv) {
     gen->add_option("--trucks", plan.trucks, "trucks")->check(CLI::Range(1, 40));
     gen->add_option("--columns", plan.columns, "columns of the lot")->check(CLI::Range(1, tools::kMaxCarColumns));
     gen->add_option("--rows", plan.rows, "rows of the lot")->check(CLI::Range(1, 8));
+    gen->add_option("--turned", plan.turnedRows, "of the rows, how many hold cars turned across (not the bottom two)")
+        ->check(CLI::Range(0, 6));
     gen->add_option("--vip", plan.vipTrucks, "VIP trucks")->check(CLI::Range(0, 10));
     gen->add_option("--mystery", plan.mystery, "mystery cars")->check(CLI::Range(0, 30));
     gen->add_option("--booth", plan.boothCars, "cars in booths")->check(CLI::Range(0, 30));
