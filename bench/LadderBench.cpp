@@ -2,7 +2,7 @@
 // counter), with one charge of each ability the level unlocks as `solve` has by default
 // (state.range(0) = 1) and with none (0), and the bot's play of all 64 through the
 // headless driver, as game time over wall time (the counter "game_x_realtime"; the goal is
-// at least 500), and the thinking player's games over the rules model, one a level (the
+// at least 2,500), and the thinking player's games over the rules model, one a level (the
 // stats command plays 500 a level each way).
 #include <chrono>
 #include <filesystem>

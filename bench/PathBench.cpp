@@ -97,9 +97,9 @@ struct LotWorld {
             glm::vec3 a = lot->grid->grid->At(x, y).worldPosition, b = lot->grid->grid->At(x2, y2).worldPosition;
             eng::GameObject* car = engine.CreateObject("Car");
             car->layer = layer;
-            car->transform.localPosition = 0.5f * (a + b);
+            car->transform.setLocalPosition(0.5f * (a + b));
             // a hair inside its two cells: the neighbours' spheres stay 0.1 clear
-            car->AddComponent<eng::BoxCollider>()->size = alongX ? glm::vec3(1.8f, 1.0f, 0.8f) : glm::vec3(0.8f, 1.0f, 1.8f);
+            car->AddComponent<eng::BoxCollider>()->setSize(alongX ? glm::vec3(1.8f, 1.0f, 0.8f) : glm::vec3(0.8f, 1.0f, 1.8f));
             ++lot->cars;
         }
         lot->grid->CreateGrid();

@@ -42,9 +42,9 @@ bool ChangeWatch::Changed(Engine& e) {
     const Camera& cam = e.camera();
     p << cam.center << cam.worldHeight << cam.canvas << cam.bandsBottom << cam.bands.size();
     for (const Camera::Band& b : cam.bands) p << b.z << b.scale << b.x;
-    e.objects().ForEachObject([&](const GameObject& g) {
-        p << &g << g.activeSelf() << g.transform.localPosition << g.transform.localRotation << g.transform.localScale;
-    });
+    // Every move, turn, scale and re-parent stamps a new pose generation, and every change
+    // of what is active counts among the objects' changes: one number, not a walk.
+    p << Transform::PoseGeneration();
     e.ForEachObjectOfType<RectTransform>([&](RectTransform* r) { p << r << r->anchorMin << r->anchorMax << r->pivot << r->anchoredPosition << r->sizeDelta; });
     e.ForEachObjectOfType<Graphic>([&](Graphic* g) { p << g << g->color; });
     e.ForEachObjectOfType<Image>([&](Image* i) { p << i->sprite << i->fillAmount; });

@@ -1,11 +1,11 @@
 // Whether anything a player can see may have changed since the last look, told by the
 // engine without a picture being built: the engine's happenings (Engine::activity: taps,
-// spawns, panels opening, routines, timed calls, tweens, scene loads, posted work), and
-// what a per-frame handler can change with no happening the engine sees, compared value
-// by value with the last look: where each object stands and whether it is active, each
-// widget's place, colour, text, picture, fill and pressed look, each slider's value, each
-// effect and clip started, and the camera. A window at rest asks after its steps and
-// draws nothing while the answer is no.
+// spawns, panels opening, routines, timed calls, tweens, scene loads, posted work), the
+// transforms' pose generation (an object moved, turned, scaled or re-parented), and what
+// a per-frame handler can change with no happening the engine sees, compared value by
+// value with the last look: each widget's place, colour, text, picture, fill and pressed
+// look, each slider's value, each effect and clip started, and the camera. A window at
+// rest asks after its steps and draws nothing while the answer is no.
 //
 // What it cannot see is the game's own fields that its components read when the picture
 // is made (a truck's loaded places, a car's highlight): those change in its handlers,

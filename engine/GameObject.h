@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/ComponentCast.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
 
@@ -45,7 +46,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && !IsRemoved(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -96,7 +97,7 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && !IsRemoved(c.get())) out.push_back(t);
         for (Transform* ch : transform.children()) {
             GameObject* g = ch->gameObject();
             if (!includeInactive && !g->activeSelf()) continue;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -48,21 +47,21 @@ int LayerMask::GetMask(std::initializer_list<const char*> names) {
 ColliderShape WorldShape(const Collider& c) {
     const Transform& t = c.gameObject()->transform;
     glm::vec3 scale = t.lossyScale();
-    glm::vec3 wc = t.TransformPoint(c.center);
+    glm::vec3 wc = t.TransformPoint(c.center());
     glm::vec3 fwd = t.rotation() * glm::vec3(1, 0, 0);
     ColliderShape s;
     s.center = {wc.x, wc.z};
     s.angle = std::atan2(fwd.z, fwd.x);
     if (c.IsBox()) {
         const auto& b = static_cast<const BoxCollider&>(c);
-        glm::vec3 half = glm::abs(b.size * scale) * 0.5f;
+        glm::vec3 half = glm::abs(b.size() * scale) * 0.5f;
         s.box = true;
         s.halfExtents = {half.x, half.z};
         s.yMin = wc.y - half.y;
         s.yMax = wc.y + half.y;
     } else {
         const auto& sp = static_cast<const SphereCollider&>(c);
-        float r = sp.radius * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+        float r = sp.radius() * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         s.box = false;
         s.radius = r;
         s.yMin = wc.y - r;
@@ -77,32 +76,26 @@ Collider::~Collider() {
     if (Engine* e = Engine::CurrentOrNull()) e->physics().Remove(this);
 }
 void Collider::Awake() {}
+
+void Collider::Changed() { changedAt_ = Transform::BumpPoseGeneration(); }
+void Collider::setCenter(const glm::vec3& c) {
+    center_ = c;
+    Changed();
+}
+void BoxCollider::setSize(const glm::vec3& s) {
+    size_ = s;
+    Changed();
+}
+void SphereCollider::setRadius(float r) {
+    radius_ = r;
+    Changed();
+}
 void Collider::OnEnable() { Engine::Current().physics().Add(this); }
 void Collider::OnDisable() { Engine::Current().physics().Remove(this); }
 
 // ---- the world ----
 
 namespace {
-
-// What a collider's world shape is computed from: its own settings and the local pose of
-// its object and of every parent. Equal inputs mean an equal shape, so a collider whose
-// inputs read the same needs no new shape and no move in the index.
-struct PoseKey {
-    const Transform* t;
-    glm::vec3 position;
-    glm::quat rotation;
-    glm::vec3 scale;
-};
-
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-glm::vec3 Dimensions(const Collider& c) {
-    if (c.IsBox()) return static_cast<const BoxCollider&>(c).size;
-    return glm::vec3(static_cast<const SphereCollider&>(c).radius, 0.0f, 0.0f);
-}
 
 bool SameShape(const ColliderShape& a, const ColliderShape& b) {
     return a.box == b.box && a.center == b.center && a.halfExtents == b.halfExtents && a.angle == b.angle &&
@@ -123,11 +116,8 @@ struct ColliderRecord {
     b2Body* body = nullptr;
     b2Fixture* fixture = nullptr;  // null while the shape is not a finite one
     ColliderShape shape;
-    // the inputs `shape` was computed from
-    std::vector<PoseKey> pose;
-    glm::vec3 center{0.0f};
-    glm::vec3 dims{0.0f};
-    bool box = true;
+    // the pose generation `shape` was worked out at; nothing it depends on was stamped later
+    std::uint64_t madeAt = 0;
     bool synced = false;
     float cosA = 1.0f, sinA = 0.0f;  // of shape.angle, kept with it
     // read on entry to a QueryBatch, when nothing may change until it ends
@@ -176,35 +166,7 @@ struct PhysicsWorld::Impl {
 
     bool InputsUnchanged(const ColliderRecord& r) const {
         const Collider& c = *r.collider;
-        if (!r.synced || r.box != c.IsBox()) return false;
-        if (!SameBits(r.center, c.center) && r.center != c.center) return false;
-        const glm::vec3 dims = Dimensions(c);
-        if (!SameBits(r.dims, dims) && r.dims != dims) return false;
-        std::size_t i = 0;
-        for (const Transform* t = &c.gameObject()->transform; t; t = t->parent(), ++i) {
-            if (i >= r.pose.size()) return false;
-            const PoseKey& k = r.pose[i];
-            if (k.t != t) return false;
-            // The same bits are the same values (a NaN aside, which a refresh would leave as
-            // it is anyway); only when the bits differ does the comparison by value decide.
-            if (SameBits(k.position, t->localPosition) && SameBits(k.rotation, t->localRotation) &&
-                SameBits(k.scale, t->localScale))
-                continue;
-            if (k.position != t->localPosition || k.rotation != t->localRotation || k.scale != t->localScale)
-                return false;
-        }
-        return i == r.pose.size();
-    }
-
-    void RememberInputs(ColliderRecord& r) {
-        const Collider& c = *r.collider;
-        r.box = c.IsBox();
-        r.center = c.center;
-        r.dims = Dimensions(c);
-        r.pose.clear();
-        for (const Transform* t = &c.gameObject()->transform; t; t = t->parent())
-            r.pose.push_back(PoseKey{t, t->localPosition, t->localRotation, t->localScale});
-        r.synced = true;
+        return r.synced && c.changedAt() <= r.madeAt && !c.gameObject()->transform.MovedSince(r.madeAt);
     }
 
     void MakeFixture(ColliderRecord& r) {
@@ -242,7 +204,8 @@ struct PhysicsWorld::Impl {
     void Refresh(ColliderRecord& r) {
         if (InputsUnchanged(r)) return;
         ColliderShape now = WorldShape(*r.collider);
-        RememberInputs(r);
+        r.madeAt = Transform::PoseGeneration();
+        r.synced = true;
         if (r.fixture && SameShape(now, r.shape)) return;
         bool outlineChanged = !r.fixture || now.box != r.shape.box || now.halfExtents != r.shape.halfExtents ||
                               now.radius != r.shape.radius;
@@ -250,6 +213,7 @@ struct PhysicsWorld::Impl {
         r.cosA = std::cos(now.angle);
         r.sinA = std::sin(now.angle);
         strip.valid = false;
+        stepDue = true;
         if (!Finite(now)) {
             // a shape nobody can overlap: keep it out of the index
             if (r.fixture) r.body->DestroyFixture(r.fixture);
@@ -265,9 +229,18 @@ struct PhysicsWorld::Impl {
         GrowBounds(r);
     }
 
+    // Every record is up to date at this pose generation: until it moves on, nothing
+    // needs looking at.
+    std::uint64_t refreshedAt = 0;
+    // A proxy was made, moved or removed since the world last stepped.
+    bool stepDue = false;
+
     void RefreshAll() {
+        const std::uint64_t now = Transform::PoseGeneration();
+        if (now == refreshedAt) return;
         for (auto& r : records)
             if (r && r->collider) Refresh(*r);
+        refreshedAt = now;
     }
 
     // Every query sees the colliders as they stand now, unless a batch has promised that
@@ -309,6 +282,7 @@ void PhysicsWorld::Remove(Collider* c) {
     if (!r) return;
     impl_->strip.valid = false;
     impl_->world.DestroyBody(r->body);
+    impl_->stepDue = true;
     int slot = c->proxyId;
     impl_->records[static_cast<std::size_t>(slot)].reset();
     impl_->freeSlots.push_back(slot);
@@ -318,8 +292,11 @@ void PhysicsWorld::Remove(Collider* c) {
 
 void PhysicsWorld::Sync() {
     impl_->RefreshAll();
-    // A query-only world still has to step, or the broadphase's move buffer never drains.
+    // A query-only world still has to step, or the broadphase's move buffer never drains;
+    // with nothing made, moved or removed there is nothing in it.
+    if (!impl_->stepDue) return;
     impl_->world.Step(0.0f, 0, 0);
+    impl_->stepDue = false;
 }
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->live; }

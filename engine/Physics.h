@@ -4,8 +4,10 @@
 // collider, whose fixture only nominates candidates; the exact 3-D test on the
 // collider's own shape decides every hit. The engine calls Sync() once per frame; a
 // query also brings up to date any collider whose object moved since, so a move is seen
-// by the very next query. Ties (equal distance, equal top) go to the collider enabled
-// first.
+// by the very next query. What moved is known from the pose generation (Transform.h):
+// a collider's settings, like a transform's values, change through setters that stamp
+// it, so a query after no change at all looks at no collider. Ties (equal distance,
+// equal top) go to the collider enabled first.
 //
 // Layers are numbers 0..31 with names ("Default" 0, "Unwalkable" 8, ...); a layer mask
 // is a 32-bit set of layers. Trigger colliders are hit by queries unless
@@ -27,26 +29,44 @@ class Collider : public Component {
 public:
     ~Collider() override;
     bool isTrigger = false;
-    glm::vec3 center{0.0f};  // local offset from the object
-    // World-space axis-aligned bounds after the object's transform (rotation about Y kept exact).
+    // Local offset from the object.
+    const glm::vec3& center() const { return center_; }
+    void setCenter(const glm::vec3& c);
     virtual bool IsBox() const = 0;
     void OnEnable() override;
     void OnDisable() override;
     void Awake() override;
     // Proxy bookkeeping for the physics world.
     int proxyId = -1;
+    // The pose generation of the last change of the shape's settings (0: never changed).
+    std::uint64_t changedAt() const { return changedAt_; }
+
+protected:
+    void Changed();
+
+private:
+    glm::vec3 center_{0.0f};
+    std::uint64_t changedAt_ = 0;
 };
 
 class BoxCollider : public Collider {
 public:
-    glm::vec3 size{1.0f};
+    const glm::vec3& size() const { return size_; }
+    void setSize(const glm::vec3& s);
     bool IsBox() const override { return true; }
+
+private:
+    glm::vec3 size_{1.0f};
 };
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void setRadius(float r);
     bool IsBox() const override { return false; }
+
+private:
+    float radius_ = 0.5f;
 };
 
 struct RaycastHit {

@@ -184,10 +184,12 @@ void SceneObjects::DestroyNow(GameObject* g) {
         auto& sib = g->transform.parent()->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &g->transform), sib.end());
         g->transform.parent_ = nullptr;
+        g->transform.Stamp();
     }
     // Children made during the hooks above outlive the parent as roots.
     for (Transform* k : g->transform.children_) {
         k->parent_ = nullptr;
+        k->Stamp();
         k->gameObject()->RefreshActive();
     }
     g->transform.children_.clear();

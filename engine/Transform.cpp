@@ -23,54 +23,74 @@ bool SameBits(const T& a, const T& b) {
 }
 }  // namespace
 
+// A write of the very bits already held changes nothing, so it stamps nothing.
+void Transform::setLocalPosition(const glm::vec3& p) {
+    if (SameBits(p, localPosition_)) return;
+    localPosition_ = p;
+    Stamp();
+}
+void Transform::setLocalRotation(const glm::quat& r) {
+    if (SameBits(r, localRotation_)) return;
+    localRotation_ = r;
+    Stamp();
+}
+void Transform::setLocalScale(const glm::vec3& s) {
+    if (SameBits(s, localScale_)) return;
+    localScale_ = s;
+    Stamp();
+}
+
 const glm::mat4& Transform::World() const {
+    WorldCache& w = world_;
+    // Nothing anywhere changed since the matrix was last found good.
+    const std::uint64_t now = PoseGeneration();
+    if (w.version != 0 && w.checkedAt == now) return w.matrix;
     const glm::mat4* parentWorld = parent_ ? &parent_->World() : nullptr;
     const std::uint64_t parentVersion = parent_ ? parent_->world_.version : 0;
-    WorldCache& w = world_;
-    if (w.version != 0 && w.parent == parent_ && w.parentVersion == parentVersion && SameBits(w.position, localPosition) &&
-        SameBits(w.rotation, localRotation) && SameBits(w.scale, localScale))
+    if (w.version != 0 && w.parent == parent_ && w.parentVersion == parentVersion && stamp_ <= w.madeAt) {
+        w.checkedAt = now;
         return w.matrix;
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                  glm::scale(glm::mat4(1.0f), localScale);
+    }
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                  glm::scale(glm::mat4(1.0f), localScale_);
     w.matrix = parentWorld ? *parentWorld * m : m;
-    w.position = localPosition;
-    w.rotation = localRotation;
-    w.scale = localScale;
     w.parent = parent_;
     w.parentVersion = parentVersion;
     w.version = g_worldVersions.fetch_add(1, std::memory_order_relaxed) + 1;
+    w.madeAt = now;
+    w.checkedAt = now;
     return w.matrix;
 }
 
 glm::mat4 Transform::localToWorld() const { return World(); }
 
 glm::vec3 Transform::position() const {
-    if (!parent_) return localPosition;
-    return glm::vec3(parent_->World() * glm::vec4(localPosition, 1.0f));
+    if (!parent_) return localPosition_;
+    return glm::vec3(parent_->World() * glm::vec4(localPosition_, 1.0f));
 }
 
 void Transform::setPosition(const glm::vec3& world) {
     if (!parent_) {
-        localPosition = world;
+        setLocalPosition(world);
         return;
     }
-    localPosition = glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f));
+    setLocalPosition(glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f)));
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::setRotation(const glm::quat& world) {
-    localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 glm::vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale : localScale;
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
-glm::vec3 Transform::localEulerAngles() const { return ToEulerDegrees(localRotation); }
-void Transform::setLocalEulerAngles(const glm::vec3& d) { localRotation = EulerDegrees(d); }
+glm::vec3 Transform::localEulerAngles() const { return ToEulerDegrees(localRotation_); }
+void Transform::setLocalEulerAngles(const glm::vec3& d) { setLocalRotation(EulerDegrees(d)); }
 glm::vec3 Transform::eulerAngles() const { return ToEulerDegrees(rotation()); }
 void Transform::setEulerAngles(const glm::vec3& d) { setRotation(EulerDegrees(d)); }
 
@@ -96,12 +116,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Stamp();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
         glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                               ps.z != 0 ? ws.z / ps.z : ws.z);
+        setLocalScale(glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                                ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     owner_->OnParentChanged(wasActive);
 }

@@ -106,10 +106,10 @@ void TweenSystem::Begin(Entry& e) {
     Transform& t = g->transform;
     switch (e.kind) {
         case TweenKind::Move: e.from = glm::vec4(t.position(), 0); break;
-        case TweenKind::MoveLocal: e.from = glm::vec4(t.localPosition, 0); break;
-        case TweenKind::Scale: e.from = glm::vec4(t.localScale, 0); break;
+        case TweenKind::MoveLocal: e.from = glm::vec4(t.localPosition(), 0); break;
+        case TweenKind::Scale: e.from = glm::vec4(t.localScale(), 0); break;
         case TweenKind::Rotate: e.qfrom = t.rotation(); break;
-        case TweenKind::RotateLocal: e.qfrom = t.localRotation; break;
+        case TweenKind::RotateLocal: e.qfrom = t.localRotation(); break;
         case TweenKind::Anchored:
             if (auto* rt = g->GetComponent<RectTransform>()) e.from = glm::vec4(rt->anchoredPosition, 0, 0);
             break;
@@ -148,10 +148,10 @@ void TweenSystem::Apply(Entry& e, float k) {
     auto turn = [&] { return glm::normalize(glm::slerp(e.qfrom, e.qto, k)); };
     switch (e.kind) {
         case TweenKind::Move: t.setPosition(owned(t.position())); break;
-        case TweenKind::MoveLocal: t.localPosition = owned(t.localPosition); break;
-        case TweenKind::Scale: t.localScale = owned(t.localScale); break;
+        case TweenKind::MoveLocal: t.setLocalPosition(owned(t.localPosition())); break;
+        case TweenKind::Scale: t.setLocalScale(owned(t.localScale())); break;
         case TweenKind::Rotate: t.setRotation(k == 1.0f ? e.qto : turn()); break;
-        case TweenKind::RotateLocal: t.localRotation = k == 1.0f ? e.qto : turn(); break;
+        case TweenKind::RotateLocal: t.setLocalRotation(k == 1.0f ? e.qto : turn()); break;
         case TweenKind::Anchored:
             if (auto* rt = g->GetComponent<RectTransform>())
                 rt->anchoredPosition = glm::vec2(owned(glm::vec3(rt->anchoredPosition, 0)));

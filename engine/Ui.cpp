@@ -37,7 +37,7 @@ Placement PlaceOnCanvas(const RectTransform& r) {
     glm::vec2 aMin = low + parentSize * r.anchorMin;
     glm::vec2 aMax = low + parentSize * r.anchorMax;
     glm::vec2 pivotLocal = aMin + (aMax - aMin) * r.pivot + r.anchoredPosition;
-    glm::vec3 s = r.gameObject()->transform.localScale;
+    glm::vec3 s = r.gameObject()->transform.localScale();
     return Placement{parentOrigin + parentScale * pivotLocal, parentScale * glm::vec2(s.x, s.y),
                      (aMax - aMin) + r.sizeDelta};
 }

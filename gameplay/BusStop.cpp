@@ -33,6 +33,10 @@ void BusStop::ClearLatches() {
 void BusStop::Start() { ClearLatches(); }
 
 void BusStop::Update() {
+    // Most stops have no role, or have seen their truck: they have nothing to look for.
+    const bool main = MainStop && !CheckRayCast, upcoming = UpcomingBus && !CheckRayCastUpcomingBus,
+               exit = FullBus && !CheckRayCastFullBus;
+    if (!main && !upcoming && !exit) return;
     QueueHandling* qh = QueueHandling::instance;
     TL_EXPECTS(qh, "the level scene has its queue");
     const glm::vec3 p = transform().position();

@@ -84,7 +84,7 @@ void CarSpawner::Release(int index) {
     lm->AddCar(car);
 
     car->transform.setPosition(Pos);
-    car->transform.localScale = glm::vec3(0.0f);
+    car->transform.setLocalScale(glm::vec3(0.0f));
     car->transform.setRotation(eng::EulerDegrees(glm::vec3(0.0f, SlideAngle(boothType), 0.0f)));
 
     eng::Tween::scale(car, glm::vec3(1.0f), kReleaseTime);

@@ -33,10 +33,31 @@ void SoftlockWatch::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-std::vector<glm::vec3> SoftlockWatch::Positions() const {
-    std::vector<glm::vec3> out;
-    for (const Unit* u : eng::Engine::Current().FindObjectsOfType<Unit>()) out.push_back(u->transform().position());
-    return out;
+bool SoftlockWatch::CarsMoved() {
+    bool moved = false;
+    std::size_t i = 0;
+    eng::Engine::Current().ForEachObjectOfType<Unit>([&](const Unit* u) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(u->slot()) << 32) | u->generation();
+        const eng::Transform& t = u->transform();
+        if (i < last_.size()) {
+            CarAt& was = last_[i++];
+            // The same car, not stamped since: it stands where it stood (a NaN never does).
+            if (was.key == key && !t.MovedSince(lookedAt_) && was.position == was.position) return;
+            const glm::vec3 p = t.position();
+            moved = moved || was.position != p;
+            was = {key, p};
+            return;
+        }
+        last_.push_back({key, t.position()});
+        ++i;
+        moved = true;
+    });
+    if (i != last_.size()) {
+        last_.resize(i);
+        moved = true;
+    }
+    lookedAt_ = eng::Transform::PoseGeneration();
+    return moved;
 }
 
 bool SoftlockWatch::AtRest() {
@@ -57,9 +78,7 @@ bool SoftlockWatch::AtRest() {
 
 void SoftlockWatch::Update() {
     if (eng::Time::timeScale() <= 0.0f) return;
-    std::vector<glm::vec3> now = Positions();
-    if (now != last_ || !AtRest()) {
-        last_ = std::move(now);
+    if (CarsMoved() || !AtRest()) {
         quiet_ = 0.0f;
         judged_ = false;
         return;

@@ -13,6 +13,7 @@
 // It looks once per state of rest, on a grid of its own, so the cars' grid and the log
 // stay as they were.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -40,9 +41,16 @@ public:
 
 private:
     bool AtRest();
-    std::vector<glm::vec3> Positions() const;
+    // Whether the cars stand elsewhere than at the last look, or are more or fewer; the
+    // positions are written down for the next look.
+    bool CarsMoved();
 
-    std::vector<glm::vec3> last_;
+    struct CarAt {
+        std::uint64_t key;  // slot and generation of the car's Unit
+        glm::vec3 position;
+    };
+    std::vector<CarAt> last_;  // creation order, as the engine lists the cars
+    std::uint64_t lookedAt_ = 0;  // the pose generation at the last look
     float quiet_ = 0.0f;
     bool judged_ = false;  // this state of rest has been looked at
     int hopeJudged_ = 0;   // the helicopter's hope it was left to, when it was

@@ -70,8 +70,8 @@ void TutorialController::IndicatorSwitch() {
     if (auto* unit = car->GetComponent<Unit>()) unit->setEnabled(true);
     if (HandIndicator) {
         HandIndicator->SetActive(true);
-        HandIndicator->transform.localPosition = car->transform.localPosition + kHandOffset;
-        handRestY_ = HandIndicator->transform.localPosition.y;
+        HandIndicator->transform.setLocalPosition(car->transform.localPosition() + kHandOffset);
+        handRestY_ = HandIndicator->transform.localPosition().y;
     }
 }
 

@@ -305,7 +305,7 @@ void Unit::FinishAtQueue() {
     eng::Tween::rotateLocal(gameObject(), glm::vec3(0.0f), 0.2f);
     PlayClip("CarParkedAni");
     if (target) {
-        transform().localPosition = target->transform.localPosition + glm::vec3(0.0f, 0.0f, 0.3f);
+        transform().setLocalPosition(target->transform.localPosition() + glm::vec3(0.0f, 0.0f, 0.3f));
         SpotOf(target)->Delay();
         if (qh->ParkedParti) {
             qh->ParkedParti->transform().setPosition(target->transform.position());

@@ -82,24 +82,31 @@ bool RestWatch::Busy(eng::Engine& e) {
     eng::EngineScope scope(e);
     // Moved: a car is new to the list or stands elsewhere (one that left does not count).
     // Both lists are in creation order, so each car is looked for from where the previous
-    // one was found; once something moved, the rest is only written down.
+    // one was found. A car seen before and not stamped since stands where it stood (a NaN
+    // never does), so only the moved ones are read again.
     bool moved = false;
     carPositions_.clear();
     std::size_t from = 0;
     e.ForEachObjectOfType<Unit>([&](Unit* u) {
         const std::uint64_t key = (static_cast<std::uint64_t>(u->slot()) << 32) | u->generation();
-        const glm::vec3 p = u->transform().position();
-        carPositions_.push_back({key, p});
-        if (moved) return;
+        const eng::Transform& t = u->transform();
         std::size_t at = from;
         while (at < lastCarPositions_.size() && lastCarPositions_[at].key != key) ++at;
-        if (at == lastCarPositions_.size() || lastCarPositions_[at].position != p) {
-            moved = true;
-            return;
+        const bool seen = at < lastCarPositions_.size();
+        if (seen) {
+            from = at + 1;
+            const CarAt& was = lastCarPositions_[at];
+            if (!t.MovedSince(lookedAt_) && was.position == was.position) {
+                carPositions_.push_back(was);
+                return;
+            }
         }
-        from = at + 1;
+        const glm::vec3 p = t.position();
+        if (!seen || lastCarPositions_[at].position != p) moved = true;
+        carPositions_.push_back({key, p});
     });
     std::swap(lastCarPositions_, carPositions_);
+    lookedAt_ = eng::Transform::PoseGeneration();
     if (e.time().timeScale == 0.0) return false;
     if (moved) return true;
     if (e.tweens().activeCount() > 0) return true;

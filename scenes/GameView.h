@@ -68,6 +68,7 @@ private:
     // Creation order, as the engine lists the cars; two buffers swapped, so a look
     // allocates nothing once they have grown.
     std::vector<CarAt> lastCarPositions_, carPositions_;
+    std::uint64_t lookedAt_ = 0;  // the pose generation at the last look
 };
 
 // The level object has been built, or has failed to build.

@@ -21,7 +21,7 @@ namespace {
 
 eng::GameObject* Child(const std::string& name, eng::GameObject* parent, glm::vec3 local = glm::vec3(0.0f)) {
     eng::GameObject* g = eng::Engine::Current().CreateObject(name, parent);
-    g->transform.localPosition = local;
+    g->transform.setLocalPosition(local);
     return g;
 }
 
@@ -51,13 +51,13 @@ const eng::Material kMysteryPaint{"Paint_Mystery", eng::Color{0.5f, 0.5f, 0.52f,
 
 eng::GameObject* MakeCar(const level::CarDef& def, eng::GameObject* parent, RandomWrongParti* wrongMove) {
     eng::GameObject* car = Child(def.name, parent, glm::vec3(def.position.x, 0.0f, def.position.y));
-    car->transform.localRotation = eng::EulerDegrees(glm::vec3(0.0f, def.rotation, 0.0f));
+    car->transform.setLocalRotation(eng::EulerDegrees(glm::vec3(0.0f, def.rotation, 0.0f)));
     car->layer = eng::LayerMask::NameToLayer("Unwalkable");
 
     // A hair smaller than its two cells, so that a car at rest blocks exactly those.
     auto* box = car->AddComponent<eng::BoxCollider>();
-    box->size = glm::vec3(level::kCarWidth, kCarHeight, level::kCarLength);
-    box->center = glm::vec3(0.0f, kCarHeight * 0.5f, 0.0f);
+    box->setSize(glm::vec3(level::kCarWidth, kCarHeight, level::kCarLength));
+    box->setCenter(glm::vec3(0.0f, kCarHeight * 0.5f, 0.0f));
 
     eng::GameObject* body = Child("Body", car);
     auto* anim = body->AddComponent<eng::Animation>();
@@ -108,8 +108,8 @@ eng::GameObject* MakeTruck(const level::TruckDef& def, const level::LevelDef& L,
     eng::GameObject* truck = Child(def.name, parent, glm::vec3(TruckStartX(L, def), 0.0f, L.lane.z));
     truck->tag = "Truck";
     auto* box = truck->AddComponent<eng::BoxCollider>();
-    box->size = glm::vec3(kTruckLength, kTruckHeight, kTruckWidth);
-    box->center = glm::vec3(0.0f, kTruckHeight * 0.5f, 0.0f);
+    box->setSize(glm::vec3(kTruckLength, kTruckHeight, kTruckWidth));
+    box->setCenter(glm::vec3(0.0f, kTruckHeight * 0.5f, 0.0f));
 
     // The body tilts on arrival; the small cars ride on it.
     eng::GameObject* body = Child("Body", truck);
@@ -154,8 +154,8 @@ eng::GameObject* MakeSpot(const level::SpotDef& def, const std::string& name, en
     spot->layer = eng::LayerMask::NameToLayer("Default");
     // Flat: a parked car stands higher, so a tap on it reaches the car, not the spot.
     auto* box = spot->AddComponent<eng::BoxCollider>();
-    box->size = glm::vec3(level::kSpotSize, 0.1f, level::kSpotSize);
-    box->center = glm::vec3(0.0f, 0.05f, 0.0f);
+    box->setSize(glm::vec3(level::kSpotSize, 0.1f, level::kSpotSize));
+    box->setCenter(glm::vec3(0.0f, 0.05f, 0.0f));
     auto* q = spot->AddComponent<QueueSpotChecker>();
     q->SpotNumber = def.number;
     return spot;
@@ -166,8 +166,8 @@ eng::GameObject* MakeBooth(const level::BoothDef& def, eng::GameObject* parent, 
     eng::GameObject* booth = Child(def.name, parent, glm::vec3(def.position.x, 0.0f, def.position.y));
     booth->layer = eng::LayerMask::NameToLayer("Unwalkable");
     auto* box = booth->AddComponent<eng::BoxCollider>();
-    box->size = glm::vec3(level::kBoothSize, 1.5f, level::kBoothSize);
-    box->center = glm::vec3(0.0f, 0.75f, 0.0f);
+    box->setSize(glm::vec3(level::kBoothSize, 1.5f, level::kBoothSize));
+    box->setCenter(glm::vec3(0.0f, 0.75f, 0.0f));
     eng::GameObject* exit =
         Child("SpwaningPoint", booth, glm::vec3(def.exit.x - def.position.x, 0.0f, def.exit.y - def.position.y));
 
@@ -196,7 +196,7 @@ eng::GameObject* MakeBooth(const level::BoothDef& def, eng::GameObject* parent, 
 
 eng::GameObject* MakeHelicopter(const level::LevelDef& L, eng::GameObject* parent) {
     eng::GameObject* heli = Child("Chopper", parent, L.helicopter.position);
-    heli->transform.localRotation = eng::EulerDegrees(L.helicopter.rotation);
+    heli->transform.setLocalRotation(eng::EulerDegrees(L.helicopter.rotation));
     auto* chopper = heli->AddComponent<ChopperScript>();
     static const char* kModels[8] = {"Blue", "Green", "Orange", "Red", "White", "Yellow", "Purple", "Pink"};
     for (std::size_t i = 0; i < 8; ++i) {

@@ -219,7 +219,7 @@ eng::GameObject* BuildLevelObject(const level::LevelDef& L, eng::GameObject* hol
 
     // Last, so that its first build sees every car and spot of the lot.
     eng::GameObject* gridObj = Make("A*", root);
-    gridObj->transform.localPosition = L.grid.position;
+    gridObj->transform.setLocalPosition(L.grid.position);
     auto* grid = gridObj->AddComponent<Grid>();
     grid->gridWorldSize = L.grid.worldSize;
     grid->nodeRadius = L.grid.nodeRadius;

@@ -27,7 +27,7 @@ eng::GameObject* Pile(const std::string& name, eng::GameObject* coinCanvas, floa
         const float rad = spread * std::sqrt(static_cast<float>(i) + 0.5f);
         eng::Image* coin = Picture(name + "_Coin" + std::to_string(i + 1), pile, {0.0f, 0.0f},
                                    {540.0f + rad * std::cos(a), 1300.0f + rad * std::sin(a)}, {90.0f, 90.0f}, "coin");
-        coin->gameObject()->transform.localScale = glm::vec3(0.0f);
+        coin->gameObject()->transform.setLocalScale(glm::vec3(0.0f));
         coin->gameObject()->transform.setLocalEulerAngles(glm::vec3(0.0f, 0.0f, 25.0f * static_cast<float>(i % 5) - 50.0f));
     }
     pile->SetActive(false);

@@ -9,6 +9,7 @@
 #include "core/PrefKeys.h"
 #include "engine/PrefStore.h"
 #include "engine/Ui.h"
+#include "gameplay/QueueHandling.h"
 #include "gameplay/Unit.h"
 #include "level/LevelIndex.h"
 #include "level/rules/FromLevel.h"
@@ -60,20 +61,29 @@ std::string ScriptOf(const std::vector<std::string>& order) {
 
 namespace {
 
-bool HasPanel(const nlohmann::json& snap, const std::string& name) {
-    if (!snap.contains("panels")) return false;
-    for (const auto& p : snap["panels"])
-        if (p.is_string() && p.get<std::string>() == name) return true;
-    return false;
-}
+// What the bot looks at after a step, read from the game as the state dump reads it,
+// without writing out the whole dump.
+struct Seen {
+    std::vector<std::string> panels;
+    // Cars the game has standing in the lot: in the scene, not moved, and out of their booth.
+    std::set<std::string> carsAtRest;
+    int queueCapacity = 0;  // TotalSpacesForCarWaiting
 
-// Cars the game has standing in the lot: in the scene, not moved, and out of their booth.
-std::set<std::string> CarsAtRest(const nlohmann::json& snap) {
-    std::set<std::string> out;
-    if (!snap.contains("cars")) return out;
-    for (const auto& c : snap["cars"])
-        if (!c.value("Ismoved", false)) out.insert(c.value("name", std::string()));
-    return out;
+    bool HasPanel(const std::string& name) const { return std::find(panels.begin(), panels.end(), name) != panels.end(); }
+};
+
+Seen Look(driver::Session& session) {
+    eng::EngineScope scope(session.engine());
+    eng::Engine& e = session.engine();
+    Seen s;
+    s.panels = scenes::PanelsShown(e);
+    e.ForEachObjectOfType<Unit>(
+        [&](const Unit* u) {
+            if (u->gameObject()->activeInHierarchy() && !u->Ismoved) s.carsAtRest.insert(u->name());
+        },
+        /*includeInactive=*/true);
+    if (QueueHandling* q = QueueHandling::instance) s.queueCapacity = q->TotalSpacesForCarWaiting;
+    return s;
 }
 
 // The cars the helicopter has lit for the pick, by name.
@@ -126,14 +136,11 @@ BotResult PlayThrough(const level::LevelDef& def, const std::string& file, int l
     // First-time panels (a feature unlocked, an ability's tutorial) stand over the lot at
     // some levels: closed as a player closes them, with their close button.
     for (int guard = 0; guard < 4; ++guard) {
-        const nlohmann::json snap = session->Snapshot();
         std::string close;
-        for (const auto& p : snap.value("panels", nlohmann::json::array()))
-            if (p.is_string()) {
-                const std::string name = p.get<std::string>();
-                const auto& once = scenes::FirstTimePopups();
-                if (std::find(once.begin(), once.end(), name) != once.end()) close = name + "Close";
-            }
+        for (const std::string& name : Look(*session).panels) {
+            const auto& once = scenes::FirstTimePopups();
+            if (std::find(once.begin(), once.end(), name) != once.end()) close = name + "Close";
+        }
         if (close.empty()) break;
         if (std::string why = session->Press(close); !why.empty()) {
             r.failure = "closing the first-time panel: " + why;
@@ -189,18 +196,18 @@ BotResult PlayThrough(const level::LevelDef& def, const std::string& file, int l
         }
         if (step.kind == Step::Tap) model.Tap(car);
         if (step.kind == Step::Lift) model.Lift(car);
-        const nlohmann::json snap = session->Snapshot();
-        if (step.kind == Step::ExtraSpots && snap.value("TotalSpacesForCarWaiting", 0) != model.queueCapacity()) {
-            r.failure = at + ": the game's queue holds " + snap.value("TotalSpacesForCarWaiting", nlohmann::json()).dump() +
+        const Seen seen = Look(*session);
+        if (step.kind == Step::ExtraSpots && seen.queueCapacity != model.queueCapacity()) {
+            r.failure = at + ": the game's queue holds " + std::to_string(seen.queueCapacity) +
                         " cars, the model's " + std::to_string(model.queueCapacity());
             return r;
         }
-        if (HasPanel(snap, "LevelComplete")) {
+        if (seen.HasPanel("LevelComplete")) {
             r.won = model.status() == rules::LevelStatus::Won;
             if (!r.won) r.failure = at + ": the game shows the win, the model does not";
             return r;
         }
-        if (HasPanel(snap, "LevelFailed")) {
+        if (seen.HasPanel("LevelFailed")) {
             if (allowLoss && model.status() == rules::LevelStatus::Lost) {
                 r.lost = true;
                 return r;
@@ -209,7 +216,8 @@ BotResult PlayThrough(const level::LevelDef& def, const std::string& file, int l
             return r;
         }
         // Booth cars still inside their booth are not in the scene yet; hidden mystery cars are.
-        std::set<std::string> game = CarsAtRest(snap), want;
+        const std::set<std::string>& game = seen.carsAtRest;
+        std::set<std::string> want;
         for (int c : model.CarsInLot()) want.insert(names[static_cast<std::size_t>(c)]);
         std::set<std::string> onlyGame, onlyModel;
         std::set_difference(game.begin(), game.end(), want.begin(), want.end(), std::inserter(onlyGame, onlyGame.end()));

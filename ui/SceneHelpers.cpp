@@ -81,5 +81,5 @@ void ShowFPS::LateUpdate() {
 void RotateAlongZ::Update() {
     // About its own Z axis: a turn applied on the right of its rotation.
     float radians = glm::radians(speed * eng::Time::deltaTime());
-    transform().localRotation = transform().localRotation * glm::angleAxis(radians, glm::vec3(0, 0, 1));
+    transform().setLocalRotation(transform().localRotation() * glm::angleAxis(radians, glm::vec3(0, 0, 1)));
 }

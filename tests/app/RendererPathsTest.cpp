@@ -193,12 +193,12 @@ TEST(SceneKey, ChangesWithEachThingThePictureIsDrawnFrom) {
         const char* what;
         std::function<void()> make, undo;
     };
-    const glm::vec3 at = car->transform.localPosition;
+    const glm::vec3 at = car->transform.localPosition();
     const std::string text = label->text;
     const eng::Color colour = panel->color;
     const eng::Camera camera = e.camera();
     const std::vector<Change> changes = {
-        {"a car moved", [&] { car->transform.localPosition.x += 0.05f; }, [&] { car->transform.localPosition = at; }},
+        {"a car moved", [&] { car->transform.setLocalPosition(at + glm::vec3(0.05f, 0.0f, 0.0f)); }, [&] { car->transform.setLocalPosition(at); }},
         {"a car went", [&] { car->SetActive(false); }, [&] { car->SetActive(true); }},
         {"a label's text", [&] { label->text += "1"; }, [&] { label->text = text; }},
         {"a panel's colour", [&] { panel->color.r = colour.r > 0.5f ? 0.1f : 0.9f; }, [&] { panel->color = colour; }},

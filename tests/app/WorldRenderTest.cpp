@@ -46,19 +46,19 @@ protected:
 
     eng::GameObject* Car(const std::string& name, CarColor color, glm::vec2 xz, float yawDeg, float y = 0.0f) {
         eng::GameObject* g = engine.CreateObject(name);
-        g->transform.localPosition = {xz.x, y, xz.y};
-        g->transform.localRotation = eng::EulerDegrees({0.0f, yawDeg, 0.0f});
+        g->transform.setLocalPosition({xz.x, y, xz.y});
+        g->transform.setLocalRotation(eng::EulerDegrees({0.0f, yawDeg, 0.0f}));
         auto* box = g->AddComponent<eng::BoxCollider>();
-        box->size = {0.9f, 1.0f, 1.9f};
-        box->center = {0.0f, 0.5f, 0.0f};
+        box->setSize({0.9f, 1.0f, 1.9f});
+        box->setCenter({0.0f, 0.5f, 0.0f});
         g->AddComponent<Unit>()->carColor = color;
         return g;
     }
     eng::GameObject* Truck(const std::string& name, CarColor color, glm::vec2 xz) {
         eng::GameObject* g = engine.CreateObject(name);
-        g->transform.localPosition = {xz.x, 0.0f, xz.y};
+        g->transform.setLocalPosition({xz.x, 0.0f, xz.y});
         auto* box = g->AddComponent<eng::BoxCollider>();
-        box->size = {5.6f, 2.0f, 2.4f};
+        box->setSize({5.6f, 2.0f, 2.4f});
         auto* mt = g->AddComponent<MainTruck>();
         mt->BusColor = color;
         for (int i = 0; i < 3; ++i) {
@@ -70,9 +70,9 @@ protected:
     }
     eng::GameObject* Spot(const std::string& name, glm::vec2 xz, bool booked) {
         eng::GameObject* g = engine.CreateObject(name);
-        g->transform.localPosition = {xz.x, 0.0f, xz.y};
+        g->transform.setLocalPosition({xz.x, 0.0f, xz.y});
         auto* box = g->AddComponent<eng::BoxCollider>();
-        box->size = {1.9f, 0.1f, 1.9f};
+        box->setSize({1.9f, 0.1f, 1.9f});
         g->AddComponent<QueueSpotChecker>()->SpotState = booked ? CurrentState::Filled : CurrentState::Available;
         return g;
     }
@@ -156,7 +156,7 @@ TEST_F(WorldPicture, ARevealedCarTurnsFromGreyIntoItsPaint) {
 TEST_F(WorldPicture, ABoothShowsItsCounter) {
     eng::GameObject* booth = engine.CreateObject("Booth");
     auto* box = booth->AddComponent<eng::BoxCollider>();
-    box->size = {1.9f, 1.5f, 1.9f};
+    box->setSize({1.9f, 1.5f, 1.9f});
     auto* spawner = booth->AddComponent<CarSpawner>();
     const app::Rgba lit{255, 226, 90, 255};
     spawner->ScoreVisual = 8;
@@ -176,7 +176,7 @@ TEST_F(WorldPicture, TheTutorialHandPointsAtItsCar) {
     Car("Pointed", CarColor::Blue, {0.0f, 0.0f}, 0.0f);
     auto* tutorial = engine.CreateObject("TutorialController")->AddComponent<TutorialController>();
     tutorial->HandIndicator = engine.CreateObject("HandIndicator");
-    tutorial->HandIndicator->transform.localPosition = {0.0f, 3.29f, 0.0f};
+    tutorial->HandIndicator->transform.setLocalPosition({0.0f, 3.29f, 0.0f});
     const app::Rgba skin{255, 214, 170, 255};
     Picture shown = Render(1080, 2400);
     ASSERT_TRUE(shown);
@@ -286,7 +286,7 @@ TEST_F(WorldPicture, ABlockedCarIsMarkedRedWithTheWrongMoveEffectOnIt) {
     auto* clip = stuck->AddComponent<eng::Animation>();
     clip->clips = {"CarWrongAni"};
     eng::GameObject* holder = engine.CreateObject("RandomWrongParti");
-    holder->transform.localPosition = {12.0f, 0.0f, 12.0f};
+    holder->transform.setLocalPosition({12.0f, 0.0f, 12.0f});
     holder->AddComponent<RandomWrongParti>();
     eng::GameObject* fxObject = engine.CreateObject("WrongParti_1", holder);
     auto* fx = fxObject->AddComponent<eng::ParticleSystem>();
@@ -362,7 +362,7 @@ TEST_F(WorldPicture, ALiftedCarLooksLargerThanOneOnTheGround) {
     eng::GameObject* car = Car("Car", CarColor::Purple, {0.0f, 0.0f}, 0.0f);
     const app::Rgba purple = app::BodyColor(6);
     Picture ground = Render(1080, 2400);
-    car->transform.localPosition.y = 6.0f;
+    car->transform.setLocalPosition(car->transform.localPosition() + glm::vec3(0.0f, 6.0f, 0.0f));
     Picture lifted = Render(1080, 2400);
     ASSERT_TRUE(ground && lifted);
     int a = CountNear(ground.get(), {-2, -2}, {2, 2}, purple), b = CountNear(lifted.get(), {-2, -2}, {2, 2}, purple);
@@ -371,7 +371,7 @@ TEST_F(WorldPicture, ALiftedCarLooksLargerThanOneOnTheGround) {
 
 TEST_F(WorldPicture, TheHelicopterFliesOverTheLotWithTheCarItCarries) {
     eng::GameObject* heli = engine.CreateObject("Chopper");
-    heli->transform.localPosition = {0.0f, 7.0f, 0.0f};
+    heli->transform.setLocalPosition({0.0f, 7.0f, 0.0f});
     auto* chopper = heli->AddComponent<ChopperScript>();
     for (int c = 0; c < 8; ++c) {
         // The helicopter's models are named by colour, in an order of their own.

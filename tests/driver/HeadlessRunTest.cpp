@@ -1,14 +1,19 @@
 // A headless run as the binary makes it: refused levels and scripts, unknown names,
-// exit codes, the report's lines and fields, and a saved game that a refused run leaves
-// alone.
+// exit codes, the report's lines and fields, the rest check, and a saved game that a
+// refused run leaves alone.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <functional>
+#include <vector>
+
 #include "app/headless/Driver.h"
 #include "core/PrefKeys.h"
+#include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "engine/SqlitePrefStore.h"
+#include "scenes/GameView.h"
 #include "tests/driver/DriverTestUtil.h"
 
 namespace {
@@ -213,6 +218,47 @@ TEST(HeadlessRun, SettleEndsWhenTheGamePauses) {
     EXPECT_EQ(d["timeScale"], 0.0);
     EXPECT_EQ(d["lastSettle"]["settled"], true);
     EXPECT_LT(d["lastSettle"]["seconds"].get<double>(), 10.0);
+}
+
+// The rest check reads a car again only when it or a parent was changed since its last
+// look: each way of moving a car is seen at the next look, and the look after that, with
+// nothing changed, finds the lot at rest again.
+TEST(HeadlessRun, TheRestCheckSeesACarMovedByEveryWriter) {
+    struct Case {
+        const char* what;
+        std::function<void(eng::Transform& car, eng::Transform& elsewhere)> move;
+    };
+    const glm::vec3 step{0.25f, 0.0f, 0.0f};
+    const std::vector<Case> cases = {
+        {"its local position", [&](eng::Transform& t, eng::Transform&) { t.setLocalPosition(t.localPosition() + step); }},
+        {"its world position", [&](eng::Transform& t, eng::Transform&) { t.setPosition(t.position() - step); }},
+        {"its parent's position",
+         [&](eng::Transform& t, eng::Transform&) { t.parent()->setLocalPosition(t.parent()->localPosition() + step); }},
+        {"its parent's rotation",
+         [](eng::Transform& t, eng::Transform&) {
+             t.parent()->setLocalRotation(eng::EulerDegrees({0.0f, 5.0f, 0.0f}) * t.parent()->localRotation());
+         }},
+        {"its parent's scale",
+         [](eng::Transform& t, eng::Transform&) { t.parent()->setLocalScale(t.parent()->localScale() * 1.1f); }},
+        {"a new parent, local pose kept", [](eng::Transform& t, eng::Transform& elsewhere) { t.SetParent(&elsewhere, false); }},
+        {"the new parent's position",
+         [&](eng::Transform&, eng::Transform& elsewhere) { elsewhere.setLocalPosition(elsewhere.localPosition() + step); }},
+    };
+    auto s = drivertest::OpenLevel(1);
+    ASSERT_TRUE(s->Settle().settled);
+    eng::EngineScope scope(s->engine());
+    eng::GameObject* car = s->engine().Find("Car_01");  // the one the tutorial hand lets move
+    ASSERT_TRUE(car && car->transform.parent());
+    eng::GameObject* elsewhere = s->engine().CreateObject("Elsewhere");
+    elsewhere->transform.setLocalPosition({3.0f, 0.0f, 3.0f});
+    scenes::RestWatch rest;
+    rest.Busy(s->engine());  // the first look writes the cars down
+    for (const Case& c : cases) {
+        ASSERT_FALSE(rest.Busy(s->engine())) << c.what;
+        c.move(car->transform, elsewhere->transform);
+        EXPECT_TRUE(rest.Busy(s->engine())) << c.what;
+        EXPECT_FALSE(rest.Busy(s->engine())) << c.what << ": at rest again";
+    }
 }
 
 // Same options, same script, same saved game: the same report, line for line.

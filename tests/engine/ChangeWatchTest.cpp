@@ -59,7 +59,7 @@ TEST_F(ChangeWatchTest, EachChangeAPerFrameHandlerMakesOnItsOwnIsSeen) {
     const std::vector<std::pair<std::string, std::function<void()>>> cases = {
         {"a text", [&] { text->text = "2 lives"; }},
         {"a text's colour", [&] { text->color.a = 0.5f; }},
-        {"an object moved", [&] { actor->transform().localPosition.x += 0.01f; }},
+        {"an object moved", [&] { actor->transform().setLocalPosition(actor->transform().localPosition() + glm::vec3(0.01f, 0.0f, 0.0f)); }},
         {"an object turned", [&] { actor->transform().setLocalEulerAngles({0.0f, 1.0f, 0.0f}); }},
         {"a widget moved", [&] { text->GetComponent<eng::RectTransform>()->anchoredPosition.y += 1.0f; }},
         {"an effect started", [&] { effect->Play(); }},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -13,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/Statics.h"
+#include "engine/Tween.h"
 
 namespace {
 
@@ -30,18 +32,18 @@ protected:
     eng::BoxCollider* Box(const std::string& name, glm::vec3 pos, glm::vec3 size, int layer = 0, float yaw = 0.0f) {
         eng::GameObject* g = engine.CreateObject(name);
         g->layer = layer;
-        g->transform.localPosition = pos;
-        g->transform.localRotation = eng::EulerDegrees({0.0f, yaw, 0.0f});
+        g->transform.setLocalPosition(pos);
+        g->transform.setLocalRotation(eng::EulerDegrees({0.0f, yaw, 0.0f}));
         auto* b = g->AddComponent<eng::BoxCollider>();
-        b->size = size;
+        b->setSize(size);
         return b;
     }
     eng::SphereCollider* Ball(const std::string& name, glm::vec3 pos, float radius, int layer = 0) {
         eng::GameObject* g = engine.CreateObject(name);
         g->layer = layer;
-        g->transform.localPosition = pos;
+        g->transform.setLocalPosition(pos);
         auto* s = g->AddComponent<eng::SphereCollider>();
-        s->radius = radius;
+        s->setRadius(radius);
         return s;
     }
 };
@@ -131,18 +133,18 @@ TEST_F(PhysicsQueries, MovesAreSeenByTheNextQueryInTheSameFrame) {
     engine.Step(1.0 / 60);  // synced where it stands
     ASSERT_TRUE(world().CheckSphere({0, 0, 0}, 0.4f, kUnwalkableMask));
 
-    car->transform().localPosition = {20, 0, 0};
+    car->transform().setLocalPosition({20, 0, 0});
     EXPECT_FALSE(world().CheckSphere({0, 0, 0}, 0.4f, kUnwalkableMask));
     EXPECT_TRUE(world().CheckSphere({20, 0, 0}, 0.4f, kUnwalkableMask));
 
-    holder->transform.localPosition = {0, 0, 30};  // the parent carries it along
+    holder->transform.setLocalPosition({0, 0, 30});  // the parent carries it along
     EXPECT_FALSE(world().CheckSphere({20, 0, 0}, 0.4f, kUnwalkableMask));
     EXPECT_TRUE(world().CheckSphere({20, 0, 30}, 0.4f, kUnwalkableMask));
 
-    car->size = {10, 1, 1};  // grows along X
+    car->setSize({10, 1, 1});  // grows along X
     EXPECT_TRUE(world().CheckSphere({24, 0, 30}, 0.4f, kUnwalkableMask));
 
-    car->transform().localRotation = eng::EulerDegrees({0, 90, 0});  // now long along Z
+    car->transform().setLocalRotation(eng::EulerDegrees({0, 90, 0}));  // now long along Z
     EXPECT_FALSE(world().CheckSphere({24, 0, 30}, 0.4f, kUnwalkableMask));
     EXPECT_TRUE(world().CheckSphere({20, 0, 34}, 0.4f, kUnwalkableMask));
 
@@ -153,11 +155,137 @@ TEST_F(PhysicsQueries, MovesAreSeenByTheNextQueryInTheSameFrame) {
 
     // a thousand frames of moves keep answering right (the index is stepped every frame)
     for (int i = 0; i < 1000; ++i) {
-        car->transform().localPosition = {static_cast<float>(i % 7), 0, static_cast<float>(i % 5)};
+        car->transform().setLocalPosition({static_cast<float>(i % 7), 0, static_cast<float>(i % 5)});
         engine.Step(1.0 / 60);
     }
     EXPECT_TRUE(world().CheckSphere({999 % 7, 0, 30 + 999 % 5 + 4.5f}, 0.4f, kUnwalkableMask));
     EXPECT_FALSE(world().CheckSphere({20, 0, 34}, 0.4f, kUnwalkableMask));
+}
+
+// Every way of changing where a collider is, each seen by the very next query in the same
+// frame: the index and the world matrices keep what they worked out until something they
+// depend on is stamped, so a writer that forgot to stamp would leave them answering from
+// the old place.
+struct MoveCase {
+    const char* what;
+    std::function<void(eng::Transform& car, eng::Transform& holder, eng::Transform& other, eng::BoxCollider& box)> move;
+    glm::vec3 carAt;  // the car's world position after the move
+    glm::vec3 probe;  // a point only the moved box covers
+    bool leftOld;     // the box no longer covers where it stood
+};
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.what; }
+
+class MovesThroughEveryWriter : public PhysicsQueries, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MovesThroughEveryWriter, AreSeenByTheNextQuery) {
+    const MoveCase& c = GetParam();
+    // A car one level down, long along Z: x -0.5..0.5, z 7.5..12.5.
+    eng::GameObject* holder = engine.CreateObject("LevelHolder");
+    eng::GameObject* other = engine.CreateObject("OtherHolder");
+    other->transform.setLocalPosition({30, 0, 0});
+    eng::BoxCollider* box = Box("car", {0, 0, 10}, {1, 1, 5}, kUnwalkable);
+    box->transform().SetParent(&holder->transform);
+    engine.Step(1.0 / 60);
+    const glm::vec3 old{0, 0, 10};
+    ASSERT_TRUE(world().CheckSphere(old, 0.1f, kUnwalkableMask));
+    ASSERT_FALSE(world().CheckSphere(c.probe, 0.1f, kUnwalkableMask)) << "the probe starts clear";
+    ASSERT_EQ(box->transform().position(), old);  // the world matrices are made and kept
+
+    c.move(box->transform(), holder->transform, other->transform, *box);
+    const glm::vec3 at = box->transform().position();
+    EXPECT_NEAR(glm::distance(at, c.carAt), 0.0f, 1e-4f) << "(" << at.x << ", " << at.y << ", " << at.z << ")";
+    EXPECT_TRUE(world().CheckSphere(c.probe, 0.1f, kUnwalkableMask));
+    EXPECT_EQ(world().PickAt({c.probe.x, c.probe.z}), box);
+    EXPECT_EQ(!world().OverlapSphere(c.probe, 0.1f, kUnwalkableMask).empty(), true);
+    RaycastHit hit;
+    EXPECT_TRUE(world().Raycast(c.probe + glm::vec3(0, 5, 0), {0, -1, 0}, &hit, 10.0f, kUnwalkableMask));
+    EXPECT_EQ(world().CheckSphere(old, 0.1f, kUnwalkableMask), !c.leftOld);
+    engine.Step(1.0 / 60);  // and the frame's own catch-up agrees
+    EXPECT_TRUE(world().CheckSphere(c.probe, 0.1f, kUnwalkableMask));
+    EXPECT_EQ(world().CheckSphere(old, 0.1f, kUnwalkableMask), !c.leftOld);
+}
+
+const glm::quat kQuarterTurn = eng::EulerDegrees({0, 90, 0});
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, MovesThroughEveryWriter,
+    ::testing::Values(
+        MoveCase{"own local position", [](auto& car, auto&, auto&, auto&) { car.setLocalPosition({20, 0, 10}); },
+                 {20, 0, 10}, {20, 0, 10}, true},
+        MoveCase{"own world position", [](auto& car, auto&, auto&, auto&) { car.setPosition({20, 0, 10}); },
+                 {20, 0, 10}, {20, 0, 10}, true},
+        MoveCase{"own local rotation", [](auto& car, auto&, auto&, auto&) { car.setLocalRotation(kQuarterTurn); },
+                 {0, 0, 10}, {2, 0, 10}, false},
+        MoveCase{"own world rotation", [](auto& car, auto&, auto&, auto&) { car.setRotation(kQuarterTurn); },
+                 {0, 0, 10}, {2, 0, 10}, false},
+        MoveCase{"own local Euler angles", [](auto& car, auto&, auto&, auto&) { car.setLocalEulerAngles({0, 90, 0}); },
+                 {0, 0, 10}, {2, 0, 10}, false},
+        MoveCase{"own world Euler angles", [](auto& car, auto&, auto&, auto&) { car.setEulerAngles({0, 90, 0}); },
+                 {0, 0, 10}, {2, 0, 10}, false},
+        MoveCase{"own scale", [](auto& car, auto&, auto&, auto&) { car.setLocalScale({4, 1, 1}); },
+                 {0, 0, 10}, {1.5f, 0, 10}, false},
+        MoveCase{"parent's local position", [](auto&, auto& holder, auto&, auto&) { holder.setLocalPosition({20, 0, 0}); },
+                 {20, 0, 10}, {20, 0, 10}, true},
+        MoveCase{"parent's world position", [](auto&, auto& holder, auto&, auto&) { holder.setPosition({20, 0, 0}); },
+                 {20, 0, 10}, {20, 0, 10}, true},
+        MoveCase{"parent's rotation", [](auto&, auto& holder, auto&, auto&) { holder.setLocalRotation(kQuarterTurn); },
+                 {10, 0, 0}, {12, 0, 0}, true},
+        MoveCase{"parent's scale", [](auto&, auto& holder, auto&, auto&) { holder.setLocalScale({2, 2, 2}); },
+                 {0, 0, 20}, {0, 0, 24}, true},
+        MoveCase{"a new parent, local pose kept",
+                 [](auto& car, auto&, auto& other, auto&) { car.SetParent(&other, false); }, {30, 0, 10}, {30, 0, 10}, true},
+        MoveCase{"a new parent that then moves",
+                 [](auto& car, auto&, auto& other, auto&) {
+                     car.SetParent(&other);
+                     other.setLocalPosition({50, 0, 0});
+                 },
+                 {20, 0, 10}, {20, 0, 10}, true},
+        MoveCase{"the old parent moves after the car left",
+                 [](auto& car, auto& holder, auto&, auto&) {
+                     car.SetParent(&holder);  // already its parent: nothing changes
+                     car.SetParent(nullptr);
+                     holder.setLocalPosition({0, 0, 40});
+                     car.setLocalScale({1, 1, 1.5f});
+                 },
+                 {0, 0, 10}, {0, 0, 13.5f}, false},
+        MoveCase{"the box's size", [](auto&, auto&, auto&, auto& box) { box.setSize({1, 1, 20}); },
+                 {0, 0, 10}, {0, 0, 19}, false},
+        MoveCase{"the box's centre", [](auto&, auto&, auto&, auto& box) { box.setCenter({5, 0, 0}); },
+                 {0, 0, 10}, {5, 0, 10}, true}),
+    [](const auto& info) {
+        std::string n = info.param.what;
+        std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return n;
+    });
+
+TEST_F(PhysicsQueries, ASpheresRadiusIsSeenByTheNextQuery) {
+    eng::SphereCollider* ball = Ball("ball", {0, 0, 0}, 0.5f, kUnwalkable);
+    engine.Step(1.0 / 60);
+    ASSERT_FALSE(world().CheckSphere({2, 0, 0}, 0.1f, kUnwalkableMask));
+    ball->setRadius(2.5f);
+    EXPECT_TRUE(world().CheckSphere({2, 0, 0}, 0.1f, kUnwalkableMask));
+    ball->setRadius(0.5f);
+    EXPECT_FALSE(world().CheckSphere({2, 0, 0}, 0.1f, kUnwalkableMask));
+}
+
+// A tween writes during the frame, after Update: a query later in the same frame (a
+// LateUpdate) finds the collider where the tween put it, before the frame's catch-up.
+class LateProbe : public eng::Component {
+public:
+    glm::vec3 at{0.0f};
+    bool hit = false;
+    void LateUpdate() override { hit = eng::Engine::Current().physics().CheckSphere(at, 0.1f, kUnwalkableMask); }
+};
+
+TEST_F(PhysicsQueries, ATweensMoveIsSeenLaterInTheSameFrame) {
+    eng::BoxCollider* car = Box("car", {0, 0, 0}, {1, 1, 1}, kUnwalkable);
+    auto* probe = engine.CreateObject("Probe")->AddComponent<LateProbe>();
+    probe->at = {10, 0, 0};
+    engine.Step(1.0 / 60);
+    ASSERT_FALSE(probe->hit);
+    eng::Tween::moveX(car->gameObject(), 10.0f, 0.01f);
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(probe->hit);
 }
 
 // ---- rays ----
@@ -293,8 +421,8 @@ TEST_F(PhysicsQueries, RandomLotsAnswerLikeAScanOverEveryCollider) {
         // move a few without stepping the frame
         for (int k = 0; k < 5; ++k) {
             eng::Collider* c = all[rng() % all.size()];
-            c->transform().localPosition = {pos(rng), h(rng), pos(rng)};
-            c->transform().localRotation = eng::EulerDegrees({0, yaw(rng), 0});
+            c->transform().setLocalPosition({pos(rng), h(rng), pos(rng)});
+            c->transform().setLocalRotation(eng::EulerDegrees({0, yaw(rng), 0}));
         }
         for (int q = 0; q < 50; ++q) {
             glm::vec3 c(pos(rng), h(rng), pos(rng));

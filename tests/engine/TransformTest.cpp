@@ -26,9 +26,9 @@ protected:
     // A parent that moves, turns and scales, so nothing cancels by accident.
     eng::GameObject* Parent() {
         eng::GameObject* p = engine.CreateObject("Parent");
-        p->transform.localPosition = {10, 1, -4};
+        p->transform.setLocalPosition({10, 1, -4});
         p->transform.setLocalEulerAngles({0, 90, 0});
-        p->transform.localScale = {2, 2, 2};
+        p->transform.setLocalScale({2, 2, 2});
         return p;
     }
     eng::Engine engine;
@@ -37,14 +37,14 @@ protected:
 TEST_F(Transforms, WorldAndLocalPoseThroughAParent) {
     eng::GameObject* parent = Parent();
     eng::GameObject* child = engine.CreateObject("Child", parent);
-    child->transform.localPosition = {0, 0, 1};  // one unit ahead of the parent, which faces +X
+    child->transform.setLocalPosition({0, 0, 1});  // one unit ahead of the parent, which faces +X
     ExpectNear(child->transform.position(), {12, 1, -4});
     ExpectNear(child->transform.forward(), {1, 0, 0});
     ExpectNear(child->transform.lossyScale(), {2, 2, 2});
 
     child->transform.setPosition({0, 0, 0});
     ExpectNear(child->transform.position(), {0, 0, 0});
-    ExpectNear(parent->transform.TransformPoint(child->transform.localPosition), {0, 0, 0});
+    ExpectNear(parent->transform.TransformPoint(child->transform.localPosition()), {0, 0, 0});
     ExpectNear(parent->transform.InverseTransformPoint({12, 1, -4}), {0, 0, 1});
 
     child->transform.setEulerAngles({0, 0, 0});
@@ -55,9 +55,9 @@ TEST_F(Transforms, WorldAndLocalPoseThroughAParent) {
 TEST_F(Transforms, ReparentingKeepsTheWorldPoseUnlessToldOtherwise) {
     eng::GameObject* parent = Parent();
     eng::GameObject* g = engine.CreateObject("Car");
-    g->transform.localPosition = {3, 0, 5};
+    g->transform.setLocalPosition({3, 0, 5});
     g->transform.setLocalEulerAngles({0, 30, 0});
-    g->transform.localScale = {1, 1, 1};
+    g->transform.setLocalScale({1, 1, 1});
     const glm::quat worldRot = g->transform.rotation();
 
     g->transform.SetParent(&parent->transform);
@@ -71,9 +71,9 @@ TEST_F(Transforms, ReparentingKeepsTheWorldPoseUnlessToldOtherwise) {
     ExpectNear(g->transform.position(), {3, 0, 5});
     EXPECT_EQ(parent->transform.childCount(), 0);
 
-    const glm::vec3 local = g->transform.localPosition;
+    const glm::vec3 local = g->transform.localPosition();
     g->transform.SetParent(&parent->transform, false);
-    ExpectNear(g->transform.localPosition, local);
+    ExpectNear(g->transform.localPosition(), local);
     ExpectNear(g->transform.position(), parent->transform.TransformPoint(local));
 }
 

@@ -29,7 +29,7 @@ protected:
     }
     eng::GameObject* At(glm::vec3 p) {
         eng::GameObject* g = engine.CreateObject("Mover");
-        g->transform.localPosition = p;
+        g->transform.setLocalPosition(p);
         return g;
     }
     eng::Engine engine;
@@ -64,13 +64,13 @@ TEST_F(Tweens, EachKindWritesItsAxesAndKeepsTheOthers) {
         c.start(g).setEase(eng::Ease::Linear).setOnComplete([&] { ++completions; });
         Steps(6);
         ExpectNear(g->transform.position(), (p0 + c.position) * 0.5f);
-        ExpectNear(g->transform.localScale, (s0 + c.scale) * 0.5f);
+        ExpectNear(g->transform.localScale(), (s0 + c.scale) * 0.5f);
         Steps(5);
         EXPECT_EQ(completions, 0);
         Steps(1);
         EXPECT_EQ(completions, 1);
         ExpectNear(g->transform.position(), c.position, 0.0f);
-        ExpectNear(g->transform.localScale, c.scale, 0.0f);
+        ExpectNear(g->transform.localScale(), c.scale, 0.0f);
         Steps(5);
         EXPECT_EQ(completions, 1);
         EXPECT_FALSE(eng::Tween::isTweening(g));
@@ -88,12 +88,12 @@ TEST_F(Tweens, SingleAxisTweensOnOneObjectDoNotUndoEachOther) {
     eng::Tween::moveZ(g, -5, 0.1f);
     Steps(20);
     ExpectNear(g->transform.position(), {10, -0.5f, -5});
-    ExpectNear(g->transform.localScale, {1.1f, 1, 1.1f});
+    ExpectNear(g->transform.localScale(), {1.1f, 1, 1.1f});
 }
 
 TEST_F(Tweens, WorldMovesHonourTheParentAndLocalMovesIgnoreIt) {
     eng::GameObject* parent = At({10, 0, 0});
-    parent->transform.localScale = glm::vec3(2);
+    parent->transform.setLocalScale(glm::vec3(2));
     parent->transform.setLocalEulerAngles({0, 90, 0});
     eng::GameObject* world = engine.CreateObject("World", parent);
     eng::GameObject* local = engine.CreateObject("Local", parent);
@@ -101,7 +101,7 @@ TEST_F(Tweens, WorldMovesHonourTheParentAndLocalMovesIgnoreIt) {
     eng::Tween::moveLocal(local, {0, 0, 1}, 0.1f);
     Steps(6);
     ExpectNear(world->transform.position(), {0, 0, 5});
-    ExpectNear(local->transform.localPosition, {0, 0, 1});
+    ExpectNear(local->transform.localPosition(), {0, 0, 1});
     ExpectNear(local->transform.position(), {12, 0, 0});
 }
 
@@ -131,7 +131,7 @@ TEST_F(Tweens, OvershootingRotationStaysARotation) {
     eng::Tween::rotate(g, {0, 0, 20}, 0.2f).setEase(eng::Ease::OutBack);
     for (int i = 0; i < 12; ++i) {
         Steps(1);
-        EXPECT_NEAR(glm::length(g->transform.localRotation), 1.0f, 1e-5f);
+        EXPECT_NEAR(glm::length(g->transform.localRotation()), 1.0f, 1e-5f);
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(Tweens, DelayedTweenStartsFromWhereTheObjectIsWhenTheDelayEnds) {
     eng::Tween::moveX(g, 1, 0.1f).setDelay(0.1f).setEase(eng::Ease::Linear).setOnComplete([&] { done = true; });
     Steps(5);
     EXPECT_EQ(g->transform.position().x, 0.0f);
-    g->transform.localPosition.x = 0.5f;  // moved by something else while the tween waits
+    g->transform.setLocalPosition({0.5f, 0.0f, 0.0f});  // moved by something else while the tween waits
     Steps(1);
     EXPECT_EQ(g->transform.position().x, 0.5f);
     Steps(3);
@@ -303,7 +303,7 @@ TEST_F(Tweens, CompletionCallbacksChainTweens) {
     });
     Steps(30);
     EXPECT_EQ(ends, (std::vector<std::int64_t>{6, 12, 18}));
-    ExpectNear(car->transform.localScale, {1, 1, 1});
+    ExpectNear(car->transform.localScale(), {1, 1, 1});
     EXPECT_EQ(engine.tweens().activeCount(), 0u);
 }
 

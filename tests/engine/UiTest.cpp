@@ -74,7 +74,7 @@ TEST_F(UiModel, AnchoredRectanglesLandWhereAnchorsPivotsAndScaleSay) {
         rt->pivot = c.pivot;
         rt->anchoredPosition = c.position;
         rt->sizeDelta = c.size;
-        rt->gameObject()->transform.localScale = glm::vec3(c.scale, c.scale, 1);
+        rt->gameObject()->transform.setLocalScale(glm::vec3(c.scale, c.scale, 1));
         ExpectRect(rt->CanvasRect(), c.want);
     }
 }
@@ -96,10 +96,10 @@ TEST_F(UiModel, ChildRectanglesFollowTheParentsPlaceAndScale) {
     eng::RectTransform* inner = Rect("Inner", popup->gameObject());
     inner->sizeDelta = {200, 200};
     inner->anchoredPosition = {100, 0};
-    popup->gameObject()->transform.localScale = glm::vec3(0.5f, 0.5f, 1);
+    popup->gameObject()->transform.setLocalScale(glm::vec3(0.5f, 0.5f, 1));
     ExpectRect(popup->CanvasRect(), {440, 1100, 200, 200});
     ExpectRect(inner->CanvasRect(), {540, 1150, 100, 100});
-    popup->gameObject()->transform.localScale = glm::vec3(0, 0, 1);
+    popup->gameObject()->transform.setLocalScale(glm::vec3(0, 0, 1));
     ExpectRect(inner->CanvasRect(), {540, 1200, 0, 0});
 }
 
@@ -190,9 +190,9 @@ TEST_F(UiModel, PointerOverTheInterface) {
     image->raycastTarget = false;
     EXPECT_FALSE(ui.IsPointerOverUI({540, 1200}));
     image->raycastTarget = true;
-    panel->gameObject()->transform.localScale = glm::vec3(0, 0, 1);  // a popup before it grows
+    panel->gameObject()->transform.setLocalScale(glm::vec3(0, 0, 1));  // a popup before it grows
     EXPECT_FALSE(ui.IsPointerOverUI({540, 1200}));
-    panel->gameObject()->transform.localScale = glm::vec3(1);
+    panel->gameObject()->transform.setLocalScale(glm::vec3(1));
     canvasObj->SetActive(false);
     EXPECT_FALSE(ui.IsPointerOverUI({540, 1200}));
 }

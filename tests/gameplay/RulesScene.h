@@ -94,10 +94,10 @@ protected:
 
     Unit* AddCar(CarColor colour, glm::vec3 at, bool vip = false) {
         eng::GameObject* g = engine.CreateObject("Car_" + std::to_string(carCount++));
-        g->transform.localPosition = at;
+        g->transform.setLocalPosition(at);
         auto* box = g->AddComponent<eng::BoxCollider>();
-        box->size = glm::vec3(0.9f, 1.0f, 0.9f);
-        box->center = glm::vec3(0.0f, 0.5f, 0.0f);
+        box->setSize(glm::vec3(0.9f, 1.0f, 0.9f));
+        box->setCenter(glm::vec3(0.0f, 0.5f, 0.0f));
         auto* anim = g->AddComponent<eng::Animation>();
         anim->clips = {"CarWrongAni", "CarParkedAni", "CarIdle_Ani"};
         auto* smoke = engine.CreateObject("Smoke", g)->AddComponent<eng::ParticleSystem>();
@@ -236,9 +236,9 @@ private:
         queue->CarSmashParti = engine.CreateObject("CarSmashParti")->AddComponent<eng::ParticleSystem>();
         for (int i = 0; i < 5; ++i) {
             eng::GameObject* s = engine.CreateObject("Spot_" + std::to_string(i + 1));
-            s->transform.localPosition = SpotPos(i);
+            s->transform.setLocalPosition(SpotPos(i));
             auto* box = s->AddComponent<eng::BoxCollider>();
-            box->size = glm::vec3(0.9f, 0.2f, 0.9f);
+            box->setSize(glm::vec3(0.9f, 0.2f, 0.9f));
             box->isTrigger = true;
             auto* spot = s->AddComponent<QueueSpotChecker>();
             spot->SpotNumber = i + 1;
@@ -247,9 +247,9 @@ private:
         }
         for (int i = 0; i < 3; ++i) {
             eng::GameObject* s = engine.CreateObject("ExtraSpot_" + std::to_string(i + 1));
-            s->transform.localPosition = glm::vec3(3.5f + 3.0f * static_cast<float>(i), 0.0f, kRowZ - 3.0f);
+            s->transform.setLocalPosition(glm::vec3(3.5f + 3.0f * static_cast<float>(i), 0.0f, kRowZ - 3.0f));
             s->SetActive(false);
-            s->AddComponent<eng::BoxCollider>()->size = glm::vec3(0.9f, 0.2f, 0.9f);
+            s->AddComponent<eng::BoxCollider>()->setSize(glm::vec3(0.9f, 0.2f, 0.9f));
             s->AddComponent<QueueSpotChecker>()->SpotNumber = 6 + i;
             queue->ExtraQueueSpotForAbility.push_back(s);
         }
@@ -260,7 +260,7 @@ private:
         lane = tcObj->AddComponent<TruckController>();
         for (int i = 0; i < 6; ++i) {
             eng::GameObject* s = engine.CreateObject("Stop_" + std::to_string(i));
-            s->transform.localPosition = glm::vec3(kStopX[i], 0.0f, kLaneZ);
+            s->transform.setLocalPosition(glm::vec3(kStopX[i], 0.0f, kLaneZ));
             auto* stop = s->AddComponent<BusStop>();
             stop->FullBus = i == 0;
             stop->MainStop = i == 1;
@@ -274,9 +274,9 @@ private:
             t->tag = "Truck";
             const std::size_t startStop = std::min<std::size_t>(k + 2, 5);
             // Standing where its first roll ends, so each stop sees its own truck from the start.
-            t->transform.localPosition = glm::vec3(kStopX[startStop - 1], 1.0f, kLaneZ);
+            t->transform.setLocalPosition(glm::vec3(kStopX[startStop - 1], 1.0f, kLaneZ));
             auto* box = t->AddComponent<eng::BoxCollider>();
-            box->size = glm::vec3(4.0f, 1.0f, 2.0f);
+            box->setSize(glm::vec3(4.0f, 1.0f, 2.0f));
             eng::GameObject* body = engine.CreateObject("Body", t);
             auto* ani = body->AddComponent<eng::Animator>();
             if (lineUp[k].vipPlaces >= 0) {
@@ -290,7 +290,7 @@ private:
             truck->Truck_Ani = ani;
             for (int m = 0; m < 3; ++m) {
                 eng::GameObject* model = engine.CreateObject("Model_" + std::to_string(m), t);
-                model->transform.localPosition = glm::vec3(-1.0f + static_cast<float>(m), 0.5f, 0.0f);
+                model->transform.setLocalPosition(glm::vec3(-1.0f + static_cast<float>(m), 0.5f, 0.0f));
                 model->SetActive(false);
                 truck->AllSmallCars[static_cast<std::size_t>(m)] = model;
                 eng::GameObject* vipModel = engine.CreateObject("VipModel_" + std::to_string(m), t);

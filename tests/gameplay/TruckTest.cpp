@@ -59,7 +59,7 @@ TEST_F(Trucks, TruckAtTheEndOfTheLaneStaysThere) {
     Build({{CarColor::Red}, {CarColor::Blue}});
     MainTruck* truck = trucks[1];
     BusStop::CheckRayCastFullBus = true;  // the exit stop has had its truck: it sends no other off
-    truck->transform().localPosition.x = kStopX[0];
+    truck->transform().setLocalPosition({kStopX[0], truck->transform().localPosition().y, truck->transform().localPosition().z});
     truck->CurrentStop = stops[0];
     truck->CheckingNextStop();
     EXPECT_EQ(truck->UpComingStop, stops[0]);

@@ -168,7 +168,7 @@ TEST_F(UnitTap, OtherColourBooksLowestSpotAndParksThere) {
 
     const std::uint64_t parkedBefore = queue->ParkedParti->playSerial();
     RunUntil([&] { return queue->ParkedParti->playSerial() != parkedBefore; }, 5.0);
-    EXPECT_EQ(car->transform().localPosition, SpotPos(0) + glm::vec3(0, 0, 0.3f));
+    EXPECT_EQ(car->transform().localPosition(), SpotPos(0) + glm::vec3(0, 0, 0.3f));
     EXPECT_FALSE(car->SmokeParti->isPlaying());
     EXPECT_EQ(car->GetComponent<eng::Animation>()->current(), "CarParkedAni");
     EXPECT_EQ(queue->ParkedParti->transform().position(), SpotPos(0));
@@ -307,7 +307,7 @@ TEST_F(UnitTap, AnswerWithoutWaypointParksAtOnce) {
     Tap(car);
     Step();
 
-    EXPECT_EQ(car->transform().localPosition, SpotPos(0) + glm::vec3(0, 0, 0.3f));
+    EXPECT_EQ(car->transform().localPosition(), SpotPos(0) + glm::vec3(0, 0, 0.3f));
     EXPECT_EQ(spots[0]->SpotState, CurrentState::Filled);
     EXPECT_EQ(Waiting(), 1u);
     EXPECT_TRUE(queue->ParkedParti->isPlaying());
@@ -331,7 +331,7 @@ TEST_F(UnitTap, CarTappedBeforeTheFirstBookingDoesNotShareItsSpot) {
     EXPECT_EQ(spots[0]->CarParkedName, a->gameObject()->name);
     EXPECT_EQ(spots[1]->CarParkedName, b->gameObject()->name);
     EXPECT_EQ(b->target, spots[1]->gameObject());
-    EXPECT_EQ(b->transform().localPosition, SpotPos(1) + glm::vec3(0, 0, 0.3f));
+    EXPECT_EQ(b->transform().localPosition(), SpotPos(1) + glm::vec3(0, 0, 0.3f));
     EXPECT_EQ(queue->AvalibleSpot, spots[2]->gameObject());
 }
 
@@ -443,7 +443,7 @@ TEST_F(UnitTap, TutorialHandHidesOnTapAndPointsAtTheNextCarAfterTheDrive) {
     const std::uint64_t parked = queue->ParkedParti->playSerial();
     RunUntil([&] { return queue->ParkedParti->playSerial() != parked; }, 5.0);
     EXPECT_TRUE(tutorial->HandIndicator->activeSelf());
-    EXPECT_EQ(tutorial->HandIndicator->transform.localPosition, kLotB + glm::vec3(0.0f, 3.29f, 0.0f));
+    EXPECT_EQ(tutorial->HandIndicator->transform.localPosition(), kLotB + glm::vec3(0.0f, 3.29f, 0.0f));
     EXPECT_TRUE(second->enabled());
 }
 

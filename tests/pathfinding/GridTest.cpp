@@ -112,12 +112,12 @@ TEST_F(PathLot, ParkedCarsOnTheUnwalkableLayerBlockTheirNodes) {
     // (7,1)'s: inside Box2D's skin, but not touching
     eng::GameObject* edge = engine.CreateObject("edge");
     edge->layer = eng::LayerMask::NameToLayer("Unwalkable");
-    edge->transform.localPosition = Centre(7, 7) + glm::vec3(0.75f, 0, 0);
-    edge->AddComponent<eng::BoxCollider>()->size = glm::vec3(0.5f, 1, 0.2f);
+    edge->transform.setLocalPosition(Centre(7, 7) + glm::vec3(0.75f, 0, 0));
+    edge->AddComponent<eng::BoxCollider>()->setSize(glm::vec3(0.5f, 1, 0.2f));
     eng::GameObject* gap = engine.CreateObject("gap");
     gap->layer = eng::LayerMask::NameToLayer("Unwalkable");
-    gap->transform.localPosition = Centre(7, 1) + glm::vec3(0.755f, 0, 0);
-    gap->AddComponent<eng::BoxCollider>()->size = glm::vec3(0.5f, 1, 0.2f);
+    gap->transform.setLocalPosition(Centre(7, 1) + glm::vec3(0.755f, 0, 0));
+    gap->AddComponent<eng::BoxCollider>()->setSize(glm::vec3(0.5f, 1, 0.2f));
 
     grid->CreateGrid();
     EXPECT_FALSE(grid->grid->At(2, 3).walkable);
@@ -148,12 +148,12 @@ TEST_F(PathLot, ARebuildAgreesWithALoneTestAtEveryNode) {
     for (int i = 0; i < 90; ++i) {
         eng::GameObject* g = engine.CreateObject("car");
         g->layer = eng::LayerMask::NameToLayer(i % 4 ? "Unwalkable" : "Default");
-        g->transform.localPosition = {x(rng), 0, z(rng)};
-        g->transform.localRotation = eng::EulerDegrees({0, yaw(rng), 0});
+        g->transform.setLocalPosition({x(rng), 0, z(rng)});
+        g->transform.setLocalRotation(eng::EulerDegrees({0, yaw(rng), 0}));
         if (i % 5 == 0)
-            g->AddComponent<eng::SphereCollider>()->radius = len(rng) * 0.5f;
+            g->AddComponent<eng::SphereCollider>()->setRadius(len(rng) * 0.5f);
         else
-            g->AddComponent<eng::BoxCollider>()->size = {len(rng), 1, len(rng)};
+            g->AddComponent<eng::BoxCollider>()->setSize({len(rng), 1, len(rng)});
     }
     grid->CreateGrid();
     int blocked = 0;

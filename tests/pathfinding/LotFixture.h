@@ -34,7 +34,7 @@ protected:
     void MakeLot(glm::vec2 worldSize, float nodeRadius, glm::vec3 position = glm::vec3(0.0f)) {
         lot = engine.CreateObject("A*");
         lot->SetActive(false);
-        lot->transform.localPosition = position;
+        lot->transform.setLocalPosition(position);
         grid = lot->AddComponent<Grid>();
         grid->gridWorldSize = worldSize;
         grid->nodeRadius = nodeRadius;
@@ -49,8 +49,8 @@ protected:
         Node& n = grid->grid->At(x, y);
         eng::GameObject* g = engine.CreateObject("Car_" + std::to_string(x) + "_" + std::to_string(y));
         g->layer = eng::LayerMask::NameToLayer(layer);
-        g->transform.localPosition = n.worldPosition;
-        g->AddComponent<eng::BoxCollider>()->size = glm::vec3(0.5f);
+        g->transform.setLocalPosition(n.worldPosition);
+        g->AddComponent<eng::BoxCollider>()->setSize(glm::vec3(0.5f));
         return g;
     }
 

@@ -195,7 +195,7 @@ TEST_F(PathSearch, EveryRequestIsAnsweredEvenWhenItsRequesterIsGone) {
         }
     };
     eng::GameObject* car = engine.CreateObject("car");
-    car->transform.localPosition = Centre(8, 8);
+    car->transform.setLocalPosition(Centre(8, 8));
     eng::Ref<eng::GameObject> requester = car;
     bool answered = false, requesterAlive = true;
     // holds a Ref, not the car itself: the answer may outlive it

@@ -152,7 +152,7 @@ TEST_P(MysteryReveal, FreedSideRevealsTheCarWhichThenBoards) {
     auto* paint = car->FindChild("Body")->GetComponent<eng::MeshRenderer>();
     EXPECT_EQ(paint->materials[2].name, "Paint_Mystery");  // the slot's name stays, its colour changes
     EXPECT_NEAR(paint->materials[2].color.r, 0.87f, 1e-6);
-    EXPECT_EQ(car->transform.localScale, glm::vec3(1.0f)) << "the pulse ends at full size";
+    EXPECT_EQ(car->transform.localScale(), glm::vec3(1.0f)) << "the pulse ends at full size";
 
     int before = s["mainTruck"]["SmallCarCounter"];
     s = g.Play("tap Mystery\nwait 0.05\ndump\n");
@@ -221,7 +221,7 @@ TEST(Booth, ReleasesOneCarAtATimeWhileItsExitIsClear) {
     EXPECT_FALSE(at->contains("tappable"));
     EXPECT_NEAR((*at)["position"][0].get<double>(), -4.5, 1e-4);
     EXPECT_NEAR((*at)["position"][2].get<double>(), -12.0, 1e-4);
-    EXPECT_NEAR(e.Find("Booth_1")->transform.localScale.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(e.Find("Booth_1")->transform.localScale().x, 1.0f, 1e-6f);
 
     // Red_1 first, then the two booth cars: the second of them is the truck's third car.
     s = g.Play("tap Red_1\nsettle\ntap Booth_1\nsettle\n");

@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "app/headless/Driver.h"
+#include "engine/Engine.h"
 #include "engine/PrefStore.h"
 #include "level/LevelTemplate.h"
 #include "gameplay/QueueHandling.h"
 #include "gameplay/QueueSpotChecker.h"
+#include "gameplay/SoftlockWatch.h"
 #include "level/rules/FromLevel.h"
 #include "pathfinding/Grid.h"
 #include "scenes/LevelScene.h"
@@ -313,6 +315,29 @@ TEST(SoftlockWatchTest, ALotWhereNothingCanMoveShowsTheFailedPanel) {
     for (const auto& line : snap["log"]) said = said || line["text"] == "No car can move";
     EXPECT_TRUE(said);
     ASSERT_EQ(s->Press("RetryBtn"), "");
+}
+
+// The watch reads a car again only when it or a parent was changed since its last look:
+// a car nudged on every frame keeps the sealed lot from counting as quiet, and once it
+// stops the lot is ended as before.
+TEST(SoftlockWatchTest, ACarThatKeepsMovingKeepsTheLotFromBeingJudged) {
+    auto s = Open(kSource / "tests/tools/SealedLot.json");
+    s->Settle();
+    for (const char* car : {"Blue_1", "Blue_2", "Blue_3"}) {
+        ASSERT_EQ(s->Tap(car), "");
+        s->Run(car == std::string("Blue_3") ? 1.5 : 3.0);
+    }
+    for (int frame = 0; frame < 600; ++frame) {
+        {
+            eng::EngineScope scope(s->engine());
+            eng::Transform& red = s->engine().Find("Red_1")->transform;
+            red.setLocalPosition(red.localPosition() + glm::vec3(frame % 2 ? -0.01f : 0.01f, 0.0f, 0.0f));
+        }
+        s->Run(1.0 / 60);
+    }
+    EXPECT_FALSE(HasPanel(s->Snapshot(), "LevelFailed")) << "ten seconds of moves, never two quiet ones";
+    s->Run(SoftlockWatch::kQuietSeconds + 0.5);
+    EXPECT_TRUE(HasPanel(s->Snapshot(), "LevelFailed"));
 }
 
 TEST(SoftlockWatchTest, AQuietLotWithMovesLeftIsNotEnded) {

@@ -216,7 +216,7 @@ TEST(MenuPopups, RatingBelowFourClosesAboveOpensTheStore) {
         EXPECT_EQ(gold, ui->TotalStars);
         g.Frames(10);  // the stars' tweens run on the real clock, while paused
         if (c.star) {
-            EXPECT_NEAR(g.engine->Find(c.star)->transform.localScale.x, 1.05f, 1e-4f);
+            EXPECT_NEAR(g.engine->Find(c.star)->transform.localScale().x, 1.05f, 1e-4f);
         }
         g.Press("RateSubmitBtn");
         EXPECT_EQ(g.Shown("RateThanks"), c.star != nullptr) << "a rating is thanked for";
