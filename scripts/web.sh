@@ -34,6 +34,8 @@ packages=(emscripten cmake python3 dpkg-dev xz-utils tcl nlohmann-json3-dev libg
 if ((run_test)); then packages+=(chromium); fi
 source "$root/scripts/packages.sh"
 ensure_packages web --no-install-recommends "${packages[@]}"
+# CI installs these alone before it builds the page beside the desktop build.
+if [[ "${TRUCKLOAD_WEB_PACKAGES_ONLY:-}" == 1 ]]; then exit 0; fi
 
 # --- the compiler's own configuration and cache -----------------------------------------
 # Debian's configuration freezes the compiler's library cache under /usr/share; ours is
