@@ -13,6 +13,8 @@
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 
+namespace ad_ids_test {
+
 namespace {
 
 TEST(DataCountainerTest, FreshHoldsSixTestIdsAndSixEmptyLiveIds) {
@@ -185,3 +187,5 @@ TEST(AdConfigTest, BadConfigIsRefusedWithTheFieldNamed) {
 }
 
 }  // namespace
+
+}  // namespace ad_ids_test

@@ -14,6 +14,8 @@
 #include "engine/Ui.h"
 #include "sdk/AdNetwork.h"
 
+namespace ad_mediation_test {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -555,3 +557,5 @@ TEST(MediationOnDemand, AFacadeMadeOnDemandHasNoMediationAndEveryCallIsHarmless)
 }
 
 }  // namespace
+
+}  // namespace ad_mediation_test

@@ -11,6 +11,8 @@
 #include "scenes/Widgets.h"
 #include "ui/sound_controller.h"
 
+namespace timer_for_inter_adtest {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -93,3 +95,5 @@ TEST(TimerForInterAD, TheNoticeSaysWhenTheAdComes) {
 }
 
 }  // namespace
+
+}  // namespace timer_for_inter_adtest

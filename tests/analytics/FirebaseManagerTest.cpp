@@ -13,6 +13,8 @@
 #include "engine/Statics.h"
 #include "sdk/Analytics.h"
 
+namespace firebase_manager_test {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -192,3 +194,5 @@ TEST(FirebaseInstance, MadeOnDemandWhenNoSceneHoldsOne) {
 }
 
 }  // namespace
+
+}  // namespace firebase_manager_test

@@ -9,6 +9,8 @@
 #include "sdk/AdNetwork.h"
 #include "tests/app/PictureTestUtil.h"
 
+namespace ad_picture_test {
+
 namespace {
 
 using picture_test::Near;
@@ -78,3 +80,5 @@ TEST(AdPicture, AnOpenInterstitialCoversTheLevelAndItsCloseButtonComesWhenAllowe
 }
 
 }  // namespace
+
+}  // namespace ad_picture_test

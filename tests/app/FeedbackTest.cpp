@@ -19,6 +19,8 @@
 #include "sdk/Haptics.h"
 #include "tests/app/PictureTestUtil.h"
 
+namespace feedback_test {
+
 namespace {
 
 using picture_test::Picture;
@@ -137,4 +139,6 @@ TEST(Shake, AHapticShakesTheViewBrieflyAndAHeavyOneMore) {
 }
 
 }  // namespace
+
+}  // namespace feedback_test
 #endif

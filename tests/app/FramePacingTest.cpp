@@ -23,6 +23,8 @@
 #include "engine/PrefStore.h"
 #include "tests/app/PictureTestUtil.h"
 
+namespace frame_pacing_test {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -326,4 +328,6 @@ TEST_F(LevelAtRest, AWindowResizedOrUncoveredIsDrawnAgainAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace frame_pacing_test
 #endif

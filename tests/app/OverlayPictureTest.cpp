@@ -20,6 +20,8 @@
 #include "tests/app/PictureTestUtil.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace overlay_picture_test {
+
 namespace {
 
 using picture_test::Near;
@@ -228,3 +230,5 @@ TEST(OverlayPicture, BannersLeaveTheTopBarAndTheTestPanelInSight) {
 }
 
 }  // namespace
+
+}  // namespace overlay_picture_test

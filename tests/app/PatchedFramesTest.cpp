@@ -18,6 +18,8 @@
 #include "tests/CaseName.h"
 #include "tests/app/PictureTestUtil.h"
 
+namespace patched_frames_test {
+
 namespace {
 
 using picture_test::Picture;
@@ -227,4 +229,6 @@ TEST(PicturesMade, AThingWhollyOffTheCanvasIsKnownByItsLookToShowNothing) {
 }
 
 }  // namespace
+
+}  // namespace patched_frames_test
 #endif

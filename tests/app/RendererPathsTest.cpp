@@ -32,6 +32,8 @@
 #include "scenes/WorldView.h"
 #include "tests/app/PictureTestUtil.h"
 
+namespace renderer_paths_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -248,4 +250,6 @@ TEST(PngWriter, WritesPixelsThatReadBackTheSame) {
 }
 
 }  // namespace
+
+}  // namespace renderer_paths_test
 #endif

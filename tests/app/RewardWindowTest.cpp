@@ -24,6 +24,8 @@
 #include "tests/app/WindowTestUtil.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace reward_window_test {
+
 namespace {
 
 class RewardWindow : public window_test::OffscreenWindow {
@@ -136,4 +138,6 @@ TEST_F(RewardWindow, TheClaimAndThePlainRewardAreClicksOnTheirPictures) {
 }
 
 }  // namespace
+
+}  // namespace reward_window_test
 #endif

@@ -40,6 +40,8 @@
 #include "scenes/LevelScene.h"
 #include "tests/app/PictureTestUtil.h"
 
+namespace screenshot_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -481,4 +483,6 @@ TEST_F(Binary, RefusesWhatItCannotDoWithAMessageNamingIt) {
 }
 
 }  // namespace
+
+}  // namespace screenshot_test
 #endif

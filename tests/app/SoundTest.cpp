@@ -17,6 +17,8 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 
+namespace sound_test {
+
 namespace {
 
 struct Recorder : app::AudioOut {
@@ -277,4 +279,6 @@ TEST(SoundDevice, NoDeviceMeansSilenceNotAStopAndTheDummyDevicePlays) {
 }
 
 }  // namespace
+
+}  // namespace sound_test
 #endif

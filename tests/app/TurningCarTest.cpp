@@ -18,6 +18,8 @@
 #include "engine/Transform.h"
 #include "tests/app/PictureTestUtil.h"
 
+namespace turning_car_test {
+
 namespace {
 
 using picture_test::Picture;
@@ -141,4 +143,6 @@ TEST(TurningCar, PicturesOfThingsOnTheMoveAreKeptAWhileWithinABound) {
 }
 
 }  // namespace
+
+}  // namespace turning_car_test
 #endif

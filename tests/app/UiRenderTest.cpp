@@ -16,6 +16,8 @@
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 
+namespace ui_render_test {
+
 namespace {
 
 class UiPicture : public ::testing::Test {
@@ -173,4 +175,6 @@ TEST_F(UiPicture, ASliderFillsToItsValue) {
 }
 
 }  // namespace
+
+}  // namespace ui_render_test
 #endif

@@ -22,6 +22,8 @@
 #include "gameplay/Unit.h"
 #include "tests/app/WindowTestUtil.h"
 
+namespace window_test {
+
 namespace {
 
 class WindowInput : public window_test::OffscreenWindow {
@@ -182,4 +184,6 @@ TEST_F(WindowInput, Level1IsWonAndLevel2ReachedWithTapsOnly) {
 }
 
 }  // namespace
+
+}  // namespace window_test
 #endif

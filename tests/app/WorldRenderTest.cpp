@@ -34,6 +34,8 @@
 #include "gameplay/VipTruckScript.h"
 #include "tests/app/PictureTestUtil.h"
 
+namespace world_render_test {
+
 namespace {
 
 using picture_test::Near;
@@ -473,4 +475,6 @@ TEST_F(WorldPicture, BarsStayBlackWhereTheWindowIsWiderThanTheCanvas) {
 }
 
 }  // namespace
+
+}  // namespace world_render_test
 #endif

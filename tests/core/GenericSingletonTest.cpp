@@ -6,6 +6,8 @@
 #include "engine/Engine.h"
 #include "engine/Statics.h"
 
+namespace generic_singleton_test {
+
 namespace {
 
 class Service : public GenericSingletonClass<Service> {
@@ -101,3 +103,5 @@ TEST(SingletonLifetime, NewEngineForgetsTheOldInstance) {
 }
 
 }  // namespace
+
+}  // namespace generic_singleton_test

@@ -10,6 +10,8 @@
 #include "engine/PrefStore.h"
 #include "engine/SqlitePrefStore.h"
 
+namespace pref_keys_test {
+
 namespace {
 
 enum class StoreKind { Memory, Sqlite };
@@ -90,3 +92,5 @@ TEST(PrefKeysTable, EveryKeyIsListedOnce) {
 }
 
 }  // namespace
+
+}  // namespace pref_keys_test

@@ -13,6 +13,8 @@
 #include "scenes/Widgets.h"
 #include "ui/sound_controller.h"
 
+namespace running_level_test {
+
 namespace {
 
 TEST(RunningLevel, APopupIsUpOnlyWhileALevelIsOpen) {
@@ -129,3 +131,5 @@ TEST(RunningLevel, GamesSideBySideKeepTheirOwn) {
 }
 
 }  // namespace
+
+}  // namespace running_level_test

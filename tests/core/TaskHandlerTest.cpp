@@ -10,6 +10,8 @@
 #include "engine/Engine.h"
 #include "engine/Statics.h"
 
+namespace task_handler_test {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -177,3 +179,5 @@ TEST(TaskRunner, WaitStartsAtTheGameTimeOfConstruction) {
 }
 
 }  // namespace
+
+}  // namespace task_handler_test

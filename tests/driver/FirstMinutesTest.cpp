@@ -22,6 +22,8 @@
 #include "tests/driver/DriverTestUtil.h"
 #include "tools/Solver.h"
 
+namespace first_minutes_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -194,3 +196,5 @@ TEST(FirstMinutes, WithoutPacingEveryPlainPayoutFromTheThirdWonLevelShowsOne) {
 }
 
 }  // namespace
+
+}  // namespace first_minutes_test

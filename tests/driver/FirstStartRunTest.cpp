@@ -8,6 +8,8 @@
 #include "engine/SqlitePrefStore.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace first_start_run_test {
+
 namespace {
 
 using drivertest::JsonLines;
@@ -69,3 +71,5 @@ TEST(FirstStart, AnAdsFileInTheDataDirectoryOverridesTheShippedOne) {
 }
 
 }  // namespace
+
+}  // namespace first_start_run_test

@@ -16,6 +16,8 @@
 #include "scenes/GameView.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace headless_run_test {
+
 namespace {
 
 using drivertest::Headless;
@@ -417,3 +419,5 @@ TEST(HeadlessRun, RedirectLastsOneEngine) {
 }
 
 }  // namespace
+
+}  // namespace headless_run_test

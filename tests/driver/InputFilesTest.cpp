@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "app/headless/Options.h"
+#include "app/headless/Script.h"
 #include "engine/TextFile.h"
+#include "scenes/Services.h"
 #include "tests/driver/DriverTestUtil.h"
+
+namespace input_files_test {
 
 namespace {
 
@@ -89,11 +93,6 @@ TEST(InputFiles, TheBinaryRefusesThemAtOnceWithExitCode2) {
     }
 }
 
-}  // namespace
-
-#include "app/headless/Script.h"
-
-namespace {
 
 TEST(InputFiles, AScriptMayStartWithAByteOrderMark) {
     driver::Script s = driver::ParseScript("\xEF\xBB\xBFsettle\r\nwait 1\n");
@@ -104,11 +103,6 @@ TEST(InputFiles, AScriptMayStartWithAByteOrderMark) {
     EXPECT_FALSE(driver::ParseScript("settle\n\xEF\xBB\xBFwait 1\n").errors.empty());
 }
 
-}  // namespace
-
-#include "scenes/Services.h"
-
-namespace {
 
 // The ad layer's settings file is outside input too, read as strictly as a level.
 TEST(InputFiles, TheServicesFileRefusesAFieldGivenTwiceAndNumbersTooLarge) {
@@ -127,3 +121,5 @@ TEST(InputFiles, TheServicesFileRefusesAFieldGivenTwiceAndNumbersTooLarge) {
 }
 
 }  // namespace
+
+}  // namespace input_files_test

@@ -31,6 +31,8 @@
 #include "tests/driver/DriverTestUtil.h"
 #include "tests/driver/SpawnGame.h"
 
+namespace kill_during_save_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -276,3 +278,5 @@ INSTANTIATE_TEST_SUITE_P(Saves, KillDuringSave, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+}  // namespace kill_during_save_test

@@ -14,6 +14,8 @@
 #include "sdk/Analytics.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace long_run_test {
+
 namespace {
 
 TEST(RecentList, KeepsTheNewestAndCountsWhatAReaderMissed) {
@@ -62,3 +64,5 @@ TEST(LongRun, SixThousandReplaysKeepTheLogSoundsAndEventsBounded) {
 }
 
 }  // namespace
+
+}  // namespace long_run_test

@@ -7,6 +7,8 @@
 #include "app/headless/Script.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace options_and_script_test {
+
 namespace {
 
 using drivertest::ScratchDir;
@@ -207,3 +209,5 @@ TEST(DriverScript, ReportsEveryBadLine) {
 }
 
 }  // namespace
+
+}  // namespace options_and_script_test

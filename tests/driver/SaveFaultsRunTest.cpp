@@ -16,6 +16,8 @@
 #include "engine/SqlitePrefStore.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace save_faults_run_test {
+
 namespace {
 
 using drivertest::JsonLines;
@@ -142,3 +144,5 @@ TEST(SaveFaults, TheWindowShowsANoticeWhenTheSaveIsNotUsed) {
 #endif
 
 }  // namespace
+
+}  // namespace save_faults_run_test

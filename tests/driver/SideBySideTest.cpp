@@ -14,6 +14,8 @@
 #include "tests/driver/DriverTestUtil.h"
 #include "ui/sound_controller.h"
 
+namespace side_by_side_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,3 +138,5 @@ TEST(SideBySide, GamesKeepTheirOwnSwitchesTasksAndLevelBuilder) {
 }
 
 }  // namespace
+
+}  // namespace side_by_side_test

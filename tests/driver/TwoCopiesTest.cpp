@@ -12,6 +12,8 @@
 #include "tests/driver/DriverTestUtil.h"
 #include "tests/driver/SpawnGame.h"
 
+namespace two_copies_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,3 +54,5 @@ TEST(TwoCopiesOnOneSave, TheSaveHoldsTheCoinsBothEarned) {
 }
 
 }  // namespace
+
+}  // namespace two_copies_test

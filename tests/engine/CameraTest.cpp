@@ -8,6 +8,8 @@
 
 #include "engine/Engine.h"
 
+namespace camera_test {
+
 namespace {
 
 struct Case {
@@ -75,3 +77,5 @@ TEST(Camera, ABandedCameraPutsEachBandWhereItSays) {
 }
 
 }  // namespace
+
+}  // namespace camera_test

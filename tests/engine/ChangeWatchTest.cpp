@@ -15,6 +15,8 @@
 #include "engine/Ui.h"
 #include "tests/engine/HookLog.h"
 
+namespace change_watch_test {
+
 namespace {
 
 using tl_test::EngineTest;
@@ -124,3 +126,5 @@ TEST_F(ChangeWatchTest, TimeToTheNextTimerFollowsTheClockTheWaitIsOn) {
 }
 
 }  // namespace
+
+}  // namespace change_watch_test

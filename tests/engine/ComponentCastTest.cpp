@@ -10,6 +10,8 @@
 #include "engine/ComponentCast.h"
 #include "engine/Engine.h"
 
+namespace component_cast_test {
+
 namespace {
 
 class Plain : public eng::Component {};
@@ -60,3 +62,5 @@ TEST(ComponentCast, AnswersAsDynamicCastForEveryClassAndAsk) {
 }
 
 }  // namespace
+
+}  // namespace component_cast_test

@@ -15,6 +15,8 @@
 
 #include "engine/Engine.h"
 
+namespace component_index_test {
+
 namespace {
 
 int g_made = 0;  // creation order, as the engine numbers it (made and added at once)
@@ -188,3 +190,5 @@ TEST_F(ComponentIndexTest, RandomEdgesAgreeWithTheWalk) {
 }
 
 }  // namespace
+
+}  // namespace component_index_test

@@ -15,6 +15,8 @@
 #include "engine/Result.h"
 #include "engine/Statics.h"
 
+namespace contract_test {
+
 namespace {
 
 struct Waiter : eng::Component {
@@ -127,3 +129,5 @@ TEST(Result, CarriesTheValueOrTheErrorText) {
 }
 
 }  // namespace
+
+}  // namespace contract_test

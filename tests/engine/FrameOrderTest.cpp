@@ -11,6 +11,8 @@
 #include "engine/Ui.h"
 #include "tests/engine/HookLog.h"
 
+namespace frame_order_test {
+
 namespace {
 
 using tl_test::EngineTest;
@@ -263,3 +265,5 @@ TEST_F(FrameOrder, SwitchesDuringTheUpdatePassFollowCreationOrder) {
 }
 
 }  // namespace
+
+}  // namespace frame_order_test

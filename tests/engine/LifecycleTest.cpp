@@ -9,6 +9,8 @@
 #include "engine/Tween.h"
 #include "tests/engine/HookLog.h"
 
+namespace lifecycle_test {
+
 namespace {
 
 using tl_test::EngineTest;
@@ -436,3 +438,5 @@ TEST_F(Lifecycle, TimedCallsEndWithTheirComponent) {
 }
 
 }  // namespace
+
+}  // namespace lifecycle_test

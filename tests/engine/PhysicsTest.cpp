@@ -16,6 +16,8 @@
 #include "engine/Statics.h"
 #include "engine/Tween.h"
 
+namespace physics_test {
+
 namespace {
 
 using eng::RaycastHit;
@@ -554,3 +556,5 @@ TEST_F(PhysicsQueries, LatticeAnswersLikeOneCheckSpherePerPoint) {
 }
 
 }  // namespace
+
+}  // namespace physics_test

@@ -8,6 +8,8 @@
 #include "engine/SqlitePrefStore.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace pref_store_change_test {
+
 namespace {
 
 using drivertest::ScratchDir;
@@ -68,3 +70,5 @@ TEST(PrefStoreChange, ChangesRacingOnOneSaveLoseNothing) {
 }
 
 }  // namespace
+
+}  // namespace pref_store_change_test

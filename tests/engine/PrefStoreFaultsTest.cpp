@@ -19,6 +19,8 @@
 #include "engine/SqlitePrefStore.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace pref_store_faults_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -248,3 +250,5 @@ TEST(PrefStoreFaults, CopiesStartedTogetherOnANewFolderAllGetTheStore) {
 }
 
 }  // namespace
+
+}  // namespace pref_store_faults_test

@@ -9,6 +9,8 @@
 #include "engine/Log.h"
 #include "engine/Statics.h"
 
+namespace services_test {
+
 namespace {
 
 std::vector<int> Draws(std::uint32_t seed) {
@@ -154,3 +156,5 @@ TEST(LocalClock, AHostClockIsReadAsItIs) {
 }
 
 }  // namespace
+
+}  // namespace services_test

@@ -27,6 +27,8 @@
 
 extern char** environ;
 
+namespace sqlite_pref_store_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -482,3 +484,5 @@ TEST(SqlitePrefStoreKill, EveryAcknowledgedWriteSurvivesKillNine) {
 }
 
 }  // namespace
+
+}  // namespace sqlite_pref_store_test

@@ -8,6 +8,8 @@
 
 #include "engine/Engine.h"
 
+namespace transform_test {
+
 namespace {
 
 void ExpectNear(glm::vec3 got, glm::vec3 want, float tol = 1e-4f) {
@@ -124,3 +126,5 @@ TEST(EulerAngles, RoundTripAndAxisOrder) {
 }
 
 }  // namespace
+
+}  // namespace transform_test

@@ -11,6 +11,8 @@
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 
+namespace tween_test {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -308,3 +310,5 @@ TEST_F(Tweens, CompletionCallbacksChainTweens) {
 }
 
 }  // namespace
+
+}  // namespace tween_test

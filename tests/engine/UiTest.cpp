@@ -9,6 +9,8 @@
 
 #include "engine/Engine.h"
 
+namespace ui_test {
+
 namespace {
 
 class UiModel : public ::testing::Test {
@@ -232,3 +234,5 @@ TEST(UiModelSlider, ValuesAreClampedToTheRangeAndRoundedForWholeNumbers) {
 }
 
 }  // namespace
+
+}  // namespace ui_test

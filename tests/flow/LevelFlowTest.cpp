@@ -23,6 +23,8 @@
 #include "sdk/AdNetwork.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace level_flow_test {
+
 namespace {
 
 using nlohmann::json;
@@ -603,3 +605,5 @@ TEST(LevelFlow, TheExitQuestionKeepsAPausedLevelPaused) {
 }
 
 }  // namespace
+
+}  // namespace level_flow_test

@@ -15,6 +15,8 @@
 #include "flow/LoadLevel.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace life_timer_test {
+
 namespace {
 
 std::string Key(std::string_view k) { return std::string(k); }
@@ -308,3 +310,5 @@ TEST(LifeTimerKeys, KeyMRestartsTheCountdownAsALostLevelDoes) {
 }
 
 }  // namespace
+
+}  // namespace life_timer_test

@@ -17,6 +17,8 @@
 #include "scenes/LevelScene.h"
 #include "sdk/Analytics.h"
 
+namespace load_level_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -232,3 +234,5 @@ TEST(LoadLevel, TheLoopingLabelHoldsAtTheTopOfTheCount) {
 }
 
 }  // namespace
+
+}  // namespace load_level_test

@@ -20,6 +20,8 @@
 #include "ui/SettingPopup.h"
 #include "ui/sound_controller.h"
 
+namespace missing_component_test {
+
 namespace {
 
 struct Missing {
@@ -84,3 +86,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
+
+}  // namespace missing_component_test

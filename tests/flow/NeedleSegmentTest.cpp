@@ -7,6 +7,8 @@
 
 #include "flow/NeedleReward.h"
 
+namespace needle_segment_test {
+
 namespace {
 
 struct SegmentCase {
@@ -38,3 +40,5 @@ INSTANTIATE_TEST_SUITE_P(Names, NeedleSegment,
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
+
+}  // namespace needle_segment_test

@@ -19,6 +19,8 @@
 
 #include "tests/fuzz/FuzzEntries.h"
 
+namespace mutation_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,3 +180,5 @@ TEST(Mutation, StoreValueReading) {
 }
 
 }  // namespace
+
+}  // namespace mutation_test

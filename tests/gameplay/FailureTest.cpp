@@ -6,6 +6,7 @@
 #include "tests/gameplay/RulesScene.h"
 
 namespace rules_test {
+namespace failure_test {
 namespace {
 
 const glm::vec3 kLot[] = {{0.5f, 0.0f, -5.5f}, {-3.5f, 0.0f, -5.5f}, {5.5f, 0.0f, 7.5f}, {0.5f, 0.0f, 2.5f}};
@@ -170,4 +171,6 @@ INSTANTIATE_TEST_SUITE_P(Rules, QueueFullDuringChange,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace failure_test
+
 }  // namespace rules_test

@@ -5,6 +5,7 @@
 #include "tests/gameplay/RulesScene.h"
 
 namespace rules_test {
+namespace queue_test {
 namespace {
 
 const glm::vec3 kLot[] = {{0.5f, 0.0f, -5.5f}, {-3.5f, 0.0f, -5.5f}, {4.5f, 0.0f, -5.5f}, {-7.5f, 0.0f, -5.5f}};
@@ -254,4 +255,6 @@ TEST_F(QueueChange, SecondPassThatFillsTheTruckStartsTheNextChange) {
 }
 
 }  // namespace
+}  // namespace queue_test
+
 }  // namespace rules_test

@@ -8,6 +8,8 @@
 #include "gameplay/RewardKind.h"
 #include "gameplay/Truck_lock_system.h"
 
+namespace reward_kind_test {
+
 namespace {
 
 TEST(RewardKind, OffersNameFourKindsAndNothingElse) {
@@ -47,3 +49,5 @@ TEST(RewardKind, TheDispatcherGrantsThroughTheOwnerRegisteredLast) {
 }
 
 }  // namespace
+
+}  // namespace reward_kind_test

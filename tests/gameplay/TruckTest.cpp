@@ -8,6 +8,7 @@
 #include "tests/gameplay/RulesScene.h"
 
 namespace rules_test {
+namespace truck_test {
 namespace {
 
 const glm::vec3 kLot[] = {{0.5f, 0.0f, -5.5f}, {-3.5f, 0.0f, -5.5f}, {4.5f, 0.0f, -5.5f}};
@@ -173,4 +174,6 @@ TEST_F(Trucks, WrongMoveEffectIsLockedForOneSecond) {
 }
 
 }  // namespace
+}  // namespace truck_test
+
 }  // namespace rules_test

@@ -11,6 +11,7 @@
 #include "tests/gameplay/RulesScene.h"
 
 namespace rules_test {
+namespace unit_test {
 namespace {
 
 // Lot places on node centres, away from the row and the lane.
@@ -448,4 +449,6 @@ TEST_F(UnitTap, TutorialHandHidesOnTapAndPointsAtTheNextCarAfterTheDrive) {
 }
 
 }  // namespace
+}  // namespace unit_test
+
 }  // namespace rules_test

@@ -19,6 +19,8 @@
 #include "scenes/GameView.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace golden_replay_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -310,3 +312,5 @@ INSTANTIATE_TEST_SUITE_P(Seeds, GoldenRandom, ::testing::ValuesIn(Shards()), [](
 });
 
 }  // namespace
+
+}  // namespace golden_replay_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace front_end_view_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,3 +48,5 @@ TEST(FrontEndView, AppIncludesOnlyTheViewAndTheEngine) {
 }
 
 }  // namespace
+
+}  // namespace front_end_view_test

@@ -22,6 +22,8 @@
 
 #include "LayerTable.h"
 
+namespace layering_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -408,3 +410,5 @@ TEST_F(LayerCheckerTest, CommentedIncludesAndLowerLayersAreFine) {
 }
 
 }  // namespace
+
+}  // namespace layering_test

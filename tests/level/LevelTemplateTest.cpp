@@ -13,6 +13,8 @@
 #include "tests/CaseName.h"
 #include "level/LevelTemplate.h"
 
+namespace level_template_test {
+
 namespace {
 
 using nlohmann::json;
@@ -454,3 +456,5 @@ TEST(LevelTemplate, ListsOverTheirCapsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace level_template_test

@@ -9,6 +9,8 @@
 
 #include "tests/pathfinding/LotFixture.h"
 
+namespace grid_test {
+
 namespace {
 
 using tl_test::PathLot;
@@ -276,3 +278,5 @@ TEST(PathGridStatics, InstanceIsClearedWithItsObjectAndWithEachEngine) {
 }
 
 }  // namespace
+
+}  // namespace grid_test

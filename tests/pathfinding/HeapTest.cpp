@@ -9,6 +9,8 @@
 #include "pathfinding/Heap.h"
 #include "pathfinding/Node.h"
 
+namespace heap_test {
+
 namespace {
 
 class PathHeap : public ::testing::Test {
@@ -147,3 +149,5 @@ TEST_F(PathHeap, DrainsInCostOrder) {
 }
 
 }  // namespace
+
+}  // namespace heap_test

@@ -10,6 +10,8 @@
 
 #include "tests/pathfinding/LotFixture.h"
 
+namespace pathfinding_test {
+
 namespace {
 
 using tl_test::PathLot;
@@ -456,3 +458,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
+
+}  // namespace pathfinding_test

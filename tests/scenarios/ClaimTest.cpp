@@ -17,6 +17,8 @@
 #include "sdk/AdNetwork.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace claim_test {
+
 namespace {
 
 using nlohmann::json;
@@ -188,3 +190,5 @@ TEST(Claims, AClaimUnderWayHoldsThePlainRewardOffUntilItsAdHasEnded) {
 }
 
 }  // namespace
+
+}  // namespace claim_test

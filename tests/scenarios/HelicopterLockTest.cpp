@@ -14,6 +14,8 @@
 #include "gameplay/Unit.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace helicopter_lock_test {
+
 namespace {
 
 using nlohmann::json;
@@ -145,3 +147,5 @@ TEST(SoftlockWatchHelicopter, ALotIsEndedOnceTheLastHopeIsSpent) {
 }
 
 }  // namespace
+
+}  // namespace helicopter_lock_test

@@ -30,6 +30,8 @@
 #include "scenes/MenuScenes.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace monkey_test {
+
 namespace {
 
 constexpr int kShippedLevels = 64;
@@ -306,3 +308,5 @@ TEST(MonkeyFound, NoWayThroughTheMenusLeavesItPaused) {
 }
 
 }  // namespace
+
+}  // namespace monkey_test

@@ -30,6 +30,8 @@
 #include "scenes/WorldView.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace rewards_test {
+
 namespace {
 
 using nlohmann::json;
@@ -692,3 +694,5 @@ TEST(Rewards, AThresholdOfOneCompletesAtItsFirstShowing) {
 }
 
 }  // namespace
+
+}  // namespace rewards_test

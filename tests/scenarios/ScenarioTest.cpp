@@ -13,6 +13,8 @@
 #include "gameplay/RandomWrongParti.h"
 #include "gameplay/Unit.h"
 
+namespace scenario_test {
+
 namespace {
 
 using nlohmann::json;
@@ -306,3 +308,5 @@ TEST(Scenario, QueueFullDuringTruckChangeFails) {
 }
 
 }  // namespace
+
+}  // namespace scenario_test

@@ -19,6 +19,8 @@
 #include "pathfinding/Grid.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace variants_test {
+
 namespace {
 
 using nlohmann::json;
@@ -472,3 +474,5 @@ TEST(Tutorial, ABoothsCarTakesNoTapUntilTheHandPointsAtIt) {
 }
 
 }  // namespace
+
+}  // namespace variants_test

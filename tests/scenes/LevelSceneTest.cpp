@@ -36,6 +36,8 @@
 #include "tests/driver/DriverTestUtil.h"
 #include "ui/sound_controller.h"
 
+namespace level_scene_test {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -322,3 +324,5 @@ TEST(Bumps, TheWindowAndThePageEachFeelEveryVibrationOnce) {
     EXPECT_TRUE(scenes::BumpsSince(pageTook).empty());
     EXPECT_TRUE(scenes::TakeBumps().empty());
 }
+
+}  // namespace level_scene_test

@@ -17,6 +17,8 @@
 #include "gameplay/TutorialController.h"
 #include "tests/driver/DriverTestUtil.h"
 
+namespace one_state_test {
+
 namespace {
 
 using nlohmann::json;
@@ -146,3 +148,5 @@ TEST(Tutorial, ATapOffTheHandsCarShakesThatCarAndTheHandHops) {
 }
 
 }  // namespace
+
+}  // namespace one_state_test

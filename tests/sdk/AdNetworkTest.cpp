@@ -8,6 +8,8 @@
 #include "engine/Engine.h"
 #include "sdk/AdNetwork.h"
 
+namespace ad_network_test {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -161,3 +163,5 @@ TEST(AdNetwork, ShowingTheSameAdTwiceFailsTheSecondTime) {
 }
 
 }  // namespace
+
+}  // namespace ad_network_test

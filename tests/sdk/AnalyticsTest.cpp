@@ -14,6 +14,8 @@
 #include "engine/Engine.h"
 #include "sdk/Analytics.h"
 
+namespace analytics_test {
+
 namespace {
 
 // Writes down when and where a posted answer arrived.
@@ -152,3 +154,5 @@ TEST(AnalyticsEvents, NewEngineStartsFresh) {
 }
 
 }  // namespace
+
+}  // namespace analytics_test

@@ -4,6 +4,8 @@
 #include "engine/Engine.h"
 #include "sdk/Haptics.h"
 
+namespace haptics_test {
+
 namespace {
 
 TEST(HapticsTest, RecordsKindAndFrameAndDrainHandsEachOutOnce) {
@@ -40,3 +42,5 @@ TEST(HapticsTest, NewEngineStartsWithNothingFelt) {
 }
 
 }  // namespace
+
+}  // namespace haptics_test

@@ -22,6 +22,8 @@
 #include "sdk/Consent.h"
 #include "startup/Loading.h"
 
+namespace loading_test {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -392,3 +394,5 @@ TEST_F(FirstSceneTest, TheTestPanelOpensOnTheDeveloperKeyAndDrivesAnInterstitial
 }
 
 }  // namespace
+
+}  // namespace loading_test

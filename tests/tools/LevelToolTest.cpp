@@ -28,6 +28,8 @@
 #include "tools/Plot.h"
 #include "tools/Solver.h"
 
+namespace level_tool_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -630,3 +632,5 @@ TEST(PlotTest, WritesAPngOfTheLadder) {
     EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
     fs::remove(out);
 }
+
+}  // namespace level_tool_test

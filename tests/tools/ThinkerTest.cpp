@@ -15,6 +15,8 @@
 #include "tools/Stats.h"
 #include "tools/Thinker.h"
 
+namespace thinker_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,3 +139,5 @@ TEST(GeneratorTest, ACornerLotWithInnerBoothsKeepsToTheGridsEdgesAndTheLanesOrde
 }
 
 }  // namespace
+
+}  // namespace thinker_test

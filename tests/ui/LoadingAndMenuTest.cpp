@@ -16,6 +16,8 @@
 #include "ui/SceneHelpers.h"
 #include "ui/UiControl.h"
 
+namespace loading_and_menu_test {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -271,3 +273,5 @@ TEST(MenuPopups, TheNoAdNoticeGoesAfterOneSecondOfRealTime) {
 }
 
 }  // namespace
+
+}  // namespace loading_and_menu_test

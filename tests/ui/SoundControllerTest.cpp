@@ -14,6 +14,8 @@
 #include "ui/On_off_script.h"
 #include "ui/sound_controller.h"
 
+namespace sound_controller_test {
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
@@ -311,3 +313,5 @@ TEST_F(OnOffScriptTest, TapsDoNothingWhileGameplayIsPaused) {
 }
 
 }  // namespace
+
+}  // namespace sound_controller_test

@@ -22,6 +22,8 @@
 #include "tests/driver/DriverTestUtil.h"
 #include "tools/Solver.h"
 
+namespace level_model_test {
+
 namespace {
 
 using nlohmann::json;
@@ -497,3 +499,5 @@ TEST(LevelModelAbilities, LiftingTheCarABoothsNextCarWaitsBehindLetsItOut) {
 }
 
 }  // namespace
+
+}  // namespace level_model_test

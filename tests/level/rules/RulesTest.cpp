@@ -3,6 +3,8 @@
 
 #include "level/rules/Rules.h"
 
+namespace rules_test {
+
 namespace {
 
 using rules::CarKind;
@@ -254,3 +256,5 @@ TEST(Rules, TheExtraSpotsRaiseTheCapacityAndAreHandedOutByNumber) {
 }
 
 }  // namespace
+
+}  // namespace rules_test
