@@ -56,7 +56,7 @@ TweenHandle& TweenHandle::setOnUpdate(std::function<void(float)> fn) {
 namespace {
 // Summed frame deltas miss round numbers by a hair (12 x 1/60 is just under 0.2), and
 // durations come in as floats: forgive both, as the engine's waits do.
-constexpr double kTimeEpsilon = 1e-7;
+constexpr double kTweenTimeEpsilon = 1e-7;
 
 std::int64_t CurrentFrame() {
     Engine* e = Engine::CurrentOrNull();
@@ -184,13 +184,13 @@ void TweenSystem::Advance(double gameDelta, double realDelta) {
         if (!e->started) {
             if (e->delay > 0.0f) {
                 e->waited += dt;
-                if (e->waited + kTimeEpsilon < e->delay) continue;
+                if (e->waited + kTweenTimeEpsilon < e->delay) continue;
                 dt = std::max(0.0, e->waited - e->delay);  // time left over after the delay
             }
             Begin(*e);
         }
         e->elapsed += dt;
-        const bool ended = e->duration <= 0.0f || e->elapsed + kTimeEpsilon >= e->duration;
+        const bool ended = e->duration <= 0.0f || e->elapsed + kTweenTimeEpsilon >= e->duration;
         const float frac = ended ? 1.0f : static_cast<float>(e->elapsed / e->duration);
         Apply(*e, ended ? 1.0f : Evaluate(e->ease, frac));
         if (ended) {
