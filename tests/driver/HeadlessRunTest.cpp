@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "app/headless/Driver.h"
@@ -38,11 +40,17 @@ void StoreLevel(const std::string& dataDir, int index) {
 }
 
 // A content folder of its own is played in place of the shipped one: its level 2, with
-// its own cars, under the same index.
+// its own cars, under the same index. The two lots may hold as many cars, so they are told
+// apart by each car's colour, name by name.
 TEST(HeadlessRun, AContentFolderIsPlayedInsteadOfTheShippedOne) {
-    const auto carsIn = [](const std::string& text) { return nlohmann::json::parse(text)["cars"].size(); };
-    const std::size_t classicCars = carsIn(drivertest::ClassicLevel(2));
-    const std::size_t shippedCars = carsIn(drivertest::ShippedLevel(2));
+    using Colours = std::map<std::string, std::string>;
+    const auto carsIn = [](const nlohmann::json& cars) {
+        Colours out;
+        for (const auto& c : cars) out[c["name"].get<std::string>()] = c["color"].get<std::string>();
+        return out;
+    };
+    const Colours classicCars = carsIn(nlohmann::json::parse(drivertest::ClassicLevel(2))["cars"]);
+    const Colours shippedCars = carsIn(nlohmann::json::parse(drivertest::ShippedLevel(2))["cars"]);
     ASSERT_NE(classicCars, shippedCars) << "the two level 2s must tell apart";
     for (const bool classic : {false, true}) {
         ScratchDir data;
@@ -56,7 +64,7 @@ TEST(HeadlessRun, AContentFolderIsPlayedInsteadOfTheShippedOne) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0]["level"], "Level_02");
         EXPECT_EQ(lines[0]["LevelPlayed"], 1);
-        EXPECT_EQ(lines[0]["AllCars"].size(), classic ? classicCars : shippedCars) << (classic ? "classic" : "shipped");
+        EXPECT_EQ(carsIn(lines[0]["cars"]), classic ? classicCars : shippedCars) << (classic ? "classic" : "shipped");
     }
 }
 
