@@ -22,7 +22,11 @@ TEST(TwoCopiesOnOneSave, TheSaveHoldsTheCoinsBothEarned) {
     ASSERT_TRUE(fs::exists(drivertest::GameBinary())) << drivertest::GameBinary();
     drivertest::ScratchDir root("truckload-two");
     const std::string win = drivertest::ReadFile(fs::path(TRUCKLOAD_SOURCE_DIR) / "tests/golden/scenarios/L1-win.txt");
-    drivertest::WriteFile(root / "script.txt", win + "wait 2\ntap NextBtn\nwait 3\n");
+    // Each copy first idles half an hour of game time (about a tenth of a second here):
+    // headless play is so fast that one copy could otherwise win and step the stored
+    // level on before the other has even started its level scene, which then plays the
+    // next level and not the one the script wins.
+    drivertest::WriteFile(root / "script.txt", "wait 1800\n" + win + "wait 2\ntap NextBtn\nwait 3\n");
     const std::string coins(PrefKeys::TotalCoinsCounter);
     auto run = [&](const std::string& dir) {
         return std::vector<std::string>{drivertest::GameBinary(), "--headless", "--level", "1", "--script",
