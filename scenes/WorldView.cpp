@@ -86,11 +86,13 @@ WorldView CaptureWorld(eng::Engine& e) {
     if (const MainLight* light = e.FindObjectOfType<MainLight>()) w.pickLight = light->type == LightType::Area;
     std::set<const eng::GameObject*> claimed;
     // Each kind of thing is found through the engine's index of its type, not by a walk
-    // over every object: an object is drawn as the first kind it is found as.
-    auto claim = [&](eng::Component* c) -> eng::GameObject* {
+    // over every object: an object is drawn as the first kind it is found as, and as its
+    // first component of that kind, which `c` is set to.
+    auto claim = [&]<typename T>(T*& c) -> eng::GameObject* {
         eng::GameObject* g = c->gameObject();
         if (!Shown(g) || claimed.count(g)) return nullptr;
         claimed.insert(g);
+        c = g->GetComponent<T>();
         return g;
     };
 
@@ -106,7 +108,6 @@ WorldView CaptureWorld(eng::Engine& e) {
     for (Unit* u : e.FindObjectsOfType<Unit>(true)) {
         eng::GameObject* g = claim(u);
         if (!g) continue;
-        u = g->GetComponent<Unit>();
         CarView c;
         static_cast<Footprint&>(c) = FootprintOf(*g, {1.0f, 0.5f});
         c.color = static_cast<int>(u->carColor);
@@ -131,11 +132,10 @@ WorldView CaptureWorld(eng::Engine& e) {
         w.cars.push_back(c);
     }
     for (CarSpawner* b : e.FindObjectsOfType<CarSpawner>(true))
-        if (eng::GameObject* g = claim(b)) w.booths.push_back(BoothOf(*g, *g->GetComponent<CarSpawner>()));
+        if (eng::GameObject* g = claim(b)) w.booths.push_back(BoothOf(*g, *b));
     for (MainTruck* t : e.FindObjectsOfType<MainTruck>(true)) {
         eng::GameObject* g = claim(t);
         if (!g) continue;
-        t = g->GetComponent<MainTruck>();
         TruckView v;
         static_cast<Footprint&>(v) = FootprintOf(*g, {3.0f, 1.2f});
         v.color = static_cast<int>(t->BusColor);
@@ -153,7 +153,6 @@ WorldView CaptureWorld(eng::Engine& e) {
     for (QueueSpotChecker* s : e.FindObjectsOfType<QueueSpotChecker>(true)) {
         eng::GameObject* g = claim(s);
         if (!g) continue;
-        s = g->GetComponent<QueueSpotChecker>();
         SpotView v;
         static_cast<Footprint&>(v) = FootprintOf(*g, {1.1f, 0.6f});
         v.booked = s->SpotState == CurrentState::Filled;
@@ -165,7 +164,6 @@ WorldView CaptureWorld(eng::Engine& e) {
     for (BusStop* s : e.FindObjectsOfType<BusStop>(true)) {
         eng::GameObject* g = claim(s);
         if (!g) continue;
-        s = g->GetComponent<BusStop>();
         StopView v;
         glm::vec3 p = g->transform.position();
         v.pos = {p.x, p.z};
@@ -177,7 +175,6 @@ WorldView CaptureWorld(eng::Engine& e) {
     for (ChopperScript* heli : e.FindObjectsOfType<ChopperScript>(true)) {
         eng::GameObject* g = claim(heli);
         if (!g) continue;
-        heli = g->GetComponent<ChopperScript>();
         HeliView h;
         static_cast<Footprint&>(h) = FootprintOf(*g, {1.6f, 0.8f});
         h.flying = heli->AnimationWorking;
